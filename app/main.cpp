@@ -1,0 +1,33 @@
+// Kestrova start-up: fix the database path, wait one second, take the
+// single-instance guard, bring the schema up to date, run the main window.
+#include "AppFolders.h"
+#include "DatabasePath.h"
+#include "SchemaUpgrade.h"
+#include "SingleInstance.h"
+#include "StartupWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QThread>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrova"));
+    QApplication::setOrganizationName(QStringLiteral("Tallymoor"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SetDatabasePath(DataFolder() + QLatin1Char('/') + QString::fromUtf16(kDatabaseFileName));
+
+    // A copy that replaces us on another workspace starts while we are still
+    // quitting; the wait lets us go before it looks at the guard.
+    QThread::msleep(1000);
+
+    SingleInstanceGuard guard(QStringLiteral("kestrovaapplication2.0"));
+    if (!guard.TryAcquire())
+        return 0;
+
+    UpgradeSchema();
+
+    return RunMainWindow(app);
+}

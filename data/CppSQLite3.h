@@ -1,0 +1,98 @@
+// Small RAII access layer over SQLite's UTF-16 interface. A connection lives
+// for one operation; values are always bound, never pasted into statements.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Code 1000 marks the layer's own errors; everything else is SQLite's code.
+inline constexpr int CPPSQLITE_ERROR = 1000;
+
+class CppSQLite3Exception
+{
+public:
+    CppSQLite3Exception(int code, const QString &detail);
+
+    int Code() const { return m_code; }
+    const QString &Message() const { return m_message; }
+    const QString &Detail() const { return m_detail; }
+
+    // "SQLITE_BUSY" for 5, "CPPSQLITE_ERROR" for 1000, "UNKNOWN_ERROR" otherwise.
+    static QString CodeName(int code);
+
+private:
+    int m_code;
+    QString m_detail;
+    QString m_message;
+};
+
+class CppSQLite3Query
+{
+public:
+    CppSQLite3Query() = default;
+    CppSQLite3Query(CppSQLite3Query &&other) noexcept;
+    CppSQLite3Query &operator=(CppSQLite3Query &&other) noexcept;
+    CppSQLite3Query(const CppSQLite3Query &) = delete;
+    CppSQLite3Query &operator=(const CppSQLite3Query &) = delete;
+    ~CppSQLite3Query();
+
+    bool AtEnd() const { return m_atEnd; }
+    void Next();
+    int ColumnCount() const { return m_columns; }
+    int ColumnIndex(const QString &name) const;
+    QString ColumnName(int index) const;
+    QString ColumnText(const QString &name) const;
+    QString ColumnText(int index) const;
+    int ColumnInt(int index) const;
+    bool ColumnIsNull(int index) const;
+    void Finalize();
+
+private:
+    friend class CppSQLite3DB;
+    CppSQLite3Query(sqlite3 *db, sqlite3_stmt *stmt, bool atEnd);
+    void CheckStatement() const;
+    void CheckIndex(int index) const;
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_atEnd = true;
+    int m_columns = 0;
+};
+
+class CppSQLite3DB
+{
+public:
+    static constexpr int kBusyTimeoutMs = 60000;
+
+    explicit CppSQLite3DB(int busyTimeoutMs = kBusyTimeoutMs);
+    CppSQLite3DB(const CppSQLite3DB &) = delete;
+    CppSQLite3DB &operator=(const CppSQLite3DB &) = delete;
+    ~CppSQLite3DB();
+
+    void Open(const QString &path);
+    void Close();
+    bool IsOpen() const { return m_db != nullptr; }
+
+    // Runs a statement that returns no rows and gives SQLite's final code.
+    // Throws only when preparing fails or the step reports SQLITE_ERROR.
+    int Execute(const QString &sql, const QStringList &values = {});
+    CppSQLite3Query Query(const QString &sql, const QStringList &values = {});
+    // First column of the first row, as a leading integer of its text.
+    int QueryInt(const QString &sql, const QStringList &values = {});
+
+    sqlite3 *Handle() const { return m_db; }
+
+private:
+    sqlite3_stmt *Prepare(const QString &sql, const QStringList &values);
+    [[noreturn]] void ThrowLast(int code);
+
+    sqlite3 *m_db = nullptr;
+    int m_busyTimeoutMs;
+};
+
+// Leading-integer rule: blanks, an optional sign, then digits up to the first
+// non-digit; 0 when there is no digit.
+int LeadingInt(QStringView text);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QWidget>
+
+class CDlgProject : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CDlgProject(QWidget *parent = nullptr);
+};

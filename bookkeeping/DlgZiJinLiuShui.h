@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QWidget>
+
+class CDlgZiJinLiuShui : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CDlgZiJinLiuShui(QWidget *parent = nullptr);
+};

@@ -1,0 +1,6 @@
+#include "DlgDesktop.h"
+
+CDlgDesktop::CDlgDesktop(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("3142"));
+}

@@ -1,0 +1,6 @@
+#include "DlgKeyboard.h"
+
+CDlgKeyboard::CDlgKeyboard(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("3159"));
+}

@@ -1,0 +1,6 @@
+#include "DlgNavigation.h"
+
+CDlgNavigation::CDlgNavigation(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("3160"));
+}

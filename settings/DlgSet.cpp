@@ -1,0 +1,6 @@
+#include "DlgSet.h"
+
+CDlgSet::CDlgSet(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("153"));
+}

@@ -23,3 +23,63 @@ inline constexpr int IDD_DLG_WEBSITE = 3145;
 inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr int IDR_MENU_TRAY = 166;
 } // namespace kid
+
+// Skin: pictures (PNG resources, :/png/<n>.png) and frame/container numbers
+namespace kid {
+inline constexpr int IDB_PNG_NAV_MEMO = 207;        // 记事
+inline constexpr int IDB_PNG_NAV_ADDRESSBOOK = 208; // 人脉
+inline constexpr int IDB_PNG_NAV_JIZHANG = 209;     // 记账
+inline constexpr int IDB_PNG_NAV_SHOP = 210;        // 购物
+inline constexpr int IDB_PNG_NAV_WEB = 211;         // 网址
+inline constexpr int IDB_PNG_NAV_TOOL = 212;        // 工具
+inline constexpr int IDB_PNG_NAV_SET = 213;         // 设置
+inline constexpr int IDB_PNG_NAV_ABOUT = 214;       // 关于
+inline constexpr int IDB_PNG_CLOSE = 217;           // normal; hover 216, pressed 215
+inline constexpr int IDB_PNG_CLOSE_HOVER = 216;
+inline constexpr int IDB_PNG_CLOSE_PRESSED = 215;
+inline constexpr int IDB_PNG_MIN = 220;             // normal; hover 219, pressed 218
+inline constexpr int IDB_PNG_MIN_HOVER = 219;
+inline constexpr int IDB_PNG_MIN_PRESSED = 218;
+inline constexpr int IDB_PNG_XIUGAI = 221;      // 修改
+inline constexpr int IDB_PNG_SHANCHU = 222;     // 删除
+inline constexpr int IDB_PNG_XINZENG = 223;     // 新增
+inline constexpr int IDB_PNG_QUXIAO = 225;      // 取消
+inline constexpr int IDB_PNG_SHOUCANGJIA = 226; // 收藏夹
+inline constexpr int IDB_PNG_CHAXUN = 227;      // 查询
+inline constexpr int IDB_PNG_BAOCUN = 228;      // 保存
+inline constexpr int IDB_PNG_JISHOURU = 229;    // 记收入
+inline constexpr int IDB_PNG_TONGJI = 230;      // 统计
+inline constexpr int IDB_PNG_JIZHICHU = 231;    // 记支出
+inline constexpr int IDB_PNG_BACKUP = 232;      // 开始备份
+inline constexpr int IDB_PNG_RESTORE = 233;     // 开始恢复
+inline constexpr int IDB_PNG_CTRL = 234;        // the Ctrl key
+inline constexpr int IDB_PNG_SCREEN1 = 235;     // a screen showing 1
+inline constexpr int IDB_PNG_SCREEN2 = 236;     // a screen showing 2
+inline constexpr int IDB_PNG_KEY1 = 237;
+inline constexpr int IDB_PNG_KEY2 = 238;
+inline constexpr int IDB_PNG_SHIFT = 239;
+inline constexpr int IDB_PNG_FANXUAN = 241;     // 反选
+inline constexpr int IDB_PNG_QUANXUAN = 242;    // 全选
+inline constexpr int IDB_PNG_DAOCHU = 243;      // 导出
+inline constexpr int IDB_PNG_SEPARATOR = 244;
+inline constexpr int IDB_PNG_SEARCHBAR = 171;   // search bar background
+inline constexpr int IDB_PNG_SEARCH = 173;      // search bar button
+inline constexpr int IDB_PNG_BROWSE_FILE = 155;
+inline constexpr int IDB_PNG_BROWSE_FOLDER = 156;
+// search box faces (:/bmp/<n>.png): empty (magnifier) and with text (clear mark)
+inline constexpr int IDB_SEARCH_EMPTY = 137;
+inline constexpr int IDB_SEARCH_TEXT = 138;
+// the frame's navigation / caption ids and the containers' tab control
+inline constexpr int IDC_TAB = 3001;
+inline constexpr int IDC_CONTAINER_PLACEHOLDER = 1066;
+inline constexpr int IDC_PAGE_FIRST = 3010;
+inline constexpr int IDC_PAGE_SECOND = 3011;
+// tray menu commands
+inline constexpr int ID_TRAY_SHOW = 32796;
+inline constexpr int ID_TRAY_MAIN_DESKTOP = 32799;
+inline constexpr int ID_TRAY_SECOND_DESKTOP = 32800;
+inline constexpr int ID_TRAY_UPGRADE = 32802;
+inline constexpr int ID_TRAY_EXIT = 32792;
+// message from a search box's clear mark to its page
+inline constexpr int WM_SEARCH_CLEAR = 4024;
+} // namespace kid

@@ -142,7 +142,7 @@ void CppSQLite3Query::Next()
     } else if (rc != SQLITE_ROW) {
         const int fin = sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        const QString text = ErrorText(m_db);
+        const QString text = ErrorText(m_db); // finalize hands over the reason
         throw CppSQLite3Exception(fin != SQLITE_OK ? fin : rc, text);
     }
 }
@@ -265,6 +265,9 @@ int CppSQLite3DB::Execute(const QString &sql, const QStringList &values)
         sqlite3_stmt *stmt = Prepare(sql, values);
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ERROR) {
+            // The legacy interface hands over SQLite's own reason only on
+            // reset; without it every failure would read "SQL logic error".
+            sqlite3_reset(stmt);
             const QString text = ErrorText(m_db);
             sqlite3_finalize(stmt);
             throw CppSQLite3Exception(SQLITE_ERROR, text);
@@ -287,8 +290,8 @@ CppSQLite3Query CppSQLite3DB::Query(const QString &sql, const QStringList &value
             return CppSQLite3Query(m_db, stmt, true);
         if (rc == SQLITE_ROW)
             return CppSQLite3Query(m_db, stmt, false);
-        const QString text = ErrorText(m_db);
         const int fin = sqlite3_finalize(stmt);
+        const QString text = ErrorText(m_db);
         if (fin == SQLITE_SCHEMA)
             continue;
         throw CppSQLite3Exception(fin != SQLITE_OK ? fin : rc, text);

@@ -1,0 +1,64 @@
+// State and rules of the notes page, without widgets: the rows of the list,
+// the selected row, the two fields and whether save and clear are enabled.
+#pragma once
+
+#include "MemoStore.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace cartwyn {
+
+class MemoBook
+{
+public:
+    enum class SaveResult {
+        Nothing,        // empty list or no selected row
+        EmptyTitle,     // "备忘标题不能为空！"
+        DuplicateTitle, // "备忘标题不能重复！"
+        BadTitle,       // the title cannot be a file name; see TitleProblem()
+        WriteFailed,    // the file could not be written
+        Saved           // "保存成功！"
+    };
+
+    explicit MemoBook(QString folder);
+
+    // Fills the rows from the folder (once, when the page is made).
+    void Load();
+
+    const QString &Folder() const { return m_folder; }
+    const QList<MemoEntry> &Rows() const { return m_rows; }
+    int Selected() const { return m_selected; }
+    const QString &Title() const { return m_title; }
+    const QString &Content() const { return m_content; }
+    bool ButtonsEnabled() const { return m_buttons; }
+    const QString &TitleProblem() const { return m_problem; }
+
+    // Opening row i: its title and file text fill the fields.
+    void Open(int row);
+    // A new empty note at the top, titled from the given local time.
+    void Create(const QDateTime &now = QDateTime::currentDateTime());
+    SaveResult Save();
+    // Deletes the selected note's file and row; the neighbour is selected
+    // with empty fields.
+    void Clear();
+
+    // The fields as the user edits them; a title change shows at once in
+    // the selected row.
+    void SetTitle(const QString &title);
+    void SetContent(const QString &content) { m_content = content; }
+
+    static QString MessageFor(SaveResult result, const QString &problem = {});
+
+private:
+    QString m_folder;
+    QList<MemoEntry> m_rows;
+    int m_selected = -1;
+    QString m_title;
+    QString m_content;
+    bool m_buttons = false;
+    QString m_problem;
+};
+
+} // namespace cartwyn

@@ -1,10 +1,35 @@
+// The settings page: database backup and restore, and start at login.
 #pragma once
 
 #include <QWidget>
+
+class BrowseEdit;
+class QAbstractButton;
+class QCheckBox;
 
 class CDlgSet : public QWidget
 {
     Q_OBJECT
 public:
     explicit CDlgSet(QWidget *parent = nullptr);
+
+public Q_SLOTS:
+    void OnBackup();         // button 1001
+    void OnRestore();        // button 1005
+    void OnAutostartClick(); // check box 1024
+
+protected:
+    // A drag on the page background moves the main window, as the frame does.
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void ReadAutostart();
+    void Notice(const QString &text);
+    bool Confirm(const QString &text);
+
+    QCheckBox *m_autostart = nullptr;
+    BrowseEdit *m_backupFolder = nullptr;
+    BrowseEdit *m_restoreFile = nullptr;
+    QAbstractButton *m_backupButton = nullptr;
+    QAbstractButton *m_restoreButton = nullptr;
 };

@@ -22,6 +22,21 @@ inline constexpr int IDD_DLG_WEBSITE = 3145;
 // Icons and menus
 inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr int IDR_MENU_TRAY = 166;
+
+// Settings page (153): backup, restore, start at login
+inline constexpr int IDC_SET_CHECK_AUTOSTART = 1024;
+inline constexpr int IDC_SET_STATIC_BACKUP_PATH = 1075;
+inline constexpr int IDC_SET_EDIT_BACKUP_FOLDER = 1067;
+inline constexpr int IDC_SET_BUTTON_BACKUP = 1001;
+inline constexpr int IDC_SET_STATIC_BACKUP_TIP = 1076;
+inline constexpr int IDC_SET_STATIC_RESTORE_FILE = 1077;
+inline constexpr int IDC_SET_EDIT_RESTORE_FILE = 1068;
+inline constexpr int IDC_SET_BUTTON_RESTORE = 1005;
+inline constexpr int IDC_SET_STATIC_RESTORE_WARN = 1078;
+inline constexpr int IDB_PNG_SET_BACKUP = 232;
+inline constexpr int IDB_PNG_SET_RESTORE = 233;
+inline constexpr int IDB_PNG_SET_FILE = 155;
+inline constexpr int IDB_PNG_SET_FOLDER = 156;
 } // namespace kid
 
 // Skin: pictures (PNG resources, :/png/<n>.png) and frame/container numbers

@@ -1,0 +1,196 @@
+#include "RecordGridModel.h"
+
+#include "GridExport.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <algorithm>
+
+RecordGridModel::RecordGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void RecordGridModel::SetLayout(const GridLayoutSpec &layout)
+{
+    beginResetModel();
+    m_layout = layout;
+    if (m_layout.columns.isEmpty())
+        m_layout.columns.append(GridColumnSpec{});
+    m_rows = std::max(int(m_records.size()) + 1, std::max(1, m_layout.minimumRows));
+    m_currentRow = 1;
+    m_textColors.clear();
+    endResetModel();
+}
+
+void RecordGridModel::SetRecords(QList<QStringList> records)
+{
+    beginResetModel();
+    m_records = std::move(records);
+    m_rows = std::max(int(m_records.size()) + 1, std::max(1, m_layout.minimumRows));
+    m_currentRow = 1;
+    m_textColors.clear();
+    endResetModel();
+}
+
+int RecordGridModel::RowCount() const
+{
+    return m_rows;
+}
+
+QString RecordGridModel::Text(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= ColumnCount())
+        return {};
+    if (row == 0)
+        return m_layout.columns.at(column).title;
+    if (column == 0)
+        return QString::number(row);
+    if (row > m_records.size())
+        return {};
+    const GridColumnSpec &spec = m_layout.columns.at(column);
+    if (!spec.buttonText.isEmpty())
+        return spec.buttonText;
+    const QStringList &record = m_records.at(row - 1);
+    return column < record.size() ? record.at(column) : QString();
+}
+
+bool RecordGridModel::IsButtonColumn(int column) const
+{
+    return column > 0 && column < ColumnCount() &&
+           !m_layout.columns.at(column).buttonText.isEmpty();
+}
+
+bool RecordGridModel::IsDataColumn(int column) const
+{
+    return column > 0 && column < ColumnCount() && !IsButtonColumn(column);
+}
+
+bool RecordGridModel::MakeCurrent(int row)
+{
+    if (row <= 0 || row >= m_rows || row == m_currentRow)
+        return false;
+    const int old = m_currentRow;
+    m_currentRow = row;
+    EmitRowChanged(old);
+    EmitRowChanged(row);
+    return true;
+}
+
+void RecordGridModel::EmitRowChanged(int row)
+{
+    if (row <= 0 || row >= m_rows)
+        return;
+    if (columnCount() > 0)
+        Q_EMIT dataChanged(index(row - 1, 0), index(row - 1, columnCount() - 1));
+    Q_EMIT headerDataChanged(Qt::Vertical, row - 1, row - 1);
+}
+
+void RecordGridModel::SetTextColor(int row, int column, const QColor &color)
+{
+    m_textColors.insert(Key(row, column), color);
+    if (row > 0 && column > 0 && row < m_rows && column < ColumnCount())
+        Q_EMIT dataChanged(index(row - 1, column - 1), index(row - 1, column - 1));
+}
+
+void RecordGridModel::ResetTextColor(int row, int column)
+{
+    if (m_textColors.remove(Key(row, column)) && row > 0 && column > 0 && row < m_rows &&
+        column < ColumnCount())
+        Q_EMIT dataChanged(index(row - 1, column - 1), index(row - 1, column - 1));
+}
+
+QColor RecordGridModel::TextColor(int row, int column) const
+{
+    return m_textColors.value(Key(row, column));
+}
+
+QColor RecordGridModel::Background(int row, int column) const
+{
+    if (row == 0 || column == 0)
+        return row == m_currentRow && row > 0 ? gridlook::kCurrentRowNumber
+                                              : gridlook::kHeadingBackground;
+    if (IsButtonColumn(column) && row <= m_records.size())
+        return QGuiApplication::palette().color(QPalette::Button);
+    if (row == m_currentRow && IsDataColumn(column))
+        return gridlook::kCurrentRowBackground;
+    return gridlook::kCellBackground;
+}
+
+QColor RecordGridModel::Foreground(int row, int column) const
+{
+    const QColor own = TextColor(row, column);
+    if (own.isValid())
+        return own;
+    if (row == 0 || column == 0)
+        return gridlook::kHeadingText;
+    if (IsButtonColumn(column) && row <= m_records.size())
+        return gridlook::kButtonText;
+    return QColor(Qt::black);
+}
+
+GridTextSource RecordGridModel::TextSource() const
+{
+    GridTextSource source;
+    source.rows = RowCount();
+    source.columns = ColumnCount();
+    source.text = [this](int row, int column) { return Text(row, column); };
+    return source;
+}
+
+int RecordGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows - 1;
+}
+
+int RecordGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : std::max(0, ColumnCount() - 1);
+}
+
+QVariant RecordGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row() + 1;
+    const int column = index.column() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+        return Text(row, column);
+    case Qt::BackgroundRole:
+        return Background(row, column);
+    case Qt::ForegroundRole:
+        return Foreground(row, column);
+    case Qt::TextAlignmentRole:
+        if (IsButtonColumn(column))
+            return int(Qt::AlignCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case IsButtonRole:
+        return IsButtonColumn(column) && row <= m_records.size();
+    case ButtonNumberRole:
+        return IsButtonColumn(column) ? m_layout.columns.at(column).buttonNumber : 0;
+    default:
+        return {};
+    }
+}
+
+QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    const int row = orientation == Qt::Vertical ? section + 1 : 0;
+    const int column = orientation == Qt::Horizontal ? section + 1 : 0;
+    switch (role) {
+    case Qt::DisplayRole:
+        return Text(row, column);
+    case Qt::BackgroundRole:
+        return Background(row, column);
+    case Qt::ForegroundRole:
+        return Foreground(row, column);
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags RecordGridModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}

@@ -8,3 +8,8 @@ class QWidget;
 
 void ExportGrid(QWidget *parent, const GridTextSource &grid, const QString &defaultName,
                 const ExportColumns &columns);
+
+// Writes the workbook to `path`; a file that cannot be written is reported in
+// a message box owned by `parent`. Returns whether the file was written.
+bool ExportGridTo(QWidget *parent, const GridTextSource &grid, const ExportColumns &columns,
+                  const QString &path);

@@ -1,11 +1,15 @@
 // The main window's side of the second workspace: prepares the workspace
 // list at start, grabs the global hotkeys, and moves the program between
-// workspaces. Owned by the main window; its destructor releases the hotkeys.
+// workspaces. Owned by the main window; its destructor releases the hotkeys
+// and empties the list.
 #pragma once
 
 #include <QObject>
 
+#include <memory>
+
 class QWidget;
+class GlobalHotkeys;
 
 class DesktopIntegration : public QObject
 {
@@ -20,6 +24,25 @@ public:
     void MoveToMainDesktop();
     void MoveToSecondDesktop();
 
+    // Ctrl+Shift+Z: shows the main window when hidden, hides it when shown.
+    void ToggleMainWindow();
+
+    // Hotkey ids held now (52000 + position, 52010); for tests and logs.
+    QList<int> RegisteredHotkeys() const;
+    int MainDesktopHotkey() const { return m_mainHotkey; }
+    int SecondDesktopHotkey() const { return m_secondHotkey; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void RegisterHotkeys();
+    void OnHotkey(int id);
+
     QWidget *m_window;
+    std::unique_ptr<GlobalHotkeys> m_hotkeys;
+    int m_mainHotkey = -1;
+    int m_secondHotkey = -1;
+    int m_placeOn = -1; // workspace for our window when it first shows
+    bool m_active = false;
 };

@@ -1,0 +1,23 @@
+#include "OrangeEdit.h"
+
+#include "SkinGeometry.h"
+
+#include <QKeyEvent>
+
+COrangeEdit::COrangeEdit(QWidget *parent) : QLineEdit(parent) {}
+
+void COrangeEdit::keyPressEvent(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    // Only typed characters are filtered; editing keys, shortcuts and paste pass.
+    const bool isCharacter = typed.size() == 1 && typed.at(0).isPrint()
+                             && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (isCharacter) {
+        const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
+        if (!skin::OrangeEditAccepts(typed.at(0).unicode(), selStart, text())) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}

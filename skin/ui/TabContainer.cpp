@@ -1,0 +1,67 @@
+#include "TabContainer.h"
+
+#include "SkinGeometry.h"
+#include "SkinPaint.h"
+
+#include <QTabBar>
+
+CSkinTabWidget::CSkinTabWidget(QWidget *parent) : QTabWidget(parent)
+{
+    setDocumentMode(true);
+    setUsesScrollButtons(true);
+    setStyleSheet(QStringLiteral(
+        "QTabWidget::pane { border: none; border-top: 2px solid rgb(218,225,230); background: rgb(218,225,230); }"
+        "QTabWidget::tab-bar { left: 0px; }"
+        "QTabBar { background: transparent; }"
+        "QTabBar::tab { background: rgb(96,128,156); color: white; border: none;"
+        "  padding: 4px 16px; margin-right: 2px; min-width: 60px; }"
+        "QTabBar::tab:hover:!selected { background: rgb(122,154,182); }"
+        "QTabBar::tab:selected { background: rgb(218,225,230); color: rgb(16,60,93); }"));
+    // One font for normal and selected tabs.
+    const QFont f = SkinPointFont(10);
+    setFont(f);
+    tabBar()->setFont(f);
+}
+
+CTabContainer::CTabContainer(QWidget *parent, int dialogNumber, int placeholderId, bool relayoutOnResize,
+                             int tabControlId)
+    : QWidget(parent), m_placeholder(new QWidget(this)), m_tab(new CSkinTabWidget(this)),
+      m_relayoutOnResize(relayoutOnResize)
+{
+    setObjectName(QString::number(dialogNumber));
+    m_placeholder->setObjectName(QString::number(placeholderId));
+    m_placeholder->setGeometry(0, 0, 1, 1);
+    m_placeholder->hide(); // only marks where the tab control starts
+    m_tab->setObjectName(QString::number(tabControlId));
+    LayoutTabControl();
+}
+
+void CTabContainer::SetPageId(QWidget *page, int controlId) { page->setProperty("controlId", controlId); }
+
+int CTabContainer::PageId(const QWidget *page) { return page->property("controlId").toInt(); }
+
+int CTabContainer::AddTab(QWidget *page, const QString &caption)
+{
+    const int index = m_tab->addTab(page, caption);
+    return index;
+}
+
+void CTabContainer::Place(const QRect &geometry)
+{
+    setGeometry(geometry);
+    LayoutTabControl();
+}
+
+void CTabContainer::LayoutTabControl()
+{
+    if (!m_placeholder)
+        return;
+    m_tab->setGeometry(skin::TabControlRect(m_placeholder->geometry(), rect()));
+}
+
+void CTabContainer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_relayoutOnResize)
+        LayoutTabControl();
+}

@@ -1,0 +1,42 @@
+// A shopping page: one browser control that shows one page of the maker's
+// web server, loaded once when the page is made.
+#pragma once
+
+#include <QWidget>
+
+namespace cartwyn {
+
+class CExplorer1;
+
+class CShopWebPage : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Place {
+        Frame,  // (1, 96) 848 x 525 in the frame, or a tab page of shops
+        Search  // (0, 0) 850 x 527, a tab page of the search container
+    };
+
+    CShopWebPage(QWidget *parent, int dialogId, const QString &path, Place place);
+
+    CExplorer1 *Explorer() const { return m_explorer; }
+    QUrl Url() const;
+    static QUrl UrlFor(const QString &path);
+    // The config.ini that names the maker's host; by default the one in the
+    // program's data folder. Tests point it elsewhere.
+    static void UseConfigIni(const QString &iniPath);
+
+Q_SIGNALS:
+    void LoadFinished(bool ok);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+
+private:
+    CExplorer1 *m_explorer = nullptr;
+    QString m_path;
+};
+
+} // namespace cartwyn

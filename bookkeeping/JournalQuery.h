@@ -1,0 +1,36 @@
+// The journal's one statement: the records of `Account` together with the
+// documents of the purchase and sales histories, for a range of dates.
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct JournalRow
+{
+    QString riQi;        // date
+    QString bianHao;     // record code or document number
+    QString mingCheng;   // counterparty
+    QString shouRu;      // income
+    QString zhiChu;      // expense
+    QString projectName; // item
+    QString remark;
+};
+
+// The union of the three selects, ordered by date; six dates bound.
+QString JournalSql();
+// from, to, from, to, from, to as "%Y-%m-%d".
+QStringList JournalBindings(QDate from, QDate to);
+
+// Appends the rows of the range to `out` in query order. Throws
+// CppSQLite3Exception; the rows read before a failure stay in `out`.
+void ReadJournal(const QString &databasePath, QDate from, QDate to, QList<JournalRow> &out);
+
+// The record codes of `Account` begin with this; only those rows are ours.
+inline constexpr char16_t kRecordCodePrefix[] = u"SZ";
+bool IsAccountCode(const QString &code);
+
+// Deletes the `Account` rows with this code in one transaction. Throws on
+// failure, leaving the table as it was.
+void DeleteAccount(const QString &databasePath, const QString &code);

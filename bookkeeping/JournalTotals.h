@@ -1,0 +1,25 @@
+// Totals of the journal's income and expense columns, read the way the
+// user's locale writes numbers.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+// The number at the start of an amount text after the locale's group
+// separator and currency symbol are removed and its decimal separator is
+// taken as the point: "12abc" is 12; empty or no leading number is 0.
+double AmountValue(const QString &text, const QLocale &locale);
+
+// "%.02f"
+QString FormatTotal(double value);
+
+struct JournalTotals
+{
+    QString income;
+    QString expense;
+    QString profit; // from the two rounded totals, may be negative
+};
+
+JournalTotals ComputeTotals(const QStringList &incomes, const QStringList &expenses,
+                            const QLocale &locale);

@@ -1,0 +1,44 @@
+// Income/expense items (table `Project`): listing by kind, the name rules of
+// the two item dialogs and their statements.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct ProjectItem
+{
+    QString name;        // ProjectName, the key
+    QString accountType; // "收入" or "支出"
+    QString shuoMing;    // description
+};
+
+// Kind filter of the page: 0 "全部", 1 "收入", 2 "支出".
+QString ProjectFilterText(int filter);
+// A filter selects a kind unless it is "全部" or empty.
+bool FilterSelectsKind(const QString &filter);
+
+// Items of the filter in stored order. Throws; items read before a failure
+// stay in `out`.
+void ReadProjects(const QString &databasePath, const QString &filter, QList<ProjectItem> &out);
+
+// Items named exactly `name` (read by the result name COUNTProjectName).
+int CountProjectName(const QString &databasePath, const QString &name);
+
+inline constexpr char16_t kNameEmpty[] = u"项目名称不能为空。";
+inline constexpr char16_t kNameTaken[] = u"项目名称已存在，请重新输入。";
+
+// "" when the item may be saved, else the notice. `sameName` is the count of
+// items already carrying the new name; `previous` is the edited item's old
+// name (empty for a new item).
+QString ValidateNewProject(const QString &name, int sameName);
+QString ValidateChangedProject(const QString &name, const QString &previous, int sameName);
+
+// Statements (throw on failure). Insert and update run without a transaction;
+// delete runs in one. `Account` is never touched: journal records keep the
+// item name they were booked with.
+void InsertProject(const QString &databasePath, const ProjectItem &item);
+void UpdateProject(const QString &databasePath, const QString &previous, const ProjectItem &item);
+void DeleteProject(const QString &databasePath, const QString &name);
+
+// Reads the item's kind and description; false when no item has the name.
+bool ReadProject(const QString &databasePath, const QString &name, ProjectItem &out);

@@ -1,0 +1,198 @@
+// The two pages and the display under the offscreen platform: what they
+// show, their colours, and the page without its counting library.
+#include "DlgDesktop.h"
+#include "DlgKeyboard.h"
+#include "LEDScreen.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestDesktopPages : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void displayPixels_data();
+    void displayPixels();
+    void keyboardPageWithoutLibrary_data();
+    void keyboardPageWithoutLibrary();
+    void keyboardPageLoadsLibraryFromProgramFolder();
+    void keyboardPageColours();
+    void desktopPageControls();
+    void desktopPageSwallowsEscAndEnter_data();
+    void desktopPageSwallowsEscAndEnter();
+
+private:
+    static CLEDScreen *MakeDisplay(QWidget *parent, const QString &text);
+};
+
+namespace {
+const QRgb kMagenta = qRgb(255, 0, 255) & 0xFFFFFF;
+const QRgb kLit = qRgb(12, 123, 0) & 0xFFFFFF;
+const QRgb kUnlit = qRgb(255, 255, 255) & 0xFFFFFF;
+const QRgb kPage = qRgb(218, 225, 230) & 0xFFFFFF;
+
+QRgb At(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+} // namespace
+
+CLEDScreen *TestDesktopPages::MakeDisplay(QWidget *parent, const QString &text)
+{
+    auto *d = new CLEDScreen(parent);
+    d->setGeometry(0, 0, 258, 45);
+    d->SetLitColor(QColor(kLit));
+    d->SetUnlitColor(QColor(kUnlit));
+    d->Layout();
+    d->SetText(text);
+    return d;
+}
+
+void TestDesktopPages::displayPixels_data()
+{
+    // Points on a 45-pixel display: cell i starts at 26 * i; in a cell the
+    // top segment runs at y = 1 from x = 3 to 20, the middle one at y = 22.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<QRgb>("colour");
+    QTest::newRow("8: top lit") << u"8"_s << 10 << 1 << kLit;
+    QTest::newRow("8: middle lit") << u"8"_s << 10 << 22 << kLit;
+    QTest::newRow("0: middle unlit") << u"0"_s << 10 << 22 << kUnlit;
+    QTest::newRow("blank cell after the text: unlit") << u"8"_s << 26 + 10 << 1 << kUnlit;
+    QTest::newRow("gap between cells: background") << u"88"_s << 25 << 22 << kMagenta;
+    QTest::newRow("inside a cell: background") << u"8"_s << 12 << 12 << kMagenta;
+    QTest::newRow("minus sign: plain background") << u"-5"_s << 10 << 1 << kMagenta;
+    QTest::newRow("digit after the sign") << u"-5"_s << 26 + 10 << 1 << kLit;
+    QTest::newRow("12345: fifth cell") << u"12345"_s << 4 * 26 + 10 << 22 << kLit;
+    QTest::newRow("12345: sixth cell blank") << u"12345"_s << 5 * 26 + 10 << 22 << kUnlit;
+    QTest::newRow("last of ten cells shows the tenth digit")
+        << u"12345678901"_s << 9 * 26 + 10 << 1 << kLit;
+}
+
+void TestDesktopPages::displayPixels()
+{
+    QFETCH(QString, text);
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(QRgb, colour);
+    QWidget host;
+    CLEDScreen *d = MakeDisplay(&host, text);
+    QCOMPARE(d->Geometry().CellCount(d->width()), 10);
+    const QImage image = d->grab().toImage();
+    QCOMPARE(At(image, x, y), colour);
+}
+
+void TestDesktopPages::keyboardPageWithoutLibrary_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::newRow("missing library") << u"NoSuchKestrovaHook"_s;
+    // A real library without the counter's functions.
+    QTest::newRow("missing functions") << u"X11"_s;
+}
+
+void TestDesktopPages::keyboardPageWithoutLibrary()
+{
+    QFETCH(QString, library);
+    CDlgKeyboard page(library, nullptr);
+    QVERIFY(!page.HookLoaded());
+    // An update that arrives anyway changes nothing.
+    QCoreApplication::postEvent(&page, new QEvent(QEvent::Type(CDlgKeyboard::kCountsChanged)));
+    QCoreApplication::processEvents();
+    for (const char *id : {"1100", "1101", "1102"}) {
+        auto *d = page.findChild<CLEDScreen *>(QLatin1String(id));
+        QVERIFY2(d, id);
+        QCOMPARE(d->Text(), u"0"_s);
+        QCOMPARE(d->Cells().value(0), 0);
+    }
+}
+
+void TestDesktopPages::keyboardPageLoadsLibraryFromProgramFolder()
+{
+    // The test runs from the folder the library is built into.
+    CDlgKeyboard page;
+    QVERIFY(page.HookLoaded());
+    QCOMPARE(page.findChild<CLEDScreen *>(u"1100"_s)->Text(), u"0"_s);
+}
+
+void TestDesktopPages::keyboardPageColours()
+{
+    CDlgKeyboard page(u"NoSuchKestrovaHook"_s, nullptr);
+    page.resize(600, 400);
+    const QImage image = page.grab().toImage();
+    QCOMPARE(At(image, 5, 5), kPage);
+    for (const char *id : {"1100", "1101", "1102"}) {
+        auto *d = page.findChild<CLEDScreen *>(QLatin1String(id));
+        const QPoint origin = d->geometry().topLeft();
+        QCOMPARE(d->LitColor().rgb() & 0xFFFFFF, kLit);
+        QCOMPARE(d->UnlitColor().rgb() & 0xFFFFFF, kUnlit);
+        // "0" in the first cell: top lit, middle unlit; magenta around.
+        QCOMPARE(At(image, origin.x() + 10, origin.y() + 1), kLit);
+        QCOMPARE(At(image, origin.x() + 10, origin.y() + 22), kUnlit);
+        QCOMPARE(At(image, origin.x() + 12, origin.y() + 12), kMagenta);
+        QCOMPARE(d->Geometry().CellCount(d->width()), 10);
+    }
+}
+
+void TestDesktopPages::desktopPageControls()
+{
+    CDlgDesktop page;
+    QCOMPARE(page.objectName(), u"3142"_s);
+    auto *one = page.findChild<QAbstractButton *>(u"1097"_s);
+    auto *two = page.findChild<QAbstractButton *>(u"1093"_s);
+    QVERIFY(one && two);
+    QVERIFY(one->y() < two->y());
+    const QList<QList<int>> rows = {{1021, 1028, 1022, 1027, 1075}, {1024, 1026, 1025, 1023, 1076}};
+    const QList<QAbstractButton *> buttons = {one, two};
+    for (int r = 0; r < 2; ++r) {
+        int lastX = buttons[r]->geometry().right();
+        for (int id : rows[r]) {
+            auto *pic = page.findChild<QLabel *>(QString::number(id));
+            QVERIFY2(pic, qPrintable(QString::number(id)));
+            QVERIFY2(pic->x() > lastX, qPrintable(QString::number(id)));
+            // Beside its button, on the same row.
+            QVERIFY(pic->geometry().center().y() > buttons[r]->y());
+            QVERIFY(pic->geometry().center().y() < buttons[r]->geometry().bottom());
+            lastX = pic->geometry().right();
+        }
+    }
+    const QList<QLabel *> labels = page.findChildren<QLabel *>();
+    QStringList texts;
+    for (QLabel *l : labels)
+        texts << l->text();
+    QVERIFY(texts.contains(u"主桌面"_s));
+    QVERIFY(texts.contains(u"Kestrova桌面"_s));
+
+    page.resize(600, 400);
+    QCOMPARE(At(page.grab().toImage(), 5, 5), kPage);
+}
+
+void TestDesktopPages::desktopPageSwallowsEscAndEnter_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+void TestDesktopPages::desktopPageSwallowsEscAndEnter()
+{
+    QFETCH(int, key);
+    QDialog dialog;
+    auto *page = new CDlgDesktop(&dialog);
+    page->setFocusPolicy(Qt::StrongFocus);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key(key));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+}
+
+QTEST_MAIN(TestDesktopPages)
+#include "tst_desktop_pages.moc"

@@ -1,0 +1,224 @@
+// The second workspace in a real X session (Xvfb, openbox): creation at the
+// first start, the hotkeys that move the program between workspaces, a
+// combination held by another program, and a switch that cannot happen.
+// The program is stood for by desktop_harness, a plain window with the
+// workspace integration, copied into a private folder.
+#include "WorkspaceProbe.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+class TestX11Desktop : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void firstStartCreatesSecondWorkspace();
+    void secondStartAddsNoWorkspaceAndEnds();
+    void hotkeyMovesToSecondWorkspace();
+    void hotkeyComesBack();
+    void moveToCurrentWorkspaceKeepsRunning();
+    void showHideHotkey();
+    void failedSwitchKeepsRunning();
+    void heldCombinationLeavesOthersWorking();
+
+private:
+    qint64 Start();
+    void StopAll();
+    bool WaitForOneCopy(qint64 notPid, int desktop, qint64 *pid);
+    void Key(const char *combo);
+    void DumpLog();
+
+    QTemporaryDir m_dir;
+    QString m_harness;
+    QString m_log;
+    qint64 m_pid = 0;
+};
+
+void TestX11Desktop::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs the X session (scripts/x11-session)");
+    QVERIFY(m_dir.isValid());
+    m_harness = m_dir.filePath(u"desktop_harness"_s);
+    m_log = m_dir.filePath(u"harness.log"_s);
+    QVERIFY(QFile::copy(QStringLiteral(KESTROVA_BIN_DIR "/desktop_harness"), m_harness));
+    QFile::setPermissions(m_harness, QFile::permissions(m_harness) | QFile::ExeOwner);
+    // A session as the window manager starts it: two workspaces, the first.
+    probe::Run(u"wmctrl"_s, {u"-n"_s, u"2"_s});
+    probe::Run(u"wmctrl"_s, {u"-s"_s, u"0"_s});
+    QTRY_COMPARE(probe::ReadDesktops().names.size(), 2);
+}
+
+void TestX11Desktop::cleanupTestCase()
+{
+    StopAll();
+    probe::Run(u"wmctrl"_s, {u"-s"_s, u"0"_s});
+    probe::Run(u"wmctrl"_s, {u"-n"_s, u"2"_s});
+}
+
+qint64 TestX11Desktop::Start()
+{
+    QProcess p;
+    p.setProgram(m_harness);
+    p.setWorkingDirectory(m_dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    env.insert(u"QT_LOGGING_RULES"_s, u"kestrova.desktop.debug=true"_s);
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(m_log, QIODevice::Append);
+    p.setStandardErrorFile(m_log, QIODevice::Append);
+    qint64 pid = 0;
+    if (!p.startDetached(&pid))
+        return 0;
+    return pid;
+}
+
+void TestX11Desktop::StopAll()
+{
+    for (qint64 pid : probe::Pids(m_harness))
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    QTRY_VERIFY(probe::Pids(m_harness).isEmpty());
+}
+
+void TestX11Desktop::Key(const char *combo)
+{
+    probe::Run(u"xdotool"_s, {u"key"_s, QString::fromLatin1(combo)});
+}
+
+void TestX11Desktop::DumpLog()
+{
+    QFile f(m_log);
+    if (f.open(QIODevice::ReadOnly))
+        qWarning().noquote() << "harness log:\n" << f.readAll();
+}
+
+// Waits until exactly one copy runs, other than `notPid`, with its window on
+// `desktop`, which is the current workspace.
+bool TestX11Desktop::WaitForOneCopy(qint64 notPid, int desktop, qint64 *pid)
+{
+    for (int i = 0; i < 150; ++i) {
+        const QList<qint64> pids = probe::Pids(m_harness);
+        if (pids.size() == 1 && pids.first() != notPid) {
+            const probe::WindowInfo w = probe::WindowOf(pids.first());
+            if (w.desktop == desktop && probe::ReadDesktops().current == desktop) {
+                *pid = pids.first();
+                return true;
+            }
+        }
+        QTest::qWait(100);
+    }
+    DumpLog();
+    return false;
+}
+
+void TestX11Desktop::firstStartCreatesSecondWorkspace()
+{
+    QVERIFY(!probe::ReadDesktops().names.contains(u"KestrovaDesktop"_s));
+    const qint64 started = Start();
+    QVERIFY(started > 0);
+    QVERIFY(WaitForOneCopy(0, 0, &m_pid));
+    const probe::Desktops d = probe::ReadDesktops();
+    QCOMPARE(d.names.size(), 3);
+    QCOMPARE(d.names.count(u"KestrovaDesktop"_s), 1);
+    QCOMPARE(d.names.first(), u"Default"_s);
+    QCOMPARE(d.current, 0);
+}
+
+void TestX11Desktop::secondStartAddsNoWorkspaceAndEnds()
+{
+    // Another start while a copy runs ends by itself and adds nothing.
+    QProcess second;
+    second.start(m_harness, {});
+    QVERIFY(second.waitForFinished(15000));
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(probe::Pids(m_harness), QList<qint64>{m_pid});
+
+    // A fresh start finds the workspace and adds no other.
+    StopAll();
+    QVERIFY(Start() > 0);
+    QVERIFY(WaitForOneCopy(0, 0, &m_pid));
+    const probe::Desktops d = probe::ReadDesktops();
+    QCOMPARE(d.names.size(), 3);
+    QCOMPARE(d.names.count(u"KestrovaDesktop"_s), 1);
+}
+
+void TestX11Desktop::hotkeyMovesToSecondWorkspace()
+{
+    const qint64 before = m_pid;
+    Key("ctrl+shift+2");
+    QVERIFY(WaitForOneCopy(before, 2, &m_pid));
+}
+
+void TestX11Desktop::hotkeyComesBack()
+{
+    const qint64 before = m_pid;
+    Key("ctrl+shift+1");
+    QVERIFY(WaitForOneCopy(before, 0, &m_pid));
+}
+
+void TestX11Desktop::moveToCurrentWorkspaceKeepsRunning()
+{
+    Key("ctrl+shift+1");
+    // A restart would take over a second; give it the time, then look.
+    QTest::qWait(2500);
+    QCOMPARE(probe::Pids(m_harness), QList<qint64>{m_pid});
+    QCOMPARE(probe::WindowOf(m_pid).desktop, 0);
+}
+
+void TestX11Desktop::showHideHotkey()
+{
+    QVERIFY(!probe::WindowOf(m_pid).id.isEmpty());
+    Key("ctrl+shift+z");
+    QTRY_VERIFY(probe::WindowOf(m_pid).id.isEmpty());
+    Key("ctrl+shift+z");
+    QTRY_VERIFY(!probe::WindowOf(m_pid).id.isEmpty());
+    QCOMPARE(probe::Pids(m_harness), QList<qint64>{m_pid});
+}
+
+void TestX11Desktop::failedSwitchKeepsRunning()
+{
+    // The second workspace goes away behind the program's back: the hotkey
+    // still exists, but there is nowhere to go.
+    probe::Run(u"wmctrl"_s, {u"-n"_s, u"2"_s});
+    QTRY_COMPARE(probe::ReadDesktops().names.size(), 2);
+    Key("ctrl+shift+2");
+    QTest::qWait(2500);
+    QCOMPARE(probe::Pids(m_harness), QList<qint64>{m_pid});
+    QCOMPARE(probe::WindowOf(m_pid).desktop, 0);
+    QCOMPARE(probe::ReadDesktops().current, 0);
+}
+
+void TestX11Desktop::heldCombinationLeavesOthersWorking()
+{
+    StopAll();
+    QProcess helper;
+    helper.start(QStringLiteral(KESTROVA_BIN_DIR "/desktop_grab_helper"), {u"1"_s});
+    QVERIFY(helper.waitForReadyRead(10000));
+    QCOMPARE(helper.readLine().trimmed(), QByteArray("ready"));
+
+    QVERIFY(Start() > 0);
+    QVERIFY(WaitForOneCopy(0, 0, &m_pid));
+    const qint64 before = m_pid;
+    Key("ctrl+shift+2");
+    QVERIFY(WaitForOneCopy(before, 2, &m_pid));
+
+    // Ctrl+Shift+1 belongs to the helper: nothing moves.
+    Key("ctrl+shift+1");
+    QTest::qWait(2500);
+    QCOMPARE(probe::Pids(m_harness), QList<qint64>{m_pid});
+    QCOMPARE(probe::ReadDesktops().current, 2);
+
+    helper.closeWriteChannel();
+    QVERIFY(helper.waitForFinished(5000));
+}
+
+QTEST_GUILESS_MAIN(TestX11Desktop)
+#include "tst_x11_desktop.moc"

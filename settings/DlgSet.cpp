@@ -5,6 +5,7 @@
 #include "BackupRestore.h"
 #include "BrowseEdit.h"
 #include "DatabasePath.h"
+#include "GdipButton.h"
 #include "KestrovaIds.h"
 
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QWindow>
 
 namespace {
@@ -42,21 +42,6 @@ QLabel *Label(int id, const QString &text, const QRect &rect, QWidget *parent)
     return label;
 }
 
-// The label of a picture button is part of its picture.
-QAbstractButton *ImageButton(int id, int png, const QPoint &at, QWidget *parent)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(Id(id));
-    const QIcon icon = Png(png);
-    const QSize size = icon.availableSizes().value(0, QSize(80, 28));
-    button->setIcon(icon);
-    button->setIconSize(size);
-    button->setFlat(true);
-    button->setGeometry(QRect(at, size));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 } // namespace
 
 CDlgSet::CDlgSet(QWidget *parent) : QWidget(parent)
@@ -83,9 +68,9 @@ CDlgSet::CDlgSet(QWidget *parent) : QWidget(parent)
           QRect(44, 136, 300, 18), this);
     m_backupFolder = new BrowseEdit(BrowseEdit::Mode::Folder, Png(kid::IDB_PNG_SET_FOLDER), this);
     m_backupFolder->setObjectName(Id(kid::IDC_SET_EDIT_BACKUP_FOLDER));
-    m_backupFolder->setGeometry(44, 164, 560, 26);
-    m_backupButton = ImageButton(kid::IDC_SET_BUTTON_BACKUP, kid::IDB_PNG_SET_BACKUP,
-                                 QPoint(626, 160), this);
+    m_backupFolder->setGeometry(44, 165, 560, 24);
+    m_backupButton = new CGdipButton(this, kid::IDB_PNG_SET_BACKUP, kid::IDC_SET_BUTTON_BACKUP);
+    m_backupButton->move(622, 165);
     auto *tip = Label(kid::IDC_SET_STATIC_BACKUP_TIP,
                       QStringLiteral("提示：建议将数据备份到U盘或者其他移动存储设备，"
                                      "不要将数据备份到C盘。"),
@@ -97,9 +82,9 @@ CDlgSet::CDlgSet(QWidget *parent) : QWidget(parent)
           QRect(44, 342, 300, 18), this);
     m_restoreFile = new BrowseEdit(BrowseEdit::Mode::File, Png(kid::IDB_PNG_SET_FILE), this);
     m_restoreFile->setObjectName(Id(kid::IDC_SET_EDIT_RESTORE_FILE));
-    m_restoreFile->setGeometry(44, 370, 560, 26);
-    m_restoreButton = ImageButton(kid::IDC_SET_BUTTON_RESTORE, kid::IDB_PNG_SET_RESTORE,
-                                  QPoint(626, 366), this);
+    m_restoreFile->setGeometry(44, 371, 560, 24);
+    m_restoreButton = new CGdipButton(this, kid::IDB_PNG_SET_RESTORE, kid::IDC_SET_BUTTON_RESTORE);
+    m_restoreButton->move(622, 371);
     Label(kid::IDC_SET_STATIC_RESTORE_WARN, QStringLiteral("注意：恢复数据将覆盖当前数据"),
           QRect(44, 422, 820, 18), this);
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 class BrowseEdit;
-class QAbstractButton;
+class CGdipButton;
 class QCheckBox;
 
 class CDlgSet : public QWidget
@@ -30,6 +30,6 @@ private:
     QCheckBox *m_autostart = nullptr;
     BrowseEdit *m_backupFolder = nullptr;
     BrowseEdit *m_restoreFile = nullptr;
-    QAbstractButton *m_backupButton = nullptr;
-    QAbstractButton *m_restoreButton = nullptr;
+    CGdipButton *m_backupButton = nullptr;
+    CGdipButton *m_restoreButton = nullptr;
 };

@@ -1,0 +1,39 @@
+// Internet shortcuts for the web-site import: finding them in a folder tree,
+// reading their address, and saving the chosen ones as web sites.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+struct ShortcutEntry
+{
+    QString name;
+    QString address;
+    bool operator==(const ShortcutEntry &) const = default;
+};
+
+// The file name without its folder and without its last four characters
+// (".url"); four characters or fewer give the empty name.
+QString ShortcutName(const QString &filePath);
+// Value of URL in section InternetShortcut, at most 1023 characters, raw.
+QString ReadShortcutAddress(const QString &filePath);
+
+// Scans the tree below folder depth first, in the order the file system
+// lists each folder, reading every file. The result is in list order: the
+// shortcut found last comes first. progress(filesSeen) is called now and
+// then; when it returns false the scan stops and *cancelled is set.
+// A folder reached twice (through a link) is scanned once.
+QList<ShortcutEntry> ScanShortcuts(const QString &folder,
+                                   const std::function<bool(int)> &progress = {},
+                                   bool *cancelled = nullptr);
+
+// ~/Favorites when it exists, else the empty text.
+QString DefaultFavoritesFolder();
+
+// Inserts each entry as a web site with the category, in order, in one
+// database operation and without a transaction: a failure throws and keeps
+// the sites inserted before it.
+void ImportWebsites(const QList<ShortcutEntry> &entries, const QString &category,
+                    const QString &databasePath);

@@ -46,16 +46,16 @@ void CDlgKeyboard::SetUp(const QString &library)
         {u"鼠标右键：", kid::IDC_LED_RBUTTON, &m_rbutton},
     };
     for (int i = 0; i < 3; ++i) {
-        const int top = 60 + i * 80;
+        const int top = 60 + i * 90;
         auto *label = new QLabel(QString::fromUtf16(rows[i].label), this);
         label->setFont(font);
-        label->setGeometry(80, top, 110, 45);
+        label->setGeometry(80, top, 110, 61);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
         auto *display = new CLEDScreen(this);
         display->setObjectName(QString::number(rows[i].id));
-        // Ten cells of 24 x 45 with a gap of 2.
-        display->setGeometry(200, top, 258, 45);
+        // Ten cells of 32 x 61 with a gap of 2.
+        display->setGeometry(200, top, 338, 61);
         *rows[i].display = display;
     }
     for (CLEDScreen *display : {m_keyboard, m_lbutton, m_rbutton}) {

@@ -131,10 +131,12 @@ void TestDesktopPages::keyboardPageColours()
         const QPoint origin = d->geometry().topLeft();
         QCOMPARE(d->LitColor().rgb() & 0xFFFFFF, kLit);
         QCOMPARE(d->UnlitColor().rgb() & 0xFFFFFF, kUnlit);
-        // "0" in the first cell: top lit, middle unlit; magenta around.
-        QCOMPARE(At(image, origin.x() + 10, origin.y() + 1), kLit);
-        QCOMPARE(At(image, origin.x() + 10, origin.y() + 22), kUnlit);
-        QCOMPARE(At(image, origin.x() + 12, origin.y() + 12), kMagenta);
+        // "0" in the first cell: top lit, middle unlit; magenta inside.
+        const QPoint top = Led::SegmentLine(d->Geometry(), 0, 0).center() + origin;
+        const QPoint middle = Led::SegmentLine(d->Geometry(), 6, 0).center() + origin;
+        QCOMPARE(At(image, top.x(), top.y()), kLit);
+        QCOMPARE(At(image, middle.x(), middle.y()), kUnlit);
+        QCOMPARE(At(image, middle.x(), (top.y() + middle.y()) / 2), kMagenta);
         QCOMPARE(d->Geometry().CellCount(d->width()), 10);
     }
 }
@@ -170,6 +172,22 @@ void TestDesktopPages::desktopPageControls()
 
     page.resize(600, 400);
     QCOMPARE(At(page.grab().toImage(), 5, 5), kPage);
+
+#ifdef HAVE_KESTROVA_PICTURES
+    // Each picture shows its own PNG.
+    const QList<QPair<int, int>> pictures = {{1021, 234}, {1024, 234}, {1022, 239}, {1025, 239},
+                                             {1023, 244}, {1026, 244}, {1027, 244}, {1028, 244},
+                                             {1075, 237}, {1076, 238}};
+    for (const auto &[id, png] : pictures) {
+        const QImage expected(QStringLiteral(":/png/%1.png").arg(png));
+        QVERIFY2(!expected.isNull(), qPrintable(QString::number(png)));
+        const QImage shown = page.findChild<QLabel *>(QString::number(id))->pixmap().toImage();
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32),
+                 expected.convertToFormat(QImage::Format_ARGB32));
+    }
+    QCOMPARE(one->size(), QImage(u":/png/235.png"_s).size());
+    QCOMPARE(two->size(), QImage(u":/png/236.png"_s).size());
+#endif
 }
 
 void TestDesktopPages::desktopPageSwallowsEscAndEnter_data()

@@ -28,9 +28,10 @@ private Q_SLOTS:
     void showHideHotkey();
     void failedSwitchKeepsRunning();
     void heldCombinationLeavesOthersWorking();
+    void startedCopyAppearsOnItsWorkspace();
 
 private:
-    qint64 Start();
+    qint64 Start(const QString &workspace = QString());
     void StopAll();
     bool WaitForOneCopy(qint64 notPid, int desktop, qint64 *pid);
     void Key(const char *combo);
@@ -64,7 +65,7 @@ void TestX11Desktop::cleanupTestCase()
     probe::Run(u"wmctrl"_s, {u"-n"_s, u"2"_s});
 }
 
-qint64 TestX11Desktop::Start()
+qint64 TestX11Desktop::Start(const QString &workspace)
 {
     QProcess p;
     p.setProgram(m_harness);
@@ -72,6 +73,8 @@ qint64 TestX11Desktop::Start()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     env.insert(u"QT_LOGGING_RULES"_s, u"kestrova.desktop.debug=true"_s);
+    if (!workspace.isEmpty())
+        env.insert(u"KESTROVA_WORKSPACE"_s, workspace);
     p.setProcessEnvironment(env);
     p.setStandardOutputFile(m_log, QIODevice::Append);
     p.setStandardErrorFile(m_log, QIODevice::Append);
@@ -218,6 +221,20 @@ void TestX11Desktop::heldCombinationLeavesOthersWorking()
 
     helper.closeWriteChannel();
     QVERIFY(helper.waitForFinished(5000));
+}
+
+void TestX11Desktop::startedCopyAppearsOnItsWorkspace()
+{
+    // A copy that a move starts is told its workspace and puts its window
+    // there itself, whichever workspace the user happens to see.
+    StopAll();
+    probe::Run(u"wmctrl"_s, {u"-s"_s, u"0"_s});
+    QTRY_COMPARE(probe::ReadDesktops().current, 0);
+    QVERIFY(Start(u"1"_s) > 0);
+    QList<qint64> pids;
+    QTRY_COMPARE_WITH_TIMEOUT((pids = probe::Pids(m_harness)).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(probe::WindowOf(pids.first()).desktop, 1, 10000);
+    QCOMPARE(probe::ReadDesktops().current, 0);
 }
 
 QTEST_GUILESS_MAIN(TestX11Desktop)

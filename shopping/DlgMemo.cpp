@@ -3,36 +3,22 @@
 #include "CartwynIds.h"
 #include "MemoStore.h"
 
+#include "GdipButton.h"
+#include "ListCtrlCl.h"
+#include "SkinPaint.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTreeWidget>
 
 namespace cartwyn {
 
 namespace {
 
-const QColor kPageBack(0x69, 0xA1, 0xBF);   // 0xBFA169
-const QColor kListBack(0x4C, 0x55, 0x59);   // 0x59554C
-const QColor kHeaderText(0x69, 0xA1, 0xBF); // 0xBFA169
-
-QAbstractButton *MakeButton(QWidget *parent, int id, int png, const QRect &rect)
-{
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QString::number(id));
-    b->setGeometry(rect);
-    b->setFlat(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setIcon(QIcon(QStringLiteral(":/png/%1.png").arg(png)));
-    b->setIconSize(QSize(62, 23));
-    b->setStyleSheet(QStringLiteral("QPushButton{border:none;padding:0;background:transparent}"
-                                    "QPushButton:disabled{background:transparent}"));
-    return b;
-}
+const QColor kPageBack = FromColorRef(0xBFA169);
 
 } // namespace
 
@@ -51,43 +37,33 @@ CDlgMemo::CDlgMemo(const QString &notesFolder, QWidget *parent)
 
 void CDlgMemo::Build()
 {
-    m_list = new QTreeWidget(this);
+    m_list = new CListCtrlCl(this);
     m_list->setObjectName(QString::number(cid::IDC_MEMO_LIST));
     m_list->setGeometry(1, 0, 200, 525);
-    m_list->setColumnCount(2);
-    m_list->setHeaderLabels({QStringLiteral("备忘标题"), QStringLiteral("文件路径")});
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->SetRowHeight(25);
+    m_list->SetBkColor(FromColorRef(0x59554C));
+    m_list->Header()->SetBkColor(76, 85, 89, 1);
+    m_list->Header()->SetHeightFactor(1.0f);
+    m_list->Header()->SetFontHW(12, 0);
+    m_list->Header()->SetTextColor(FromColorRef(0xBFA169));
+    m_list->SetFontHW(12, 0);
+    m_list->SetColTextColor(0, Qt::white);
+    m_list->InsertColumn(QStringLiteral("备忘标题"), 0, 80);
+    m_list->InsertColumn(QStringLiteral("文件路径"), 1, 0);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->header()->setSectionsMovable(false);
-    m_list->header()->setStretchLastSection(false);
-    // The title column fills the list; the path column is there for the
-    // page only and is never seen.
-    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The title column fills the list; the path column is there for the page
+    // only and is never seen.
+    m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_list->setColumnHidden(1, true);
-    QFont listFont(QStringLiteral("宋体"));
-    listFont.setPixelSize(12);
-    m_list->setFont(listFont);
-    m_list->header()->setFont(listFont);
-    // The header starts at (76, 85, 89) and darkens one step per pixel row.
-    m_list->setStyleSheet(
-        QStringLiteral(
-            "QTreeWidget{background:%1;color:white;border:none;outline:0}"
-            "QTreeWidget::item{height:25px;color:white}"
-            "QTreeWidget::item:selected{background:%2;color:white}"
-            "QHeaderView::section{color:%3;border:none;padding-left:4px;height:25px;"
-            "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 rgb(76,85,89),"
-            "stop:1 rgb(52,61,65))}")
-            .arg(kListBack.name(), kPageBack.darker(130).name(), kHeaderText.name()));
-    connect(m_list, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *item) { OnOpen(m_list->indexOfTopLevelItem(item)); });
+    connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) { OnOpen(row); });
 
-    m_new = MakeButton(this, cid::IDC_MEMO_NEW, cid::IDB_PNG_MEMO_NEW, QRect(201, 1, 63, 24));
-    m_save = MakeButton(this, cid::IDC_MEMO_SAVE, cid::IDB_PNG_MEMO_SAVE, QRect(722, 1, 63, 24));
-    m_clear = MakeButton(this, cid::IDC_MEMO_CLEAR, cid::IDB_PNG_MEMO_CLEAR, QRect(785, 1, 63, 24));
+    m_new = new CGdipButton(this, cid::IDB_PNG_MEMO_NEW, cid::IDC_MEMO_NEW);
+    m_new->setGeometry(201, 1, 63, 24);
+    m_save = new CGdipButton(this, cid::IDB_PNG_MEMO_SAVE, cid::IDC_MEMO_SAVE);
+    m_save->setGeometry(722, 1, 63, 24);
+    m_clear = new CGdipButton(this, cid::IDB_PNG_MEMO_CLEAR, cid::IDC_MEMO_CLEAR);
+    m_clear->setGeometry(785, 1, 63, 24);
     connect(m_new, &QAbstractButton::clicked, this, &CDlgMemo::OnNew);
     connect(m_save, &QAbstractButton::clicked, this, &CDlgMemo::OnSave);
     connect(m_clear, &QAbstractButton::clicked, this, &CDlgMemo::OnClear);
@@ -103,13 +79,16 @@ void CDlgMemo::Build()
     m_content->setGeometry(200, 51, 648, 475);
     m_content->setFont(editFont);
     m_content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The frame keeps Enter from the page's fields; the content takes it as
+    // a new line.
+    m_content->setProperty("skinPassEnter", true);
 
     // Like the edit's change notice: every change of the title, typed or set,
     // shows in the selected row at once.
     connect(m_title, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_book.SetTitle(text);
-        if (m_book.Selected() >= 0 && m_book.Selected() < m_list->topLevelItemCount())
-            m_list->topLevelItem(m_book.Selected())->setText(0, text);
+        if (m_book.Selected() >= 0 && m_book.Selected() < m_list->GetItemCount())
+            m_list->SetItemText(m_book.Selected(), 0, text);
     });
     connect(m_content, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_showing)
@@ -119,13 +98,13 @@ void CDlgMemo::Build()
 
 void CDlgMemo::ShowRows()
 {
-    m_list->clear();
-    QList<QTreeWidgetItem *> items;
-    for (const MemoEntry &e : m_book.Rows())
-        items.append(new QTreeWidgetItem(QStringList{e.title, e.path}));
-    m_list->addTopLevelItems(items);
-    if (m_book.Selected() >= 0 && m_book.Selected() < items.size())
-        m_list->setCurrentItem(items[m_book.Selected()]);
+    m_list->DeleteAllItems();
+    for (const MemoEntry &e : m_book.Rows()) {
+        const int row = m_list->InsertItem(m_list->GetItemCount(), e.title);
+        m_list->SetItemText(row, 1, e.path);
+    }
+    if (m_book.Selected() >= 0 && m_book.Selected() < m_list->GetItemCount())
+        m_list->selectRow(m_book.Selected());
     else
         m_list->clearSelection();
 }
@@ -143,8 +122,8 @@ void CDlgMemo::ShowFields()
 
 void CDlgMemo::ShowButtons()
 {
-    m_save->setEnabled(m_book.ButtonsEnabled());
-    m_clear->setEnabled(m_book.ButtonsEnabled());
+    m_save->SetDisabled(!m_book.ButtonsEnabled());
+    m_clear->SetDisabled(!m_book.ButtonsEnabled());
 }
 
 void CDlgMemo::Tell(const QString &text)
@@ -178,7 +157,7 @@ void CDlgMemo::OnSave()
         return;
     if (result == MemoBook::SaveResult::Saved) {
         const int row = m_book.Selected();
-        m_list->topLevelItem(row)->setText(1, m_book.Rows()[row].path);
+        m_list->SetItemText(row, 1, m_book.Rows()[row].path);
     }
     Tell(MemoBook::MessageFor(result, m_book.TitleProblem()));
 }

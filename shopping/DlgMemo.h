@@ -7,11 +7,10 @@
 
 #include <QWidget>
 
-class QAbstractButton;
+class CGdipButton;
+class CListCtrlCl;
 class QLineEdit;
 class QPlainTextEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace cartwyn {
 
@@ -42,10 +41,10 @@ private:
     void Tell(const QString &text);
 
     MemoBook m_book;
-    QTreeWidget *m_list = nullptr;
-    QAbstractButton *m_new = nullptr;
-    QAbstractButton *m_save = nullptr;
-    QAbstractButton *m_clear = nullptr;
+    CListCtrlCl *m_list = nullptr;
+    CGdipButton *m_new = nullptr;
+    CGdipButton *m_save = nullptr;
+    CGdipButton *m_clear = nullptr;
     QLineEdit *m_title = nullptr;
     QPlainTextEdit *m_content = nullptr;
     bool m_showing = false;

@@ -12,6 +12,9 @@ CExplorer1::CExplorer1(QWidget *parent) : QWebEngineView(parent)
 {
     setObjectName(QString::number(cid::IDC_EXPLORER));
     setContextMenuPolicy(Qt::NoContextMenu);
+    // Enter belongs to the web content (a form submits on it); the frame
+    // around must not take it away.
+    setProperty("skinPassEnter", true);
 }
 
 bool CExplorer1::event(QEvent *e)

@@ -1,0 +1,21 @@
+// Cartwyn's start-up: one copy per user, the notes folder, the main window.
+#pragma once
+
+#include <QString>
+
+namespace cartwyn {
+
+class CTestApp
+{
+public:
+    // Runs the program; returns its exit status. A second copy returns 0 at
+    // once, silently.
+    int InitInstance();
+
+    const QString &NotesFolder() const { return m_notesFolder; }
+
+private:
+    QString m_notesFolder;
+};
+
+} // namespace cartwyn

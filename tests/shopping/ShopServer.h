@@ -64,10 +64,22 @@ public:
         for (int i = 0; i < 100 && m_port == 0; ++i) {
             m_process.waitForReadyRead(100);
             out += m_process.readAll();
-            if (const auto m = re.match(QString::fromLatin1(out)); m.hasMatch())
+            if (const auto m = re.match(QString::fromLatin1(out)); m.hasMatch() && m_port == 0)
                 m_port = m.captured(1).toInt();
         }
+        m_log = QString::fromUtf8(out);
         return m_port != 0;
+    }
+
+    // Paths the server has been asked for so far (query strings kept).
+    QStringList Requests()
+    {
+        m_log += QString::fromUtf8(m_process.readAll());
+        static const QRegularExpression re(u"\"GET ([^ ]+) HTTP"_qs);
+        QStringList paths;
+        for (auto it = re.globalMatch(m_log); it.hasNext();)
+            paths << it.next().captured(1);
+        return paths;
     }
 
     QString Host() const { return u"127.0.0.1:%1"_qs.arg(m_port); }
@@ -96,6 +108,8 @@ window.events = [];
 document.addEventListener('mousedown', e => window.events.push('down' + e.button));
 document.addEventListener('contextmenu', e => window.events.push('menu'));
 document.addEventListener('keydown', e => window.events.push('key:' + e.key));
+// A click anywhere in the page puts the caret in the search box.
+document.addEventListener('click', e => document.getElementById('q').focus());
 </script></body></html>)"_qs
             .arg(path);
     }
@@ -103,4 +117,5 @@ document.addEventListener('keydown', e => window.events.push('key:' + e.key));
     QTemporaryDir m_root;
     QProcess m_process;
     int m_port = 0;
+    QString m_log;
 };

@@ -98,3 +98,53 @@ inline constexpr int ID_TRAY_EXIT = 32792;
 // message from a search box's clear mark to its page
 inline constexpr int WM_SEARCH_CLEAR = 4024;
 } // namespace kid
+
+// Organiser: notes (136), contacts (137), web sites (3145), navigation (3160),
+// their grids, category lists, add/edit dialogs and the web-site import
+namespace kid {
+inline constexpr int IDD_DLG_MEMO_ADD = 152;            // 新增记事
+inline constexpr int IDD_DLG_MEMO_CHANGE = 3141;        // 修改记事
+inline constexpr int IDD_DLG_ADDRESSBOOK_ADD = 142;     // 新增联系人
+inline constexpr int IDD_DLG_ADDRESSBOOK_CHANGE = 3140; // 修改联系人
+inline constexpr int IDD_DLG_WEBSITE_ADD = 3146;        // 新增网址
+inline constexpr int IDD_DLG_WEBSITE_CHANGE = 3147;     // 修改网址
+inline constexpr int IDD_DLG_WEBSITE_IMPORT = 3153;     // 导入网址
+// pages
+inline constexpr int IDC_ORG_NEW = 1000;
+inline constexpr int IDC_ORG_IMPORT = 1001;       // web sites: 收藏夹
+inline constexpr int IDC_ORG_SEARCH_KIND = 1002;
+inline constexpr int IDC_ORG_SEARCH = 1003;
+inline constexpr int IDC_ORG_EXPORT = 1097;       // contacts: 导出
+inline constexpr int IDC_ORG_EDIT = 1041;
+inline constexpr int IDC_ORG_DELETE = 1042;
+inline constexpr int IDC_ORG_CATEGORY_LIST = 1091;
+inline constexpr int IDC_ORG_GRID = 1234;
+// web sites: the hidden search bar
+inline constexpr int IDC_WEB_SEARCH_TEXT = 1037;
+inline constexpr int IDC_WEB_CHECK_GOOGLE = 1053;
+inline constexpr int IDC_WEB_CHECK_BAIDU = 1054;
+inline constexpr int IDC_WEB_CHECK_SOGOU = 1055;
+inline constexpr int IDC_WEB_CHECK_YOUDAO = 1056;
+inline constexpr int IDC_WEB_SEARCH_GO = 1063;
+// navigation page: the browser
+inline constexpr int IDC_NAV_BROWSER = 1103;
+// add/edit dialogs
+inline constexpr int IDC_MEMO_TIME = 1013;
+inline constexpr int IDC_MEMO_TITLE = 1014;
+inline constexpr int IDC_MEMO_CONTENT = 1012;
+inline constexpr int IDC_REC_NAME = 1006;
+inline constexpr int IDC_REC_TEL = 1007;
+inline constexpr int IDC_REC_ADDRESS = 1008;
+inline constexpr int IDC_REC_REMARK = 1009;
+inline constexpr int IDC_REC_CATEGORY = 1098;
+inline constexpr int IDC_REC_SAVE = 1010;
+inline constexpr int IDC_REC_CANCEL = 1001;
+// web-site import
+inline constexpr int IDC_IMPORT_LIST = 1076;
+inline constexpr int IDC_IMPORT_SELECT_ALL = 1097;
+inline constexpr int IDC_IMPORT_INVERSE = 1093;
+// grid button cells
+inline constexpr int IDC_GRID_BUTTON_EDIT = 299;
+inline constexpr int IDC_GRID_BUTTON_DELETE = 300;
+inline constexpr int IDC_GRID_BUTTON_OPEN = 301;
+} // namespace kid

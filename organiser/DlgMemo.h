@@ -1,10 +1,17 @@
+// The notes page (dialog 136): categories, search and the notes grid.
 #pragma once
 
-#include <QWidget>
+#include "RecordPage.h"
 
-class CDlgMemo : public QWidget
+class CUGMemo;
+
+class CDlgMemo : public RecordPage
 {
     Q_OBJECT
 public:
     explicit CDlgMemo(QWidget *parent = nullptr);
+    CUGMemo *MemoGrid() const;
+
+protected:
+    bool RunAddDialog() override;
 };

@@ -81,7 +81,9 @@ public:
     // column (index 0 is ignored, missing texts are empty). Rows become
     // max(records + 1, minimum rows); row 1 becomes current; link colours
     // are forgotten. This is the grid's "lay out and fill" in one step.
-    void SetRecords(QList<QStringList> records);
+    // count: what a count statement said, when the grid is sized by it
+    // (rows = max(max(records, count) + 1, minimum rows)).
+    void SetRecords(QList<QStringList> records, int count = -1);
     // Empties the grid down to its minimum rows (row 1 current).
     void Clear() { SetRecords({}); }
 

@@ -198,9 +198,9 @@ void RecordGridView::SetLayout(const GridLayoutSpec &layout)
         SetColumnWidth(c, columns.at(c).width);
 }
 
-void RecordGridView::SetRecords(QList<QStringList> records)
+void RecordGridView::SetRecords(QList<QStringList> records, int count)
 {
-    m_model->SetRecords(std::move(records));
+    m_model->SetRecords(std::move(records), count);
 }
 
 GridTextSource RecordGridView::TextSource() const

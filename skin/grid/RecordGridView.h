@@ -54,7 +54,7 @@ public:
     static QFont DefaultFont();
 
     void SetLayout(const GridLayoutSpec &layout);
-    void SetRecords(QList<QStringList> records);
+    void SetRecords(QList<QStringList> records, int count = -1);
 
     RecordGridModel *Model() const { return m_model; }
     int RowCount() const { return m_model->RowCount(); }

@@ -1,0 +1,87 @@
+#include "RecordPage.h"
+
+#include "CategoryList.h"
+#include "EditWithButton.h"
+#include "GdipButton.h"
+#include "KestrovaIds.h"
+#include "RecordGrid.h"
+
+#include <QComboBox>
+
+using namespace Qt::StringLiterals;
+
+RecordPage::RecordPage(RecordKind kind, int dialogId, QWidget *parent)
+    : QWidget(parent), m_kind(kind)
+{
+    setObjectName(QString::number(dialogId));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kPageBack);
+    setPalette(pal);
+}
+
+void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList &searchKinds,
+                       bool singleSelection)
+{
+    m_grid = grid;
+    m_places = places;
+    m_grid->setGeometry(places.grid);
+
+    auto *add = new CGdipButton(this, kid::IDB_PNG_XINZENG, kid::IDC_ORG_NEW);
+    add->setGeometry(169, 1, 63, 24);
+    connect(add, &QAbstractButton::clicked, this, &RecordPage::OnNew);
+
+    m_searchKind = new QComboBox(this);
+    m_searchKind->setObjectName(QString::number(kid::IDC_ORG_SEARCH_KIND));
+    m_searchKind->setGeometry(357, 2, 63, 24);
+    m_searchKind->addItems(searchKinds);
+    m_searchKind->setCurrentIndex(0);
+
+    m_searchBox = new CEditWithButton(this);
+    m_searchBox->setObjectName(QString::number(kid::IDC_ORG_SEARCH));
+    m_searchBox->SetupSearchBox();
+    m_searchBox->move(420, 2);
+    connect(m_searchBox, &QLineEdit::textChanged, this, &RecordPage::OnSearchChanged);
+    connect(m_searchBox, &CEditWithButton::ButtonClicked, this, &RecordPage::OnSearchClear);
+
+    auto *edit = new CGdipButton(this, kid::IDB_PNG_XIUGAI, kid::IDC_ORG_EDIT);
+    edit->setGeometry(769, 1, 63, 24);
+    connect(edit, &QAbstractButton::clicked, this, [this] { m_grid->EditCurrentRow(); });
+    auto *del = new CGdipButton(this, kid::IDB_PNG_SHANCHU, kid::IDC_ORG_DELETE);
+    del->setGeometry(837, 1, 63, 24);
+    connect(del, &QAbstractButton::clicked, this, [this] { m_grid->DeleteCurrentRow(); });
+
+    m_categories = new CategoryList(m_kind, m_grid, singleSelection, this);
+    m_categories->setGeometry(places.list);
+    m_categories->Fill();
+}
+
+void RecordPage::OnSearchChanged()
+{
+    const QString text = m_searchBox->text();
+    m_grid->Search(text.isEmpty() ? kSearchAll : m_searchKind->currentIndex(), text);
+}
+
+void RecordPage::OnSearchClear()
+{
+    {
+        const QSignalBlocker block(m_searchBox);
+        m_searchBox->clear();
+    }
+    m_searchBox->update();
+    m_grid->Search(kSearchAll, QString());
+}
+
+void RecordPage::OnNew()
+{
+    if (RunAddDialog())
+        m_grid->Reload();
+}
+
+void RecordPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The grid keeps its place whatever the page's size.
+    if (m_grid)
+        m_grid->setGeometry(m_places.grid);
+}

@@ -1,0 +1,546 @@
+// The notes, contacts and web-sites pages under the offscreen platform: their
+// controls, searching, the kept filter, deletes, the category list, the link
+// column and the search-engine settings.
+#include "CategoryList.h"
+#include "CppSQLite3.h"
+#include "DatabasePath.h"
+#include "DlgAddressBook.h"
+#include "DlgMemo.h"
+#include "DlgMemoAdd.h"
+#include "DlgWebsite.h"
+#include "DlgWebsiteImport.h"
+#include "EditWithButton.h"
+#include "MakerSettings.h"
+#include "RecordGrid.h"
+#include "RecordStore.h"
+#include "RunFromCopy.h"
+#include "SchemaUpgrade.h"
+#include "UGWebsite.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs `act` on the next modal window once it is up.
+void WhenModal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+void Exec(const QString &sql, const QStringList &values = {})
+{
+    CppSQLite3DB db;
+    db.Open(DatabasePath());
+    db.Execute(sql, values);
+}
+
+QStringList Ids(const RecordGrid *grid)
+{
+    QStringList ids;
+    for (int row = 1; row < grid->RowCount() && !grid->RowId(row).isEmpty(); ++row)
+        ids.append(grid->RowId(row));
+    return ids;
+}
+
+template <class T> T *Find(QWidget *page, int id)
+{
+    return page->findChild<T *>(QString::number(id));
+}
+
+} // namespace
+
+class TestOrganiserPages : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void pageControls_data();
+    void pageControls();
+    void searchAsTyped();
+    void filterKeptAfterAddAndDelete();
+    void failingDeleteKeepsRecord();
+    void deleteOnEmptyRow();
+    void editDialogOfMissingRecord();
+    void enterDoesNotCloseDialogs();
+    void linkMarkAndOpening();
+    void categoryListEdits();
+    void categoryClickFilters();
+    void searchEngineSettings();
+    void importDialog();
+
+private:
+    QString m_template;
+};
+
+void TestOrganiserPages::initTestCase()
+{
+    m_template = QDir(QCoreApplication::applicationDirPath()).filePath(u"template.db3"_s);
+    QVERIFY(UpgradeSchema(m_template));
+}
+
+void TestOrganiserPages::init()
+{
+    static int n = 0;
+    const QString path =
+        QDir(QCoreApplication::applicationDirPath()).filePath(u"Kestrova%1.db3"_s.arg(++n));
+    QVERIFY(QFile::copy(m_template, path));
+    SetDatabasePath(path);
+}
+
+void TestOrganiserPages::pageControls_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QRect>("listPlace");
+    QTest::addColumn<QRect>("gridPlace");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("notes") << 0 << QStringList{u"时间"_s, u"标题"_s, u"内容"_s}
+                           << QRect(1, 0, 168, 577) << QRect(169, 26, 749, 550) << 22;
+    QTest::newRow("contacts") << 1 << QStringList{u"姓名"_s, u"电话"_s, u"地址"_s, u"备注"_s}
+                              << QRect(1, 0, 168, 577) << QRect(169, 26, 749, 550) << 22;
+    QTest::newRow("sites") << 2 << QStringList{u"网站名称"_s, u"网址"_s, u"备注"_s}
+                           << QRect(1, 0, 168, 550) << QRect(168, 26, 750, 525) << 21;
+}
+
+void TestOrganiserPages::pageControls()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, kinds);
+    QFETCH(QRect, listPlace);
+    QFETCH(QRect, gridPlace);
+    QFETCH(int, rows);
+    QWidget host;
+    RecordPage *p = page == 0   ? static_cast<RecordPage *>(new CDlgMemo(&host))
+                    : page == 1 ? static_cast<RecordPage *>(new CDlgAddressBook(&host))
+                                : static_cast<RecordPage *>(new CDlgWebsite(&host));
+    QCOMPARE(p->objectName(), QString::number(page == 0 ? 136 : page == 1 ? 137 : 3145));
+    if (page < 2)
+        QCOMPARE(p->geometry(), QRect(1, 96, 918, 583));
+    QCOMPARE(p->palette().color(QPalette::Window), QColor(218, 225, 230));
+    QCOMPARE(Find<QWidget>(p, 1091)->geometry(), listPlace);
+    QCOMPARE(Find<QWidget>(p, 1234)->geometry(), gridPlace);
+    QCOMPARE(Find<QWidget>(p, 1000)->geometry(), QRect(169, 1, 63, 24));
+    QCOMPARE(Find<QWidget>(p, 1041)->geometry(), QRect(769, 1, 63, 24));
+    QCOMPARE(Find<QWidget>(p, 1042)->geometry(), QRect(837, 1, 63, 24));
+    QCOMPARE(Find<QWidget>(p, 1002)->geometry(), QRect(357, 2, 63, 24));
+    QCOMPARE(Find<QWidget>(p, 1003)->pos(), QPoint(420, 2));
+    if (page == 1)
+        QCOMPARE(Find<QWidget>(p, 1097)->geometry(), QRect(701, 1, 63, 24));
+    if (page == 2) {
+        QCOMPARE(Find<QWidget>(p, 1001)->geometry(), QRect(237, 1, 63, 24));
+        for (int id : {1037, 1053, 1054, 1055, 1056, 1063})
+            QVERIFY(Find<QWidget>(p, id)->isHidden());
+    }
+    auto *combo = Find<QComboBox>(p, 1002);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items.append(combo->itemText(i));
+    QCOMPARE(items, kinds);
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(p->Grid()->RowCount(), rows);
+    QCOMPARE(p->Grid()->CurrentRow(), 1);
+    QCOMPARE(p->Grid()->Text(rows - 1, 0), QString::number(rows - 1));
+    // A fresh database: "默认" and the add entry.
+    QCOMPARE(p->Categories()->GetItemCount(), 2);
+    QCOMPARE(p->Categories()->GetItemText(0, 0), u"默认"_s);
+    QCOMPARE(p->Categories()->GetItemText(1, 0), u"+"_s);
+    // The page keeps its grid in place when resized.
+    p->resize(1000, 700);
+    QCOMPARE(Find<QWidget>(p, 1234)->geometry(), gridPlace);
+}
+
+void TestOrganiserPages::searchAsTyped()
+{
+    for (const QString &t : {u"apple"_s, u"Banana"_s, u"pineapple"_s, u"avocado"_s})
+        InsertRecord(GridDef(RecordKind::Memo), {u"2011-05-03 09:05"_s, t, u"b"_s, u"默认"_s},
+                     DatabasePath());
+    CDlgMemo page;
+    QCOMPARE(Ids(page.Grid()), (QStringList{u"4"_s, u"3"_s, u"2"_s, u"1"_s}));
+    page.SearchKind()->setCurrentIndex(1);
+    QTest::keyClicks(page.SearchBox(), u"a"_s);
+    QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{1, u"a"_s}));
+    QCOMPARE(Ids(page.Grid()), (QStringList{u"4"_s, u"1"_s}));
+    QCOMPARE(page.Grid()->RowCount(), 22);
+    // Clearing by typing shows all again; so does the clear mark.
+    QTest::keyClick(page.SearchBox(), Qt::Key_Backspace);
+    QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{kSearchAll, QString()}));
+    QCOMPARE(Ids(page.Grid()).size(), 4);
+    QTest::keyClicks(page.SearchBox(), u"B"_s);
+    QCOMPARE(Ids(page.Grid()), (QStringList{u"2"_s}));
+    Q_EMIT page.SearchBox()->ButtonClicked();
+    QVERIFY(page.SearchBox()->text().isEmpty());
+    QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{kSearchAll, QString()}));
+    QCOMPARE(Ids(page.Grid()).size(), 4);
+}
+
+void TestOrganiserPages::filterKeptAfterAddAndDelete()
+{
+    Exec(u"insert into CategoryMemo(CategoryName) values('工作')"_s);
+    InsertRecord(GridDef(RecordKind::Memo), {u"t"_s, u"other"_s, u"b"_s, u"工作"_s}, DatabasePath());
+    InsertRecord(GridDef(RecordKind::Memo), {u"t"_s, u"mine"_s, u"b"_s, u"默认"_s}, DatabasePath());
+    CDlgMemo page;
+    page.Grid()->Search(3, u"默认"_s);
+    QCOMPARE(Ids(page.Grid()), QStringList{u"2"_s});
+
+    const QString title = u"it's \"quoted\""_s;
+    const QString body = u"line1\nline2 'x' \"y\""_s;
+    WhenModal([&](QWidget *w) {
+        QCOMPARE(w->objectName(), u"152"_s);
+        QCOMPARE(w->windowTitle(), u"新增记事"_s);
+        auto *time = Find<QDateTimeEdit>(w, 1013);
+        QCOMPARE(time->displayFormat(), u"yyyy-MM-dd HH:mm"_s);
+        time->setDateTime(QDateTime(QDate(2011, 5, 3), QTime(9, 5)));
+        Find<QLineEdit>(w, 1014)->setText(title);
+        Find<QPlainTextEdit>(w, 1012)->setPlainText(body);
+        QCOMPARE(Find<QComboBox>(w, 1098)->currentText(), u"默认"_s);
+        QTest::mouseClick(Find<QWidget>(w, 1010), Qt::LeftButton);
+    });
+    page.OnNew();
+    QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{3, u"默认"_s}));
+    QCOMPARE(Ids(page.Grid()), (QStringList{u"3"_s, u"2"_s}));
+    QCOMPARE(page.Grid()->Text(1, 1), u"2011-05-03 09:05"_s);
+    QCOMPARE(page.Grid()->Text(1, 2), title);
+    QCOMPARE(page.Grid()->Text(1, 3), body);
+
+    // The edit dialog shows the record and saves it back exactly.
+    page.Grid()->MakeCurrent(1);
+    WhenModal([&](QWidget *w) {
+        QCOMPARE(w->objectName(), u"3141"_s);
+        QCOMPARE(Find<QLineEdit>(w, 1014)->text(), title);
+        QCOMPARE(Find<QPlainTextEdit>(w, 1012)->toPlainText(), body);
+        QCOMPARE(Find<QComboBox>(w, 1098)->currentText(), u"默认"_s);
+        Find<QComboBox>(w, 1098)->setCurrentIndex(1); // 工作
+        QTest::mouseClick(Find<QWidget>(w, 1010), Qt::LeftButton);
+    });
+    QTest::mouseClick(Find<QWidget>(&page, 1041), Qt::LeftButton);
+    QCOMPARE(Ids(page.Grid()), QStringList{u"2"_s}); // moved out of the filter
+
+    QString asked;
+    page.Grid()->confirm = [&](const QString &q) {
+        asked = q;
+        return true;
+    };
+    QTest::mouseClick(Find<QWidget>(&page, 1042), Qt::LeftButton);
+    QCOMPARE(asked, u"您确定要删除 mine 吗？"_s);
+    QCOMPARE(Ids(page.Grid()), QStringList{});
+    QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{3, u"默认"_s}));
+}
+
+void TestOrganiserPages::failingDeleteKeepsRecord()
+{
+    InsertRecord(GridDef(RecordKind::AddressBook), {u"n"_s, u"555"_s, u"a"_s, u"r"_s, u"默认"_s},
+                 DatabasePath());
+    Exec(u"create trigger keep before delete on AddressBook begin select raise(abort, 'kept'); end"_s);
+    CDlgAddressBook page;
+    page.Grid()->confirm = [](const QString &) { return true; };
+    QString shown;
+    WhenModal([&](QWidget *w) {
+        shown = static_cast<QMessageBox *>(w)->text();
+        static_cast<QMessageBox *>(w)->accept();
+    });
+    page.Grid()->MakeCurrent(5); // reload must bring row 1 back as current
+    page.Grid()->DeleteRow(1);
+    QVERIFY(shown.contains(u"kept"_s));
+    QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
+    QCOMPARE(page.Grid()->CurrentRow(), 1);
+}
+
+void TestOrganiserPages::deleteOnEmptyRow()
+{
+    InsertRecord(GridDef(RecordKind::Website), {u"n"_s, u"www.a"_s, u"r"_s, u"默认"_s}, DatabasePath());
+    CDlgWebsite page;
+    QString asked;
+    page.Grid()->confirm = [&](const QString &q) {
+        asked = q;
+        return true;
+    };
+    page.Grid()->MakeCurrent(6);
+    page.Grid()->DeleteCurrentRow();
+    QCOMPARE(asked, u"您确定要删除  吗？"_s);
+    QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
+    // Cancel ends without a reload: the current row stays.
+    page.Grid()->MakeCurrent(1);
+    page.Grid()->MakeCurrent(4);
+    page.Grid()->confirm = [](const QString &) { return false; };
+    page.Grid()->DeleteCurrentRow();
+    QCOMPARE(page.Grid()->CurrentRow(), 4);
+}
+
+void TestOrganiserPages::editDialogOfMissingRecord()
+{
+    CDlgMemo page;
+    page.Grid()->MakeCurrent(3);
+    WhenModal([&](QWidget *w) {
+        QVERIFY(Find<QLineEdit>(w, 1014)->text().isEmpty());
+        Find<QLineEdit>(w, 1014)->setText(u"x"_s);
+        QTest::mouseClick(Find<QWidget>(w, 1010), Qt::LeftButton);
+    });
+    page.Grid()->EditCurrentRow();
+    CppSQLite3DB db;
+    db.Open(DatabasePath());
+    QCOMPARE(db.QueryInt(u"select count(*) from Memo"_s), 0);
+}
+
+void TestOrganiserPages::enterDoesNotCloseDialogs()
+{
+    CDlgMemoAdd dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *title = Find<QLineEdit>(&dialog, 1014);
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_Return);
+    QTest::keyClick(title, Qt::Key_Enter);
+    QVERIFY(dialog.isVisible());
+    auto *body = Find<QPlainTextEdit>(&dialog, 1012);
+    body->setFocus();
+    QTest::keyClick(body, Qt::Key_Return);
+    QCOMPARE(body->toPlainText(), u"\n"_s); // a line break in the body
+    QVERIFY(dialog.isVisible());
+    QTest::keyClick(title, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!dialog.Saved());
+}
+
+void TestOrganiserPages::linkMarkAndOpening()
+{
+    for (const QString &a : {u"www.one.cn"_s, u"two.cn"_s, u"http://three/?q='a'&b=\"c\""_s})
+        InsertRecord(GridDef(RecordKind::Website), {u"n"_s, a, u"r"_s, u"默认"_s}, DatabasePath());
+    CDlgWebsite page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CUGWebsite *grid = page.WebsiteGrid();
+    QStringList opened;
+    grid->openAddress = [&](const QString &a) { opened.append(a); };
+    QWidget *vp = grid->viewport();
+    const auto at = [&](int row, int column) {
+        return vp->mapFrom(grid, grid->CellRect(row, column).center());
+    };
+    const QColor blue(0, 0, 255);
+    for (int row = 1; row <= 3; ++row) {
+        QTest::mouseMove(vp, at(row, 2));
+        QTRY_COMPARE(grid->MarkedLinkRow(), row);
+    }
+    QTest::mouseMove(vp, at(6, 2)); // an empty row changes nothing
+    QTest::mouseMove(vp, at(2, 1)); // nor does another column
+    QTest::qWait(20);
+    QCOMPARE(grid->MarkedLinkRow(), 3);
+    for (int row = 1; row <= 3; ++row)
+        QCOMPARE(grid->Model()->Foreground(row, 2) == blue, row == 3);
+    // And on screen: blue text only in row 3.
+    const QImage image = grid->grab().toImage();
+    const auto hasBlue = [&](int row) {
+        const QRect r = grid->CellRect(row, 2);
+        for (int x = r.left(); x < r.right(); ++x)
+            for (int y = r.top(); y < r.bottom(); ++y) {
+                const QColor c = image.pixelColor(QPoint(x, y) * grid->devicePixelRatioF());
+                if (c.blue() > 200 && c.red() < 120 && c.green() < 120)
+                    return true;
+            }
+        return false;
+    };
+    QVERIFY(!hasBlue(1));
+    QVERIFY(!hasBlue(2));
+    QVERIFY(hasBlue(3));
+
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at(1, 2));
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at(3, 2));
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at(7, 2)); // empty: nothing
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at(2, 1)); // not the link column
+    QCOMPARE(opened, (QStringList{u"www.one.cn"_s, u"http://three/?q='a'&b=\"c\""_s}));
+    QCOMPARE(grid->CurrentRow(), 2);
+
+    // The hidden "打开" cell, once widened, opens with "http://" added.
+    opened.clear();
+    grid->SetColumnWidth(6, 50);
+    grid->SetColumnWidth(3, 40);
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at(2, 6));
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at(1, 6));
+    QCOMPARE(opened, (QStringList{u"http://two.cn"_s, u"www.one.cn"_s}));
+    // A reload forgets the mark.
+    grid->Reload();
+    QCOMPARE(grid->MarkedLinkRow(), -1);
+}
+
+void TestOrganiserPages::categoryListEdits()
+{
+    InsertRecord(GridDef(RecordKind::Memo), {u"t"_s, u"orphan"_s, u"b"_s, u"+"_s}, DatabasePath());
+    CDlgMemo page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CategoryList *list = page.Categories();
+    QStringList notices;
+    list->notice = [&](const QString &t) { notices.append(t); };
+    const auto edit = [&](int row, const QString &text) {
+        list->selectRow(row);
+        list->BeginEdit();
+        QVERIFY(list->Editor());
+        QCOMPARE(list->Editor()->text(), list->GetItemText(row, 0));
+        QVERIFY(!list->Editor()->hasSelectedText());
+        QCOMPARE(list->Editor()->cursorPosition(), list->Editor()->text().size());
+        list->Editor()->setText(text);
+        QTest::keyClick(list->Editor(), Qt::Key_Return);
+        QTRY_VERIFY(!list->Editor());
+    };
+    const auto names = [&] {
+        QStringList n;
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            n.append(list->GetItemText(row, 0));
+        return n;
+    };
+    edit(1, u"N"_s);
+    QCOMPARE(names(), (QStringList{u"默认"_s, u"N"_s, u"+"_s}));
+    page.Grid()->Search(3, u"N"_s);
+    QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
+    edit(0, u"N"_s);
+    QCOMPARE(notices, QStringList{u"类名已存在！"_s});
+    QCOMPARE(names(), (QStringList{u"默认"_s, u"N"_s, u"+"_s}));
+    edit(0, u"+"_s);
+    edit(0, u"默认"_s);
+    QCOMPARE(notices.size(), 1);
+    edit(2, QString());
+    QCOMPARE(names(), (QStringList{u"默认"_s, u"N"_s, u"+"_s}));
+    list->confirm = [](const QString &q) { return q == u"您确定要删除类别 默认 吗？"_s && false; };
+    edit(0, QString());
+    QCOMPARE(names(), (QStringList{u"默认"_s, u"N"_s, u"+"_s}));
+    QString asked;
+    list->confirm = [&](const QString &q) {
+        asked = q;
+        return true;
+    };
+    edit(1, QString());
+    QCOMPARE(asked, u"您确定要删除类别 N 吗？"_s);
+    QCOMPARE(names(), (QStringList{u"默认"_s, u"+"_s}));
+    // The grid is not reloaded by an edit of the list.
+    QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
+    page.Grid()->Reload();
+    QCOMPARE(Ids(page.Grid()), QStringList{});
+    page.Grid()->Search(3, u"+"_s);
+    QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
+    // The edit survives a new page (a restart).
+    CDlgMemo again;
+    QCOMPARE(again.Categories()->GetItemCount(), 2);
+}
+
+void TestOrganiserPages::categoryClickFilters()
+{
+    Exec(u"insert into CategoryAddressBook(CategoryName) values('A')"_s);
+    InsertRecord(GridDef(RecordKind::AddressBook), {u"x"_s, u"1"_s, u""_s, u""_s, u"A"_s}, DatabasePath());
+    InsertRecord(GridDef(RecordKind::AddressBook), {u"y"_s, u"2"_s, u""_s, u""_s, u"默认"_s}, DatabasePath());
+    CDlgAddressBook page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CategoryList *list = page.Categories();
+    QCOMPARE(list->GetItemText(1, 0), u"A"_s); // creation order, then the add entry
+    QCOMPARE(list->GetItemText(2, 0), u"+"_s);
+    QCOMPARE(list->GetItemCount(), 3);
+    const QRect r = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{4, u"A"_s}));
+    QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
+    // Several selected: the last one wins.
+    list->selectRow(0);
+    list->selectionModel()->select(list->model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->ClickSelected();
+    QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{4, u"A"_s}));
+}
+
+void TestOrganiserPages::searchEngineSettings()
+{
+    const QString ini = ConfigIniPath();
+    QVERIFY2(ini.startsWith(QCoreApplication::applicationDirPath()), qPrintable(ini));
+    QFile::remove(ini);
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Search]\r\nGoogle=1abc\r\nBaiDu=abc\r\nSouGou=2\r\nYouDao=\r\n"
+                "[SearchEngines]\r\nGoogle=127.0.0.1:1\r\n");
+    }
+    CDlgWebsite page;
+    QVERIFY(page.EngineBox(SearchEngine::Google)->isChecked());
+    QVERIFY(!page.EngineBox(SearchEngine::Baidu)->isChecked());
+    QVERIFY(page.EngineBox(SearchEngine::Sogou)->isChecked());
+    QVERIFY(!page.EngineBox(SearchEngine::Youdao)->isChecked());
+    QCOMPARE(page.EngineBox(SearchEngine::Google)->objectName(), u"1053"_s);
+    QCOMPARE(page.EngineBox(SearchEngine::Sogou)->text(), u"搜狗"_s);
+
+    page.EngineBox(SearchEngine::Youdao)->click();
+    page.EngineBox(SearchEngine::Google)->click();
+    QVERIFY(ReadSearchSetting(SearchEngine::Youdao, ini));
+    QVERIFY(!ReadSearchSetting(SearchEngine::Google, ini));
+
+    QStringList opened;
+    page.openAddress = [&](const QString &a) { opened.append(a); };
+    Find<QLineEdit>(&page, 1037)->setText(u"a&b"_s);
+    page.OnSearch();
+    QCOMPARE(opened, (QStringList{u"http://www.youdao.com/search?q=a%26b"_s,
+                                  u"http://www.sogou.com/web?query=a%26b"_s}));
+    QFile::remove(ini);
+    CDlgWebsite fresh; // no file: nothing checked
+    for (SearchEngine e : kSearchEngines)
+        QVERIFY(!fresh.EngineBox(e)->isChecked());
+}
+
+void TestOrganiserPages::importDialog()
+{
+    QTemporaryDir fav;
+    const auto write = [&](const QString &rel, const QByteArray &text) {
+        QDir().mkpath(QFileInfo(fav.filePath(rel)).absolutePath());
+        QFile f(fav.filePath(rel));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(u"a.url"_s, "[InternetShortcut]\nURL=http://a/\n");
+    write(u"sub/b's \"b\".url"_s, "[InternetShortcut]\nURL=http://b/?x='1'\n");
+    CDlgWebsite page;
+    page.show();
+    WhenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<CDlgWebsiteImport *>(w);
+        QVERIFY(dialog);
+        dialog->Scan(fav.path());
+        QTableWidget *list = dialog->List();
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(list->item(0, 0)->checkState(), Qt::Unchecked);
+        dialog->Inverse();
+        dialog->Inverse();
+        QCOMPARE(list->item(1, 0)->checkState(), Qt::Unchecked);
+        dialog->SelectAll();
+        dialog->Save();
+    });
+    page.OnImport();
+    QCOMPARE(Ids(page.Grid()).size(), 2);
+    QStringList names = {page.Grid()->Text(1, 1), page.Grid()->Text(2, 1)};
+    names.sort();
+    QCOMPARE(names, (QStringList{u"a"_s, u"b's \"b\""_s}));
+    // Nothing ticked: nothing saved, still reported as saved.
+    WhenModal([&](QWidget *w) { static_cast<CDlgWebsiteImport *>(w)->Save(); });
+    page.OnImport();
+    QCOMPARE(Ids(page.Grid()).size(), 2);
+}
+
+KESTROVA_TEST_MAIN_FROM_COPY(TestOrganiserPages)
+#include "tst_organiserpages.moc"

@@ -1,10 +1,29 @@
+// The items page (319), second page of the bookkeeping container: the
+// income/expense items filtered by kind, with new, edit and delete.
 #pragma once
 
 #include <QWidget>
+
+class QRadioButton;
+class CUGProjectEdit;
 
 class CDlgProject : public QWidget
 {
     Q_OBJECT
 public:
     explicit CDlgProject(QWidget *parent = nullptr);
+
+    CUGProjectEdit *Grid() const { return m_grid; }
+    // 0 "全部", 1 "收入", 2 "支出": the kind last clicked.
+    int Filter() const { return m_filter; }
+
+    void OnKind(int filter);
+    void OnNew();
+    void OnEdit();
+    void OnDelete();
+
+private:
+    int m_filter = 0;
+    QRadioButton *m_kinds[3];
+    CUGProjectEdit *m_grid;
 };

@@ -99,6 +99,55 @@ inline constexpr int ID_TRAY_EXIT = 32792;
 inline constexpr int WM_SEARCH_CLEAR = 4024;
 } // namespace kid
 
+// Bookkeeping: journal page (317), entry dialogs, items page (319) and its dialogs
+namespace kid {
+inline constexpr int IDD_DLG_ZIJINLIUSHUI_SHOURU = 326;        // 新增收入
+inline constexpr int IDD_DLG_ZIJINLIUSHUI_ZHICHU = 327;        // 新增支出
+inline constexpr int IDD_DLG_ZIJINLIUSHUI_SHOURU_CHANGE = 3138; // 修改
+inline constexpr int IDD_DLG_PROJECT_NEW = 332;                // 新增项目
+inline constexpr int IDD_DLG_PROJECT_CHANGE = 3137;            // 修改项目
+inline constexpr int IDC_BOOK_GRID = 1234;
+// journal page
+inline constexpr int IDC_ZJLS_NEW_INCOME = 1006;
+inline constexpr int IDC_ZJLS_NEW_EXPENSE = 1005;
+inline constexpr int IDC_ZJLS_DATE_LABEL = 1075;
+inline constexpr int IDC_ZJLS_PRESET = 1020;
+inline constexpr int IDC_ZJLS_FROM = 1046;
+inline constexpr int IDC_ZJLS_TO_LABEL = 1076;
+inline constexpr int IDC_ZJLS_TO = 1047;
+inline constexpr int IDC_ZJLS_QUERY = 1000;
+inline constexpr int IDC_ZJLS_EXPORT = 1097;
+inline constexpr int IDC_ZJLS_EDIT = 1041;
+inline constexpr int IDC_ZJLS_DELETE = 1042;
+inline constexpr int IDC_ZJLS_INCOME_LABEL = 1077;
+inline constexpr int IDC_ZJLS_INCOME_TOTAL = 1022;
+inline constexpr int IDC_ZJLS_EXPENSE_LABEL = 1078;
+inline constexpr int IDC_ZJLS_EXPENSE_TOTAL = 1023;
+inline constexpr int IDC_ZJLS_PROFIT_LABEL = 1079;
+inline constexpr int IDC_ZJLS_PROFIT = 1024;
+inline constexpr int IDC_ZJLS_TOTALS = 1093;
+// entry dialogs
+inline constexpr int IDC_ENTRY_ITEM = 1037;
+inline constexpr int IDC_ENTRY_DATE = 1038;
+inline constexpr int IDC_ENTRY_COMPANY = 1032;
+inline constexpr int IDC_ENTRY_AMOUNT = 1023;
+inline constexpr int IDC_ENTRY_REMARK = 1030;
+inline constexpr int IDC_ENTRY_AMOUNT_LABEL = 1065;
+inline constexpr int IDC_ENTRY_ITEM_LABEL = 1066;
+inline constexpr int IDC_BOOK_SAVE = 1010;
+inline constexpr int IDC_BOOK_CANCEL = 1001;
+// items page and dialogs
+inline constexpr int IDC_PROJECT_ALL = 1060;
+inline constexpr int IDC_PROJECT_INCOME = 1061;
+inline constexpr int IDC_PROJECT_EXPENSE = 1062;
+inline constexpr int IDC_PROJECT_NEW = 1000;
+inline constexpr int IDC_PROJECT_EDIT = 1041;
+inline constexpr int IDC_PROJECT_DELETE = 1042;
+inline constexpr int IDC_PROJECT_NAME = 1063;
+inline constexpr int IDC_PROJECT_KIND = 1050;
+inline constexpr int IDC_PROJECT_NOTE = 1064;
+} // namespace kid
+
 // Organiser: notes (136), contacts (137), web sites (3145), navigation (3160),
 // their grids, category lists, add/edit dialogs and the web-site import
 namespace kid {

@@ -1,0 +1,31 @@
+// Small pieces the bookkeeping pages and dialogs share: dialog-unit
+// placement, the page colour, the "提示" boxes.
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+class QLabel;
+
+namespace bookui {
+// Background of the pages, the dialogs and their labels.
+inline const QColor kBackground(218, 225, 230);
+
+// Dialog units of the 8-point dialog font to pixels (x * 6 / 4, y * 13 / 8).
+QRect Dlu(int x, int y, int w, int h);
+QPoint Dlu(int x, int y);
+
+// Paints `w` in the page colour.
+void SetBackground(QWidget *w);
+
+// A label in the page colour, right-aligned when it stands left of a control.
+QLabel *Label(QWidget *parent, const QString &text, const QRect &place, int id = 0,
+              bool alignRight = false);
+
+// "提示" box with only OK.
+void Notice(QWidget *parent, const QString &text);
+// "提示" box with OK and Cancel; true on OK.
+bool Confirm(QWidget *parent, const QString &text);
+} // namespace bookui

@@ -1,0 +1,26 @@
+// Edits an income/expense item (dialog 3137, "修改项目"). The caller sets
+// the item's previous name before the modal run.
+#pragma once
+
+#include "ProjectDialog.h"
+
+class CDlgProjectChange : public CProjectDialog
+{
+    Q_OBJECT
+public:
+    explicit CDlgProjectChange(QWidget *parent = nullptr);
+
+    void SetPreviousName(const QString &name) { m_previous = name; }
+    const QString &PreviousName() const { return m_previous; }
+
+    // Reads the item into the form; exec() does this first.
+    void Load();
+    int exec() override;
+
+protected:
+    void OnSave() override;
+
+private:
+    QString m_previous;
+    bool m_loaded = false;
+};

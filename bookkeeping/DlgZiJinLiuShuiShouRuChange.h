@@ -1,0 +1,28 @@
+// Edits one journal record of either kind (dialog 3138, "修改"). The caller
+// sets the record code before the modal run.
+#pragma once
+
+#include "EntryDialog.h"
+
+class CDlgZiJinLiuShuiShouRuChange : public CEntryDialog
+{
+    Q_OBJECT
+public:
+    explicit CDlgZiJinLiuShuiShouRuChange(QWidget *parent = nullptr);
+
+    void SetCode(const QString &code) { m_code = code; }
+    const QString &Code() const { return m_code; }
+    EntryKind Kind() const { return m_kind; }
+
+    // Reads the record into the form; exec() does this first.
+    void Load();
+    int exec() override;
+
+protected:
+    void OnSave() override;
+
+private:
+    QString m_code;
+    EntryKind m_kind = EntryKind::Expense;
+    bool m_loaded = false;
+};

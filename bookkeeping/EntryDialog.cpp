@@ -1,0 +1,168 @@
+#include "EntryDialog.h"
+
+#include "BookkeepingUi.h"
+#include "DatabasePath.h"
+#include "DbErrorBox.h"
+#include "CppSQLite3.h"
+#include "GdipButton.h"
+#include "KestrovaIds.h"
+#include "OrangeEdit.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+
+using bookui::Dlu;
+
+CEntryDialog::CEntryDialog(QWidget *parent, int dialogId, const QString &caption,
+                           const QString &itemLabel, const QString &dateLabel,
+                           const QString &amountLabel)
+    : QDialog(parent)
+{
+    setObjectName(QString::number(dialogId));
+    setWindowTitle(caption);
+    setFont(QFont(QStringLiteral("MS Shell Dlg"), 8));
+    setFixedSize(Dlu(0, 0, 352, 135).size());
+    bookui::SetBackground(this);
+
+    m_item = new QComboBox(this);
+    m_item->setObjectName(QString::number(kid::IDC_ENTRY_ITEM));
+    m_item->setEditable(true);
+    m_item->setInsertPolicy(QComboBox::NoInsert);
+    m_item->setGeometry(Dlu(83, 18, 91, 12).adjusted(0, -2, 0, 2));
+
+    m_date = new QDateEdit(QDate::currentDate(), this);
+    m_date->setObjectName(QString::number(kid::IDC_ENTRY_DATE));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    m_date->setGeometry(Dlu(241, 18, 91, 12).adjusted(0, -2, 0, 2));
+
+    m_company = new QLineEdit(this);
+    m_company->setObjectName(QString::number(kid::IDC_ENTRY_COMPANY));
+    m_company->setGeometry(Dlu(83, 46, 91, 12).adjusted(0, -1, 0, 1));
+
+    m_amount = new COrangeEdit(this);
+    m_amount->setObjectName(QString::number(kid::IDC_ENTRY_AMOUNT));
+    m_amount->setGeometry(Dlu(241, 46, 91, 12).adjusted(0, -1, 0, 1));
+
+    m_remark = new QLineEdit(this);
+    m_remark->setObjectName(QString::number(kid::IDC_ENTRY_REMARK));
+    m_remark->setGeometry(Dlu(85, 77, 248, 12).adjusted(0, -1, 0, 1));
+
+    // Each label stands to the left of its control.
+    auto labelFor = [this](QWidget *control, const QString &text, int id) {
+        const QRect c = control->geometry();
+        return bookui::Label(this, text, QRect(c.left() - 124, c.top(), 120, c.height()), id,
+                             true);
+    };
+    m_itemLabel = labelFor(m_item, itemLabel, kid::IDC_ENTRY_ITEM_LABEL);
+    labelFor(m_date, dateLabel, 0);
+    labelFor(m_company, QStringLiteral("往来单位："), 0);
+    m_amountLabel = labelFor(m_amount, amountLabel, kid::IDC_ENTRY_AMOUNT_LABEL);
+    labelFor(m_remark, QStringLiteral("备注："), 0);
+    // Only the two relabelled statics of the edit dialog carry their numbers.
+    if (dialogId != kid::IDD_DLG_ZIJINLIUSHUI_SHOURU_CHANGE) {
+        m_itemLabel->setObjectName(QString());
+        m_amountLabel->setObjectName(QString());
+    }
+
+    auto *save = new CGdipButton(this, kid::IDB_PNG_BAOCUN, kid::IDC_BOOK_SAVE);
+    save->move(Dlu(94, 111));
+    auto *cancel = new CGdipButton(this, kid::IDB_PNG_QUXIAO, kid::IDC_BOOK_CANCEL);
+    cancel->move(Dlu(190, 111));
+    connect(save, &CGdipButton::clicked, this, [this] { OnSave(); });
+    connect(cancel, &CGdipButton::clicked, this, &CEntryDialog::OnCancel);
+
+    // No default button: Enter in any field closes without saving.
+    for (QWidget *w : {static_cast<QWidget *>(m_item), static_cast<QWidget *>(m_item->lineEdit()),
+                       static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_company),
+                       static_cast<QWidget *>(m_amount), static_cast<QWidget *>(m_remark)})
+        w->installEventFilter(this);
+    m_item->setFocus();
+}
+
+EntryForm CEntryDialog::Form() const
+{
+    return {m_item->currentText(), m_date->date(), m_company->text(), m_amount->text(),
+            m_remark->text()};
+}
+
+void CEntryDialog::SetForm(const EntryForm &form)
+{
+    m_item->setEditText(form.item);
+    if (form.date.isValid())
+        m_date->setDate(form.date);
+    m_company->setText(form.company);
+    m_amount->setText(form.amount);
+    m_remark->setText(form.remark);
+}
+
+void CEntryDialog::CloseSaved()
+{
+    m_saved = true;
+    accept();
+}
+
+void CEntryDialog::OnCancel()
+{
+    m_saved = false;
+    accept(); // the same end code as save; the flag tells them apart
+}
+
+bool CEntryDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_saved = false;
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+CNewEntryDialog::CNewEntryDialog(QWidget *parent, EntryKind kind)
+    : CEntryDialog(parent,
+                   kind == EntryKind::Income ? kid::IDD_DLG_ZIJINLIUSHUI_SHOURU
+                                             : kid::IDD_DLG_ZIJINLIUSHUI_ZHICHU,
+                   kind == EntryKind::Income ? QStringLiteral("新增收入")
+                                             : QStringLiteral("新增支出"),
+                   kind == EntryKind::Income ? QStringLiteral("收入项目：")
+                                             : QStringLiteral("支出项目（必填）："),
+                   kind == EntryKind::Income ? QStringLiteral("日期：")
+                                             : QStringLiteral("业务日期："),
+                   kind == EntryKind::Income ? QStringLiteral("收入金额：")
+                                             : QStringLiteral("支出金额：")),
+      m_kind(kind), m_clock([] { return QDateTime::currentDateTime(); })
+{
+    // A failing fill is silent: the list keeps what was read.
+    QStringList names;
+    try {
+        ReadItemNames(DatabasePath(), KindText(kind), names);
+    } catch (const CppSQLite3Exception &) {
+    }
+    ItemBox()->addItems(names);
+    ItemBox()->setCurrentIndex(-1);
+    ItemBox()->setEditText(QString());
+}
+
+void CNewEntryDialog::OnSave()
+{
+    const EntryForm form = Form();
+    const QString notice = ValidateNewEntry(m_kind, form);
+    if (!notice.isEmpty()) {
+        bookui::Notice(this, notice);
+        return;
+    }
+    try {
+        InsertNewEntry(DatabasePath(), m_kind, form, m_clock());
+    } catch (const CppSQLite3Exception &e) {
+        ShowDbError(this, e);
+    }
+    // Also after a failure: the journal then shows what the store holds.
+    CloseSaved();
+}

@@ -1,0 +1,36 @@
+// The two item dialogs: name, kind ("收入" or "支出") and description, a save
+// and a cancel button, and a saved flag the caller reads.
+#pragma once
+
+#include "ProjectItems.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+
+class CProjectDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    bool Saved() const { return m_saved; }
+
+    ProjectItem Item() const;
+    QLineEdit *NameEdit() const { return m_name; }
+    QComboBox *KindBox() const { return m_kind; }
+    QLineEdit *NoteEdit() const { return m_note; }
+
+protected:
+    CProjectDialog(QWidget *parent, int dialogId, const QString &caption);
+    virtual void OnSave() = 0;
+    void CloseSaved();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The count of items named `name`; a failure is shown and counts as 0.
+    int SameNameCount(const QString &name);
+
+private:
+    bool m_saved = false;
+    QLineEdit *m_name;
+    QComboBox *m_kind;
+    QLineEdit *m_note;
+};

@@ -1,0 +1,54 @@
+// Answers the next modal window of a type: the action runs once the window
+// is the active modal widget, inside its own event loop.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+template <typename T>
+void OnNextModal(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setObjectName(QStringLiteral("modal-driver"));
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start(10);
+}
+
+// Answers the next message box with `button`, keeping its caption and text.
+struct BoxSeen
+{
+    QString caption;
+    QString text;
+    QString objectName;
+    bool seen = false;
+};
+
+inline void AnswerNextBox(BoxSeen *seen, QMessageBox::StandardButton button)
+{
+    OnNextModal<QMessageBox>([seen, button](QMessageBox *box) {
+        seen->caption = box->windowTitle();
+        seen->text = box->text();
+        seen->objectName = box->objectName();
+        seen->seen = true;
+        box->done(button);
+    });
+}
+
+// Drops the answers no window asked for (call from each test's cleanup()).
+inline void CancelPendingModals()
+{
+    const auto timers = qApp->findChildren<QTimer *>(QStringLiteral("modal-driver"),
+                                                     Qt::FindDirectChildrenOnly);
+    for (QTimer *t : timers)
+        delete t;
+}

@@ -1,0 +1,432 @@
+#include "DatabasePath.h"
+#include "DlgZiJinLiuShui.h"
+#include "DlgZiJinLiuShuiShouRuChange.h"
+#include "DlgZiJinLiuShuiZhiChu.h"
+#include "DlgZiJinLiuShuiShouRu.h"
+#include "Fixture.h"
+#include "Modal.h"
+#include "UGZiJinLiuShui.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+template <typename T = QWidget>
+T *Find(QWidget *parent, int id)
+{
+    T *w = parent->findChild<T *>(QString::number(id));
+    if (!w)
+        qWarning("control %d not found", id);
+    return w;
+}
+
+void Click(QWidget *parent, int id)
+{
+    QTest::mouseClick(Find(parent, id), Qt::LeftButton, {}, QPoint(10, 10));
+}
+
+// Clicks the middle of a grid cell (grid numbering).
+void ClickCell(RecordGridView *grid, int row, int column)
+{
+    const QRect r = grid->CellRect(row, column);
+    QVERIFY(!r.isEmpty());
+    const QPoint p = r.center();
+    QWidget *target = grid->childAt(p);
+    QVERIFY(target);
+    const QPoint local = target->mapFrom(grid, p);
+    QTest::mousePress(target, Qt::LeftButton, {}, local);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, local);
+}
+
+QColor Pixel(QWidget *grid, int row, int column)
+{
+    const QImage img = grid->grab().toImage();
+    const QRect r = static_cast<RecordGridView *>(grid)->CellRect(row, column);
+    return img.pixelColor(r.center() + QPoint(r.width() / 3, 0));
+}
+
+} // namespace
+
+class TestJournalPage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { CancelPendingModals(); }
+    void rowCountsAndTotals_data();
+    void rowCountsAndTotals();
+    void lookOfHeadingNumbersAndCurrentRow();
+    void presetsAndPickers();
+    void deleteAsksByRowNumberAndReloads();
+    void editOfEmptyRowOpensEmptyExpenseForm();
+    void newIncomeIsListed();
+    void newExpenseRequiresItem();
+    void enterClosesWithoutSaving();
+    void editShowsOwnAmountAndKeepsTheOther();
+    void buttonCellsActOnCode();
+    void exportOffersJournalName();
+};
+
+void TestJournalPage::rowCountsAndTotals_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("income");
+    QTest::newRow("5 records") << 5 << 19 << "15.00";
+    QTest::newRow("30 records") << 30 << 31 << "465.00";
+}
+
+void TestJournalPage::rowCountsAndTotals()
+{
+    QFETCH(int, records);
+    QFETCH(int, rows);
+    QFETCH(QString, income);
+    Fixture f;
+    for (int i = 1; i <= records; ++i)
+        f.AddAccount(Today(), QStringLiteral("SZ%1").arg(i, 3, 10, QChar(u'0')), "工资", "收入",
+                     QString::number(i), i == records ? "0.5" : "");
+    // Tomorrow's record is outside the first range.
+    f.AddAccount(QDate::currentDate().addDays(1).toString("yyyy-MM-dd"), "SZ999", "x", "收入",
+                 "1000", "0");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    CUGZiJinLiuShui *grid = page.Grid();
+    QCOMPARE(grid->RowCount(), rows);
+    QCOMPARE(grid->RecordCount(), records);
+    QCOMPARE(grid->Text(rows - 1, 0), QString::number(rows - 1));
+    QCOMPARE(grid->Text(records + 1 < rows ? records + 1 : 1, 0),
+             QString::number(records + 1 < rows ? records + 1 : 1));
+    QCOMPARE(grid->Model()->rowCount(), rows - 1);
+    QCOMPARE(grid->CurrentRow(), 1);
+
+    // Totals only on the button.
+    QCOMPARE(Find<QLineEdit>(&page, 1022)->text(), QString());
+    Click(&page, 1093);
+    QCOMPARE(Find<QLineEdit>(&page, 1022)->text(), income);
+    QCOMPARE(Find<QLineEdit>(&page, 1023)->text(), QStringLiteral("0.50"));
+    QCOMPARE(Find<QLineEdit>(&page, 1024)->text(),
+             QString::asprintf("%.02f", income.toDouble() - 0.5));
+}
+
+void TestJournalPage::lookOfHeadingNumbersAndCurrentRow()
+{
+    Fixture f;
+    f.AddAccount(Today(), "SZ1", "工资", "收入", "1", "0");
+    f.AddAccount(Today(), "SZ2", "工资", "收入", "2", "0");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    page.resize(918, 583);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CUGZiJinLiuShui *grid = page.Grid();
+    QCOMPARE(grid->geometry(), QRect(0, 44, 918, 475));
+    QCOMPARE(Pixel(grid, 0, 1), QColor(240, 240, 240));
+    QCOMPARE(Pixel(grid, 2, 0), QColor(240, 240, 240));
+    QCOMPARE(Pixel(grid, 1, 0), QColor(115, 153, 188));
+    QCOMPARE(Pixel(grid, 1, 3), QColor(218, 225, 230));
+    QCOMPARE(Pixel(grid, 2, 3), QColor(255, 255, 255));
+    QCOMPARE(grid->ColumnWidth(2), 0);
+    QCOMPARE(grid->ColumnWidth(7), 160);
+    QCOMPARE(grid->rowHeight(0), 25);
+
+    // A click on row 2 moves the highlight and the current code.
+    ClickCell(grid, 2, 3);
+    QCOMPARE(grid->CurrentRow(), 2);
+    QCOMPARE(grid->CurrentCode(), QStringLiteral("SZ2"));
+    QCOMPARE(Pixel(grid, 2, 0), QColor(115, 153, 188));
+    QCOMPARE(Pixel(grid, 1, 0), QColor(240, 240, 240));
+    QCOMPARE(Pixel(grid, 1, 3), QColor(255, 255, 255));
+    // An empty row can be current; its code is empty.
+    ClickCell(grid, 5, 1);
+    QCOMPARE(grid->CurrentRow(), 5);
+    QCOMPARE(grid->CurrentCode(), QString());
+    // Row 0 changes nothing.
+    ClickCell(grid, 0, 3);
+    QCOMPARE(grid->CurrentRow(), 5);
+    // The page's labels and background.
+    QCOMPARE(Find<QLabel>(&page, 1077)->text(), QStringLiteral("收入合计："));
+    QCOMPARE(page.grab().toImage().pixelColor(10, 535), QColor(218, 225, 230));
+}
+
+void TestJournalPage::presetsAndPickers()
+{
+    Fixture f;
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    auto *preset = Find<QComboBox>(&page, 1020);
+    auto *from = Find<QDateTimeEdit>(&page, 1046);
+    auto *to = Find<QDateTimeEdit>(&page, 1047);
+    QCOMPARE(preset->currentText(), QStringLiteral("本月"));
+    QCOMPARE(preset->count(), 4);
+    const QDate today = QDate::currentDate();
+    QCOMPARE(from->dateTime(), QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)));
+    QCOMPARE(to->date(), today);
+
+    preset->setCurrentIndex(0); // 今天
+    QCOMPARE(from->date(), today);
+    QCOMPARE(to->date(), today);
+    QCOMPARE(preset->currentIndex(), 0);
+
+    preset->setCurrentIndex(2); // 本年
+    QCOMPARE(from->dateTime(), QDateTime(QDate(today.year(), 1, 1), QTime(0, 0)));
+
+    // A from date later than the to date moves the to date along.
+    from->setDateTime(QDateTime(today.addDays(10), QTime(9, 0)));
+    QCOMPARE(to->dateTime(), QDateTime(today.addDays(10), QTime(9, 0)));
+    QCOMPARE(preset->currentText(), QStringLiteral("自定义"));
+    // "自定义" itself changes nothing.
+    preset->setCurrentIndex(1);
+    preset->setCurrentIndex(3);
+    QCOMPARE(to->date(), today);
+    to->setDateTime(QDateTime(today.addYears(-1), QTime(0, 0)));
+    QCOMPARE(from->date(), today.addYears(-1));
+    QCOMPARE(preset->currentIndex(), 3);
+
+    // The query button loads the pickers' range.
+    f.AddAccount(today.addYears(-1).toString("yyyy-MM-dd"), "SZ1", "a", "收入", "1", "0");
+    QCOMPARE(page.Grid()->RecordCount(), 0);
+    Click(&page, 1000);
+    QCOMPARE(page.Grid()->RecordCount(), 1);
+}
+
+void TestJournalPage::deleteAsksByRowNumberAndReloads()
+{
+    Fixture f;
+    for (int i = 1; i <= 4; ++i)
+        f.AddAccount(Today(), QStringLiteral("SZ%1").arg(i), "a", "收入", QString::number(i), "0");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    page.show();
+    CUGZiJinLiuShui *grid = page.Grid();
+    ClickCell(grid, 3, 1);
+    const QString code = grid->CurrentCode();
+
+    BoxSeen box;
+    AnswerNextBox(&box, QMessageBox::Cancel);
+    Click(&page, 1042);
+    QCOMPARE(box.caption, QStringLiteral("提示"));
+    QCOMPARE(box.text, QStringLiteral("您确定要删除行号是 3 的记录吗？"));
+    QCOMPARE(grid->RecordCount(), 4);
+
+    AnswerNextBox(&box, QMessageBox::Ok);
+    Click(&page, 1042);
+    QCOMPARE(grid->RecordCount(), 3);
+    QCOMPARE(grid->CurrentRow(), 1);
+    QCOMPARE(f.Count("select count(*) from Account where AccountCode=?;", {code}), 0);
+    QCOMPARE(grid->Text(3, 0), QStringLiteral("3"));
+
+    // A failing delete shows the database message and still reloads.
+    f.Exec("create trigger keep before delete on Account begin select raise(abort, 'kept'); end;");
+    BoxSeen error;
+    OnNextModal<QMessageBox>([&error](QMessageBox *confirm) {
+        AnswerNextBox(&error, QMessageBox::Ok);
+        confirm->done(QMessageBox::Ok);
+    });
+    Click(&page, 1042);
+    QTRY_VERIFY(error.seen);
+    QCOMPARE(error.objectName, QStringLiteral("DbErrorBox"));
+    QVERIFY(error.text.contains(QStringLiteral("kept")));
+    QCOMPARE(grid->RecordCount(), 3);
+}
+
+void TestJournalPage::editOfEmptyRowOpensEmptyExpenseForm()
+{
+    Fixture f;
+    f.AddProject("房租", "支出");
+    f.AddAccount(Today(), "SZ1", "工资", "收入", "1", "0");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    page.show();
+    ClickCell(page.Grid(), 7, 1);
+    QString code, amountLabel, itemLabel, item;
+    int listed = -1;
+    OnNextModal<CDlgZiJinLiuShuiShouRuChange>([&](CDlgZiJinLiuShuiShouRuChange *d) {
+        code = d->Code();
+        amountLabel = d->AmountLabel()->text();
+        itemLabel = d->ItemLabel()->text();
+        item = d->Form().item;
+        listed = d->ItemBox()->count();
+        d->reject();
+    });
+    Click(&page, 1041);
+    QCOMPARE(code, QString());
+    QCOMPARE(amountLabel, QStringLiteral("支出金额"));
+    QCOMPARE(itemLabel, QStringLiteral("支出项目（必填）"));
+    QCOMPARE(item, QString());
+    QCOMPARE(listed, 0);
+}
+
+void TestJournalPage::newIncomeIsListed()
+{
+    Fixture f;
+    f.AddProject("工资", "收入");
+    f.AddProject("房租", "支出");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    page.show();
+    QStringList listed;
+    QString caption;
+    OnNextModal<CDlgZiJinLiuShuiShouRu>([&](CDlgZiJinLiuShuiShouRu *d) {
+        caption = d->windowTitle();
+        for (int i = 0; i < d->ItemBox()->count(); ++i)
+            listed << d->ItemBox()->itemText(i);
+        // An item typed, not picked.
+        d->ItemBox()->lineEdit()->insert(QStringLiteral("奖金"));
+        QTest::keyClicks(Find(d, 1023), QStringLiteral(".12a.5."));
+        Find<QLineEdit>(d, 1032)->insert(QStringLiteral("甲"));
+        QTest::mouseClick(Find(d, 1010), Qt::LeftButton, {}, QPoint(10, 10));
+    });
+    Click(&page, 1006);
+    QCOMPARE(caption, QStringLiteral("新增收入"));
+    QCOMPARE(listed, QStringList{"工资"});
+    QCOMPARE(page.Grid()->RecordCount(), 1);
+    QCOMPARE(page.Grid()->Text(1, 4), QStringLiteral("奖金"));
+    QCOMPARE(page.Grid()->Text(1, 5), QStringLiteral("12.5"));
+    QCOMPARE(page.Grid()->Text(1, 6), QStringLiteral("0"));
+    QCOMPARE(page.Grid()->Text(1, 1), Today());
+    QVERIFY(page.Grid()->Text(1, 2).startsWith(QStringLiteral("SZ")));
+    QCOMPARE(page.Grid()->Text(1, 2).size(), 16);
+}
+
+void TestJournalPage::newExpenseRequiresItem()
+{
+    Fixture f;
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShuiZhiChu dlg;
+    BoxSeen box;
+    bool stillOpen = false;
+    OnNextModal<CDlgZiJinLiuShuiZhiChu>([&](CDlgZiJinLiuShuiZhiChu *d) {
+        AnswerNextBox(&box, QMessageBox::Ok);
+        QTest::mouseClick(Find(d, 1010), Qt::LeftButton, {}, QPoint(10, 10));
+        stillOpen = d->isVisible();
+        QTest::mouseClick(Find(d, 1001), Qt::LeftButton, {}, QPoint(10, 10));
+    });
+    const int code = dlg.exec();
+    QCOMPARE(box.caption, QStringLiteral("提示"));
+    QCOMPARE(box.text, QStringLiteral("请选择支出项目。"));
+    QVERIFY(stillOpen);
+    QVERIFY(!dlg.Saved());
+    QCOMPARE(code, int(QDialog::Accepted)); // cancel ends with the same code as save
+    QCOMPARE(f.Count("select count(*) from Account;"), 0);
+}
+
+void TestJournalPage::enterClosesWithoutSaving()
+{
+    Fixture f;
+    SetDatabasePath(f.Path());
+    for (int id : {1037, 1038, 1032, 1023, 1030}) {
+        CDlgZiJinLiuShuiShouRu dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.ItemBox()->setEditText(QStringLiteral("工资"));
+        QWidget *field = Find(&dlg, id);
+        if (auto *combo = qobject_cast<QComboBox *>(field))
+            field = combo->lineEdit();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY2(!dlg.isVisible(), qPrintable(QString::number(id)));
+        QVERIFY(!dlg.Saved());
+    }
+    QCOMPARE(f.Count("select count(*) from Account;"), 0);
+}
+
+void TestJournalPage::editShowsOwnAmountAndKeepsTheOther()
+{
+    Fixture f;
+    f.AddProject("薪水", "收入"); // 工资 was renamed since
+    f.AddAccount("2012-03-04", "SZ1", "工资", "收入", "12.50", "7", "备注", "单位");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShuiShouRuChange dlg;
+    dlg.SetCode("SZ1");
+    OnNextModal<CDlgZiJinLiuShuiShouRuChange>([&](CDlgZiJinLiuShuiShouRuChange *d) {
+        QCOMPARE(d->windowTitle(), QStringLiteral("修改"));
+        QCOMPARE(d->AmountLabel()->text(), QStringLiteral("收入金额"));
+        QCOMPARE(d->ItemLabel()->text(), QStringLiteral("收入项目（必填）"));
+        const EntryForm form = d->Form();
+        QCOMPARE(form.item, QStringLiteral("工资"));
+        QCOMPARE(form.amount, QStringLiteral("12.50"));
+        QCOMPARE(form.date, QDate(2012, 3, 4));
+        QCOMPARE(form.company, QStringLiteral("单位"));
+        QCOMPARE(d->ItemBox()->count(), 1);
+        QCOMPARE(d->ItemBox()->itemText(0), QStringLiteral("薪水"));
+        auto *amount = Find<QLineEdit>(d, 1023);
+        amount->clear();
+        QTest::keyClicks(amount, QStringLiteral("20"));
+        QTest::mouseClick(Find(d, 1010), Qt::LeftButton, {}, QPoint(10, 10));
+    });
+    dlg.exec();
+    QVERIFY(dlg.Saved());
+    QCOMPARE(f.Row("select InAmount, OutAmount, AccountType, ProjectName, CreateDate "
+                   "from Account;"),
+             (QStringList{"20", "7", "收入", "工资", "2000-01-01 00:00:00"}));
+}
+
+void TestJournalPage::buttonCellsActOnCode()
+{
+    Fixture f;
+    f.AddAccount(Today(), "SZ1", "a", "收入", "1", "0");
+    f.AddDocument("JinhuoDanLiShi", Today(), "JH-9", "", "", "", "", "");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    page.resize(918, 583);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CUGZiJinLiuShui *grid = page.Grid();
+    // The button columns are hidden; a user who widens them can press them.
+    grid->SetColumnWidth(8, 50);
+    grid->SetColumnWidth(9, 50);
+    for (int c = 3; c <= 7; ++c)
+        grid->SetColumnWidth(c, 60);
+    int row = grid->Text(1, 2) == QStringLiteral("JH-9") ? 1 : 2;
+
+    // "修改" on a document of a history does nothing.
+    bool opened = false;
+    OnNextModal<CDlgZiJinLiuShuiShouRuChange>([&](CDlgZiJinLiuShuiShouRuChange *d) {
+        opened = true;
+        d->reject();
+    });
+    ClickCell(grid, row, 9);
+    QTest::qWait(50);
+    QVERIFY(!opened);
+    CancelPendingModals();
+
+    // "删除" asks with the code; the document stays listed.
+    BoxSeen box;
+    AnswerNextBox(&box, QMessageBox::Ok);
+    ClickCell(grid, row, 8);
+    QCOMPARE(box.text, QStringLiteral("您确定要删除编号是 JH-9 的记录吗？"));
+    QCOMPARE(grid->RecordCount(), 2);
+
+    // On an "SZ" record "修改" opens the edit dialog for its code.
+    row = grid->Text(1, 2) == QStringLiteral("SZ1") ? 1 : 2;
+    QString code;
+    OnNextModal<CDlgZiJinLiuShuiShouRuChange>([&](CDlgZiJinLiuShuiShouRuChange *d) {
+        code = d->Code();
+        d->reject();
+    });
+    ClickCell(grid, row, 9);
+    QTRY_COMPARE(code, QStringLiteral("SZ1"));
+}
+
+void TestJournalPage::exportOffersJournalName()
+{
+    Fixture f;
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    QString selected;
+    OnNextModal<QFileDialog>([&](QFileDialog *d) {
+        selected = d->findChild<QLineEdit *>()->text();
+        d->reject();
+    });
+    Click(&page, 1097);
+    QCOMPARE(selected, QStringLiteral("记账"));
+}
+
+QTEST_MAIN(TestJournalPage)
+#include "tst_journalpage.moc"

@@ -1,17 +1,13 @@
 #include "StartupWindow.h"
 
+#include "KestrovaDlg.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int RunMainWindow(QApplication &app)
 {
-    QWidget window;
-    window.setObjectName(QStringLiteral("102"));
-    window.setWindowTitle(QStringLiteral("Tallymoor 2.0"));
-    window.setMinimumSize(920, 680);
-    window.resize(920, 680);
+    CKestrovaDlg window;
+    QObject::connect(&window, &CDlgBase::DialogEnded, &app, &QApplication::quit, Qt::QueuedConnection);
     window.show();
-    QObject::connect(&window, &QObject::destroyed, &app, &QApplication::quit);
-    QApplication::setQuitOnLastWindowClosed(true);
     return app.exec();
 }

@@ -2,8 +2,33 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Starts the user's default browser with the address as its only argument,
 // exactly as given (no scheme added, nothing trimmed or escaped), never
 // through a shell. Every failure is silent.
 void OpenInBrowser(const QString &address);
+
+// The steps, for tests and for callers that want to know.
+namespace BrowserLaunch {
+
+// Desktop entry id named by `xdg-settings get default-web-browser`; empty when
+// the tool is missing or says nothing.
+QString DesktopIdFromXdgSettings();
+// Desktop entry id of the default handler of x-scheme-handler/http, else of
+// text/html, from the mimeapps.list files ($XDG_CONFIG_HOME, $XDG_CONFIG_DIRS,
+// then the applications folders of $XDG_DATA_HOME and $XDG_DATA_DIRS).
+QString DesktopIdFromMimeApps();
+// Full path of a desktop entry in the applications folders; empty if none.
+QString FindDesktopFile(const QString &desktopId);
+// The Exec line of a desktop entry's [Desktop Entry] group.
+QString ExecOfDesktopFile(const QString &path);
+// The Exec line split by the desktop-entry quoting rules with the field
+// codes (%u, %U, %f, ...) dropped and "%%" made "%".
+QStringList SplitExec(const QString &exec);
+// The browser program to start: the desktop entry's program (xdg-settings,
+// then mimeapps.list), else the first entry of $BROWSER; resolved on PATH.
+// Empty when none is found.
+QString BrowserProgram();
+
+} // namespace BrowserLaunch

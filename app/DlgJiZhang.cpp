@@ -1,0 +1,19 @@
+#include "DlgJiZhang.h"
+
+#include "DlgProject.h"
+#include "DlgZiJinLiuShui.h"
+#include "KestrovaIds.h"
+
+CDlgJiZhang::CDlgJiZhang(QWidget *parent)
+    : CTabContainer(parent, kid::IDD_DLG_JIZHANG, kid::IDC_CONTAINER_PLACEHOLDER)
+{
+    // Pages are made in the order of their control ids, tabs added in tab order.
+    m_project = new CDlgProject(TabControl());
+    SetPageId(m_project, kid::IDC_PAGE_FIRST);
+    m_ziJinLiuShui = new CDlgZiJinLiuShui(TabControl());
+    SetPageId(m_ziJinLiuShui, kid::IDC_PAGE_SECOND);
+    AddTab(m_ziJinLiuShui, QStringLiteral("记账"));   // page 3011 first
+    AddTab(m_project, QStringLiteral("收支项目")); // page 3010
+    TabControl()->setCurrentIndex(0);
+    Place(QRect(1, 96, 918, 583));
+}

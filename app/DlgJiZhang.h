@@ -1,0 +1,17 @@
+// Container page of the frame with two tabs; see CTabContainer.
+#pragma once
+
+#include "TabContainer.h"
+
+class CDlgProject;
+class CDlgZiJinLiuShui;
+
+class CDlgJiZhang : public CTabContainer
+{
+    Q_OBJECT
+public:
+    explicit CDlgJiZhang(QWidget *parent = nullptr);
+
+    CDlgProject *m_project = nullptr; // control 3010
+    CDlgZiJinLiuShui *m_ziJinLiuShui = nullptr; // control 3011
+};

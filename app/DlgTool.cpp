@@ -1,0 +1,19 @@
+#include "DlgTool.h"
+
+#include "DlgDesktop.h"
+#include "DlgKeyboard.h"
+#include "KestrovaIds.h"
+
+CDlgTool::CDlgTool(QWidget *parent)
+    : CTabContainer(parent, kid::IDD_DLG_TOOL, kid::IDC_CONTAINER_PLACEHOLDER)
+{
+    // Pages are made in the order of their control ids, tabs added in tab order.
+    m_desktop = new CDlgDesktop(TabControl());
+    SetPageId(m_desktop, kid::IDC_PAGE_FIRST);
+    m_keyboard = new CDlgKeyboard(TabControl());
+    SetPageId(m_keyboard, kid::IDC_PAGE_SECOND);
+    AddTab(m_desktop, QStringLiteral("多桌面"));
+    AddTab(m_keyboard, QStringLiteral("里程表"));
+    TabControl()->setCurrentIndex(0);
+    Place(QRect(1, 96, 918, 583));
+}

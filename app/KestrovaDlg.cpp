@@ -1,0 +1,137 @@
+#include "KestrovaDlg.h"
+
+#include "AppFolders.h"
+#include "BrowserLauncher.h"
+#include "DesktopIntegration.h"
+#include "DlgAbout.h"
+#include "DlgAddressBook.h"
+#include "DlgJiZhang.h"
+#include "DlgMemo.h"
+#include "DlgSet.h"
+#include "DlgTool.h"
+#include "DlgWeb.h"
+#include "KestrovaIds.h"
+#include "MakerSettings.h"
+#include "SkinPaint.h"
+#include "TrayIcon.h"
+#include "WindowStates.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QProcess>
+
+FrameConfig CKestrovaDlg::MakeConfig()
+{
+    return FrameConfig{}; // the frame's defaults are this program's values
+}
+
+CKestrovaDlg::CKestrovaDlg(QWidget *parent) : CDlgBase(MakeConfig(), parent)
+{
+    // Pages in creation order; each places itself. Notes is shown first.
+    m_dlgMemo = new CDlgMemo(this);
+    m_dlgAddressBook = new CDlgAddressBook(this);
+    m_dlgJiZhang = new CDlgJiZhang(this);
+    m_dlgWeb = new CDlgWeb(this);
+    m_dlgSet = new CDlgSet(this);
+    m_dlgAbout = new CDlgAbout(this);
+    m_dlgTool = new CDlgTool(this);
+    SetNavigationPage(10, m_dlgMemo);
+    SetNavigationPage(11, m_dlgAddressBook);
+    SetNavigationPage(12, m_dlgJiZhang);
+    SetNavigationPage(14, m_dlgWeb);
+    SetNavigationPage(15, m_dlgTool);
+    SetNavigationPage(16, m_dlgSet);
+    SetNavigationPage(17, m_dlgAbout);
+    SetSwitchOrder({m_dlgMemo, m_dlgAddressBook, m_dlgJiZhang, m_dlgWeb, m_dlgSet, m_dlgAbout, m_dlgTool});
+    ShowPage(m_dlgMemo);
+
+    // No taskbar button: the state is set whenever the window is shown.
+    m_icon = QIcon(LoadPngImage(kid::IDR_MAINFRAME));
+    setWindowIcon(m_icon);
+
+    m_tray = new CTrayIcon(this);
+    m_tray->Create(this, m_icon);
+    connect(m_tray, &CTrayIcon::Command, this, &CKestrovaDlg::OnCommand);
+
+    m_hookLibrary.Install(ExecutableFolder());
+
+    // Workspace list, second workspace, hotkeys.
+    m_desktop = new DesktopIntegration(this);
+
+    connect(this, &CDlgBase::DialogEnded, this, &CKestrovaDlg::Teardown);
+}
+
+CKestrovaDlg::~CKestrovaDlg() { Teardown(); }
+
+void CKestrovaDlg::Teardown()
+{
+    if (m_tornDown)
+        return;
+    m_tornDown = true;
+    if (m_tray)
+        m_tray->Remove();
+    m_hookLibrary.Uninstall();
+    delete m_desktop; // releases the hotkeys and the workspace list
+    m_desktop = nullptr;
+}
+
+void CKestrovaDlg::OnCommand(int id)
+{
+    switch (id) {
+    case kid::ID_TRAY_SHOW:
+        showNormal();
+        raise();
+        activateWindow();
+        break;
+    case kid::ID_TRAY_MAIN_DESKTOP:
+        if (m_desktop)
+            m_desktop->MoveToMainDesktop();
+        break;
+    case kid::ID_TRAY_SECOND_DESKTOP:
+        if (m_desktop)
+            m_desktop->MoveToSecondDesktop();
+        break;
+    case kid::ID_TRAY_UPGRADE:
+        OpenInBrowser(MakerSite());
+        break;
+    case kid::ID_TRAY_EXIT:
+        OnCloseButton(); // ends the dialog; the program quits
+        break;
+    default:
+        break;
+    }
+}
+
+void CKestrovaDlg::OnNavigationClick(int id)
+{
+    if (id == 13) {
+        StartShopping();
+        return;
+    }
+    CDlgBase::OnNavigationClick(id);
+}
+
+void CKestrovaDlg::StartShopping()
+{
+    // Cartwyn from our own folder; its own guard refuses a second copy.
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Cartwyn"));
+    QProcess::startDetached(program, {});
+}
+
+skin::HitArea CKestrovaDlg::NcHitTest(QPoint) const
+{
+    return skin::HitArea::Client; // never resized from the edges
+}
+
+bool CKestrovaDlg::FilterKey(QWidget *, QKeyEvent *event)
+{
+    const int key = event->key();
+    return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void CKestrovaDlg::showEvent(QShowEvent *event)
+{
+    WindowStates::SetSkipTaskbar(winId());
+    CDlgBase::showEvent(event);
+}

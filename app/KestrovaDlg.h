@@ -1,0 +1,62 @@
+// CKestrovaDlg: Kestrova's main window on the skinned frame. No taskbar
+// button (skip-taskbar state), the tray icon is the way back; the caption
+// buttons hide it; Esc and Enter never reach its pages; the edges do not
+// resize it. Loads the outside library "kestrovadesktop" when present.
+#pragma once
+
+#include "DesktopHookLibrary.h"
+#include "DlgBase.h"
+
+#include <QIcon>
+
+class CDlgMemo;
+class CDlgAddressBook;
+class CDlgJiZhang;
+class CDlgWeb;
+class CDlgSet;
+class CDlgAbout;
+class CDlgTool;
+class CTrayIcon;
+class DesktopIntegration;
+
+class CKestrovaDlg : public CDlgBase
+{
+    Q_OBJECT
+public:
+    explicit CKestrovaDlg(QWidget *parent = nullptr);
+    ~CKestrovaDlg() override;
+
+    static FrameConfig MakeConfig();
+
+    // Menu and tray commands (32796 show, 32799/32800 workspaces, 32802 upgrade, 32792 quit).
+    void OnCommand(int id);
+    CTrayIcon *TrayIcon() const { return m_tray; }
+    QIcon AppIcon() const { return m_icon; }
+
+    // Pages, in creation order.
+    CDlgMemo *m_dlgMemo = nullptr;
+    CDlgAddressBook *m_dlgAddressBook = nullptr;
+    CDlgJiZhang *m_dlgJiZhang = nullptr;
+    CDlgWeb *m_dlgWeb = nullptr;
+    CDlgSet *m_dlgSet = nullptr;
+    CDlgAbout *m_dlgAbout = nullptr;
+    CDlgTool *m_dlgTool = nullptr;
+
+protected:
+    void OnCloseClick() override { hide(); }
+    void OnMinimizeClick() override { hide(); }
+    void OnNavigationClick(int id) override;
+    skin::HitArea NcHitTest(QPoint clientPoint) const override;
+    bool FilterKey(QWidget *receiver, QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void StartShopping();
+    void Teardown();
+
+    QIcon m_icon;
+    CTrayIcon *m_tray = nullptr;
+    DesktopHookLibrary m_hookLibrary;
+    DesktopIntegration *m_desktop = nullptr;
+    bool m_tornDown = false;
+};

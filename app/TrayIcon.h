@@ -1,0 +1,47 @@
+// CTrayIcon: Kestrova's icon in the notification area (tip "Tallymoor").
+// Right click shows menu 166 ("显示" bold as the default item, then the two
+// workspace items, "升级", "退出"); a double click shows the main window
+// (command 32796); a single click does nothing. Chosen items arrive as
+// Command(id).
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <memory>
+
+class QMenu;
+class QWidget;
+
+class CTrayIcon : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kId = 166;
+
+    explicit CTrayIcon(QObject *parent = nullptr);
+    ~CTrayIcon() override;
+
+    // Adds the icon for mainWindow; false (and not shown) without a window.
+    bool Create(QWidget *mainWindow, const QIcon &icon);
+    // Takes the icon out of the notification area when it is shown.
+    void Remove();
+    bool IsShown() const { return m_shown; }
+
+    QSystemTrayIcon *Icon() const { return m_icon.get(); }
+    QMenu *Menu() const { return m_menu.get(); }
+
+    // What a mouse event on the icon does; returns 1 (every event is ours).
+    int OnTrayMessage(QSystemTrayIcon::ActivationReason reason);
+
+Q_SIGNALS:
+    void Command(int id);
+
+private:
+    void BuildMenu();
+
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    QWidget *m_window = nullptr;
+    bool m_shown = false;
+};

@@ -30,7 +30,11 @@ QDateTimeEdit *Picker(QWidget *parent, int id, const QRect &place)
     auto *p = new QDateTimeEdit(parent);
     p->setObjectName(QString::number(id));
     p->setCalendarPopup(true);
-    p->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    p->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The page's narrow pickers hold a whole date in the page font.
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(11);
+    p->setFont(font);
     p->setGeometry(place);
     return p;
 }

@@ -37,7 +37,7 @@ CEntryDialog::CEntryDialog(QWidget *parent, int dialogId, const QString &caption
     m_date = new QDateEdit(QDate::currentDate(), this);
     m_date->setObjectName(QString::number(kid::IDC_ENTRY_DATE));
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setGeometry(Dlu(241, 18, 91, 12).adjusted(0, -2, 0, 2));
 
     m_company = new QLineEdit(this);
@@ -52,11 +52,12 @@ CEntryDialog::CEntryDialog(QWidget *parent, int dialogId, const QString &caption
     m_remark->setObjectName(QString::number(kid::IDC_ENTRY_REMARK));
     m_remark->setGeometry(Dlu(85, 77, 248, 12).adjusted(0, -1, 0, 1));
 
-    // Each label stands to the left of its control.
+    // Each label fills the room between the previous column and its control.
     auto labelFor = [this](QWidget *control, const QString &text, int id) {
         const QRect c = control->geometry();
-        return bookui::Label(this, text, QRect(c.left() - 124, c.top(), 120, c.height()), id,
-                             true);
+        const int width = c.left() > 300 ? 92 : 120;
+        return bookui::Label(this, text, QRect(c.left() - width - 4, c.top(), width, c.height()),
+                             id, true);
     };
     m_itemLabel = labelFor(m_item, itemLabel, kid::IDC_ENTRY_ITEM_LABEL);
     labelFor(m_date, dateLabel, 0);

@@ -119,7 +119,7 @@ int main(int argc, char **argv)
     const Case cases[] = {
         {"notes, all", RecordKind::Memo, {}},
         {"notes, title 'a' (1/26)", RecordKind::Memo, {1, u"a"_s}},
-        {"notes, title 'b1' (narrow)", RecordKind::Memo, {1, u"b1"_s}},
+        {"notes, title 'btitle 1' (1/260)", RecordKind::Memo, {1, u"btitle 1"_s}},
         {"notes, category", RecordKind::Memo, {3, u"工作"_s}},
         {"contacts, all", RecordKind::AddressBook, {}},
         {"contacts, tel '2011-01'", RecordKind::AddressBook, {1, u"2011-01"_s}},
@@ -175,7 +175,18 @@ int main(int argc, char **argv)
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
         const RecordGridDef &def = GridDef(RecordKind::Memo);
-        const RecordSearch narrow{1, u"b1"_s};
+        const RecordSearch narrow{1, u"btitle 1"_s};
+        // The plan SQLite makes for the statement as our layer prepares it.
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_stmt *st = nullptr;
+        const QString explain = u"EXPLAIN QUERY PLAN "_s + RowsStatement(def, narrow).sql;
+        sqlite3_prepare16(db, explain.utf16(), -1, &st, nullptr);
+        const QByteArray value = (narrow.text + u'%').toUtf8();
+        sqlite3_bind_text(st, 1, value.constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            std::printf("plan with the index: %s\n", sqlite3_column_text(st, 3));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
         const double with = MedianMs(repeats, [&] { LoadRecords(def, narrow, path); });
         sqlite3_open(path.toUtf8().constData(), &db);
         sqlite3_exec(db, "DROP INDEX bench_memo_title", nullptr, nullptr, nullptr);

@@ -377,6 +377,12 @@ void CDlgBase::closeEvent(QCloseEvent *event)
 
 bool CDlgBase::eventFilter(QObject *watched, QEvent *event)
 {
+    // The mouse went onto a page: for the frame's own buttons that is a leave.
+    if (event->type() == QEvent::Enter && watched != this && watched->isWidgetType()
+        && isAncestorOf(static_cast<QWidget *>(watched)) && m_mouse.Hot() >= 0) {
+        const bool maximized = windowState() & Qt::WindowMaximized;
+        Apply(m_mouse.Leave(ElementInfos(), maximized, mapFromGlobal(QCursor::pos())), QCursor::pos());
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
         if ((w == this || isAncestorOf(w)) && FilterKey(w, static_cast<QKeyEvent *>(event)))

@@ -62,11 +62,16 @@ void CHeaderCtrlCl::PaintGradient(QPainter &p, const QRect &r) const
 
 void CHeaderCtrlCl::paintEvent(QPaintEvent *event)
 {
-    {
-        QPainter p(viewport());
-        PaintGradient(p, viewport()->rect()); // also right of the last column
-    }
     QHeaderView::paintEvent(event);
+    // The area right of the last column gets the same gradient.
+    int end = 0;
+    for (int i = 0; i < count(); ++i)
+        if (!isSectionHidden(i))
+            end = std::max(end, sectionViewportPosition(i) + sectionSize(i));
+    if (end < viewport()->width()) {
+        QPainter p(viewport());
+        PaintGradient(p, QRect(end, 0, viewport()->width() - end, viewport()->height()));
+    }
 }
 
 void CHeaderCtrlCl::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const

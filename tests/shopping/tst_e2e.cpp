@@ -161,7 +161,8 @@ private Q_SLOTS:
     void closeButtonEndsTheProgram()
     {
         Click(m_origin.x() + 850 - 20, m_origin.y() + 6);
-        QVERIFY(m_cartwyn.waitForFinished(20000));
+        // It may well have ended while the click was still settling.
+        QTRY_COMPARE_WITH_TIMEOUT(m_cartwyn.state(), QProcess::NotRunning, 20000);
         QCOMPARE(m_cartwyn.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_cartwyn.exitCode(), 0);
     }

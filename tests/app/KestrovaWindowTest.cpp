@@ -1,0 +1,285 @@
+// Kestrova's main window offscreen: its pages and containers, page
+// switching, the caption buttons hiding it, Esc/Enter, no edge sizing, the
+// tray icon's menu and clicks, and the outside desktop library's call order.
+#include "DataFolderFixture.h"
+#include "DesktopHookLibrary.h"
+#include "DlgAbout.h"
+#include "DlgAddressBook.h"
+#include "DlgBase.h"
+#include "DlgJiZhang.h"
+#include "DlgMemo.h"
+#include "DlgSet.h"
+#include "DlgTool.h"
+#include "DlgWeb.h"
+#include "KestrovaDlg.h"
+#include "TabContainer.h"
+#include "TrayIcon.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class Probe : public CKestrovaDlg
+{
+public:
+    using CKestrovaDlg::NcHitTest;
+};
+
+void Move(QWidget *w, QPoint pos)
+{
+    QMouseEvent me(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &me);
+}
+
+void ClickElement(CDlgBase *frame, int id)
+{
+    const QPoint c = frame->Control(id)->m_rect.center();
+    Move(frame, c);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, c);
+}
+
+QStringList ReadLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class KestrovaWindowTest : public QObject
+{
+    Q_OBJECT
+public:
+    static void initMain() { PrepareProcessForPages(); }
+
+private Q_SLOTS:
+    void initTestCase();
+    void pagesAndContainers();
+    void navigationSwitchesPagesInOrder();
+    void captionButtonsHide();
+    void escAndEnterAreSwallowed();
+    void edgesDoNotResize();
+    void trayMenuAndClicks();
+    void exitEndsAndRemovesIcon();
+    void desktopLibrary_data();
+    void desktopLibrary();
+    void missingDesktopLibraryIsSilent();
+
+private:
+    DataFolderFixture m_data;
+};
+
+void KestrovaWindowTest::initTestCase() { QVERIFY(m_data.Prepare()); }
+
+void KestrovaWindowTest::pagesAndContainers()
+{
+    CKestrovaDlg w;
+    QCOMPARE(w.objectName(), QStringLiteral("102"));
+    QCOMPARE(w.size(), QSize(920, 680));
+    QCOMPARE(w.Config().caption, QStringLiteral("Tallymoor 2.0"));
+    const QStringList numbers{"136", "137", "3156", "3157", "153", "3139", "3158"};
+    const QList<QWidget *> pages{static_cast<QWidget *>(w.m_dlgMemo),
+                                 static_cast<QWidget *>(w.m_dlgAddressBook),
+                                 static_cast<QWidget *>(w.m_dlgJiZhang),
+                                 static_cast<QWidget *>(w.m_dlgWeb),
+                                 static_cast<QWidget *>(w.m_dlgSet),
+                                 static_cast<QWidget *>(w.m_dlgAbout),
+                                 static_cast<QWidget *>(w.m_dlgTool)};
+    for (int i = 0; i < pages.size(); ++i) {
+        QVERIFY(pages[i]);
+        QCOMPARE(pages[i]->objectName(), numbers[i]);
+        QCOMPARE(pages[i]->parentWidget(), &w);
+        QCOMPARE(pages[i]->isHidden(), i != 0); // notes shown first
+    }
+    const struct
+    {
+        const char *number;
+        QStringList tabs;
+        QStringList pages;
+    } containers[] = {
+        {"3156", {"记账", "收支项目"}, {"317", "319"}},
+        {"3157", {"网址导航", "自定义网址"}, {"3160", "3145"}},
+        {"3158", {"多桌面", "里程表"}, {"3142", "3159"}},
+    };
+    for (const auto &c : containers) {
+        auto *container = w.findChild<CTabContainer *>(QString::fromLatin1(c.number));
+        QVERIFY(container);
+        QCOMPARE(container->geometry(), QRect(1, 96, 918, 583));
+        QCOMPARE(container->Placeholder()->objectName(), QStringLiteral("1066"));
+        QTabWidget *tab = container->TabControl();
+        QCOMPARE(tab->objectName(), QStringLiteral("3001"));
+        QCOMPARE(tab->count(), 2);
+        QCOMPARE(tab->currentIndex(), 0);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(tab->tabText(i), c.tabs[i]);
+            QCOMPARE(tab->widget(i)->objectName(), c.pages[i]);
+        }
+        // Control ids: the first tab's page is 3011 only in the bookkeeping container.
+        const int firstId = CTabContainer::PageId(tab->widget(0));
+        QCOMPARE(firstId, QByteArray(c.number) == "3156" ? 3011 : 3010);
+    }
+    QCOMPARE(w.m_dlgAbout->geometry(), QRect(1, 96, 918, 583));
+    QCOMPARE(w.m_dlgAbout->palette().color(QPalette::Window), QColor(218, 225, 230));
+}
+
+void KestrovaWindowTest::navigationSwitchesPagesInOrder()
+{
+    CKestrovaDlg w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const struct
+    {
+        int nav;
+        const char *page;
+    } steps[] = {{12, "3156"}, {14, "3157"}, {15, "3158"}, {16, "153"}, {17, "3139"}, {11, "137"}, {10, "136"}};
+    for (const auto &s : steps) {
+        ClickElement(&w, s.nav);
+        QWidget *current = w.CurrentPage();
+        QVERIFY(current);
+        QCOMPARE(current->objectName(), QString::fromLatin1(s.page));
+        int visible = 0;
+        for (QWidget *p : {static_cast<QWidget *>(w.m_dlgMemo), static_cast<QWidget *>(w.m_dlgAddressBook),
+                           static_cast<QWidget *>(w.m_dlgJiZhang), static_cast<QWidget *>(w.m_dlgWeb),
+                           static_cast<QWidget *>(w.m_dlgSet), static_cast<QWidget *>(w.m_dlgAbout),
+                           static_cast<QWidget *>(w.m_dlgTool)})
+            visible += !p->isHidden();
+        QCOMPARE(visible, 1);
+    }
+    // Switching away and back keeps a container's active tab.
+    ClickElement(&w, 12);
+    auto *jz = w.findChild<CTabContainer *>(QStringLiteral("3156"));
+    jz->TabControl()->setCurrentIndex(1);
+    ClickElement(&w, 10);
+    ClickElement(&w, 12);
+    QCOMPARE(jz->TabControl()->currentIndex(), 1);
+}
+
+void KestrovaWindowTest::captionButtonsHide()
+{
+    for (int id : {1, 4}) {
+        CKestrovaDlg w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy ended(&w, &CDlgBase::DialogEnded);
+        ClickElement(&w, id);
+        QVERIFY(w.isHidden());
+        QCOMPARE(ended.count(), 0); // hidden, not ended
+        QVERIFY(w.TrayIcon()->IsShown());
+    }
+}
+
+void KestrovaWindowTest::escAndEnterAreSwallowed()
+{
+    CKestrovaDlg w;
+    auto *edit = new QLineEdit(w.m_dlgAbout);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy returned(edit, &QLineEdit::returnPressed);
+    QSignalSpy ended(&w, &CDlgBase::DialogEnded);
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(edit, Qt::Key(key));
+        QTest::keyClick(&w, Qt::Key(key));
+    }
+    QCOMPARE(returned.count(), 0);
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(w.isVisible());
+    QTest::keyClicks(edit, QStringLiteral("ok"));
+    QCOMPARE(edit->text(), QStringLiteral("ok"));
+}
+
+void KestrovaWindowTest::edgesDoNotResize()
+{
+    Probe w;
+    for (QPoint p : {QPoint(0, 0), QPoint(1, 300), QPoint(919, 300), QPoint(400, 679), QPoint(919, 679)})
+        QCOMPARE(w.NcHitTest(p), skin::HitArea::Client);
+}
+
+void KestrovaWindowTest::trayMenuAndClicks()
+{
+    CKestrovaDlg w;
+    CTrayIcon *tray = w.TrayIcon();
+    QVERIFY(tray->IsShown());
+    QCOMPARE(tray->Icon()->toolTip(), QStringLiteral("Tallymoor"));
+    QCOMPARE(tray->Menu()->objectName(), QStringLiteral("166"));
+    QCOMPARE(tray->Icon()->contextMenu(), tray->Menu());
+    const QList<QAction *> actions = tray->Menu()->actions();
+    const QStringList texts{"显示", "主桌面       ( Ctrl + Shift + 1 )", "Kestrova桌面 ( Ctrl + Shift + 2 )", "升级", "退出"};
+    const QStringList ids{"32796", "32799", "32800", "32802", "32792"};
+    QCOMPARE(actions.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(actions[i]->text(), texts[i]);
+        QCOMPARE(actions[i]->objectName(), ids[i]);
+        QCOMPARE(actions[i]->font().bold(), i == 0);
+    }
+    QCOMPARE(tray->Menu()->defaultAction(), actions[0]);
+
+    QVERIFY(w.isHidden());
+    QCOMPARE(tray->OnTrayMessage(QSystemTrayIcon::Trigger), 1); // a single click does nothing
+    QVERIFY(w.isHidden());
+    QCOMPARE(tray->OnTrayMessage(QSystemTrayIcon::DoubleClick), 1);
+    QVERIFY(w.isVisible());
+    w.hide();
+    actions[0]->trigger(); // "显示"
+    QVERIFY(w.isVisible());
+}
+
+void KestrovaWindowTest::exitEndsAndRemovesIcon()
+{
+    CKestrovaDlg w;
+    w.show();
+    QSignalSpy ended(&w, &CDlgBase::DialogEnded);
+    w.TrayIcon()->Menu()->actions().last()->trigger(); // "退出"
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!w.TrayIcon()->IsShown());
+    QVERIFY(!w.TrayIcon()->Icon()->isVisible());
+}
+
+void KestrovaWindowTest::desktopLibrary_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QStringList>("calls");
+    const QString all = QStringLiteral("InstallWinProcHook,InstallMessageHook,UnInstallMsgHook,UnInstallWinProcHook");
+    QTest::newRow("all succeed") << QString() << all.split(u',');
+    QTest::newRow("winproc hook fails: no message hook")
+        << "InstallWinProcHook" << QStringList{"InstallWinProcHook", "UnInstallMsgHook", "UnInstallWinProcHook"};
+    QTest::newRow("message unhook fails: winproc stays")
+        << "UnInstallMsgHook" << QStringList{"InstallWinProcHook", "InstallMessageHook", "UnInstallMsgHook"};
+}
+
+void KestrovaWindowTest::desktopLibrary()
+{
+    QFETCH(QString, failing);
+    QFETCH(QStringList, calls);
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("calls.txt"));
+    qputenv("KESTROVA_FAKE_DESKTOP_LOG", log.toLocal8Bit());
+    qputenv("KESTROVA_FAKE_DESKTOP_FAIL", failing.toLocal8Bit());
+    {
+        DesktopHookLibrary lib;
+        lib.Install(QStringLiteral(FAKE_DESKTOP_DIR));
+        QVERIFY(lib.Loaded());
+    } // teardown in the destructor
+    QCOMPARE(ReadLines(log), calls);
+    qunsetenv("KESTROVA_FAKE_DESKTOP_LOG");
+    qunsetenv("KESTROVA_FAKE_DESKTOP_FAIL");
+}
+
+void KestrovaWindowTest::missingDesktopLibraryIsSilent()
+{
+    QTemporaryDir empty;
+    DesktopHookLibrary lib;
+    lib.Install(empty.path());
+    QVERIFY(!lib.Loaded());
+    lib.Uninstall();
+}
+
+QTEST_MAIN(KestrovaWindowTest)
+#include "KestrovaWindowTest.moc"

@@ -63,7 +63,7 @@ CDlgSet::CDlgSet(QWidget *parent) : QWidget(parent)
     m_autostart->setObjectName(Id(kid::IDC_SET_CHECK_AUTOSTART));
     m_autostart->setGeometry(44, 46, 240, 20);
 
-    Group(QStringLiteral("数据备份"), QRect(20, 104, 878, 190), this);
+    Group(QStringLiteral("数据备份"), QRect(20, 104, 878, 150), this);
     Label(kid::IDC_SET_STATIC_BACKUP_PATH, QStringLiteral("请选择备份路径"),
           QRect(44, 136, 300, 18), this);
     m_backupFolder = new BrowseEdit(BrowseEdit::Mode::Folder, Png(kid::IDB_PNG_SET_FOLDER), this);
@@ -74,19 +74,19 @@ CDlgSet::CDlgSet(QWidget *parent) : QWidget(parent)
     auto *tip = Label(kid::IDC_SET_STATIC_BACKUP_TIP,
                       QStringLiteral("提示：建议将数据备份到U盘或者其他移动存储设备，"
                                      "不要将数据备份到C盘。"),
-                      QRect(44, 216, 820, 18), this);
+                      QRect(44, 210, 820, 18), this);
     tip->setWordWrap(true);
 
-    Group(QStringLiteral("数据恢复"), QRect(20, 310, 878, 190), this);
+    Group(QStringLiteral("数据恢复"), QRect(20, 270, 878, 150), this);
     Label(kid::IDC_SET_STATIC_RESTORE_FILE, QStringLiteral("请选择备份数据"),
-          QRect(44, 342, 300, 18), this);
+          QRect(44, 302, 300, 18), this);
     m_restoreFile = new BrowseEdit(BrowseEdit::Mode::File, Png(kid::IDB_PNG_SET_FILE), this);
     m_restoreFile->setObjectName(Id(kid::IDC_SET_EDIT_RESTORE_FILE));
-    m_restoreFile->setGeometry(44, 371, 560, 24);
+    m_restoreFile->setGeometry(44, 331, 560, 24);
     m_restoreButton = new CGdipButton(this, kid::IDB_PNG_SET_RESTORE, kid::IDC_SET_BUTTON_RESTORE);
-    m_restoreButton->move(622, 371);
+    m_restoreButton->move(622, 331);
     Label(kid::IDC_SET_STATIC_RESTORE_WARN, QStringLiteral("注意：恢复数据将覆盖当前数据"),
-          QRect(44, 422, 820, 18), this);
+          QRect(44, 376, 820, 18), this);
 
     connect(m_backupButton, &QAbstractButton::clicked, this, &CDlgSet::OnBackup);
     connect(m_restoreButton, &QAbstractButton::clicked, this, &CDlgSet::OnRestore);

@@ -186,7 +186,8 @@ QString BrowserProgram()
         program = programOf(DesktopIdFromMimeApps());
     if (program.isEmpty()) {
         const QString browser = qEnvironmentVariable("BROWSER").split(u':', Qt::SkipEmptyParts).value(0);
-        program = SplitExec(browser).value(0);
+        const QFileInfo whole(browser);
+        program = whole.isAbsolute() && whole.isExecutable() ? browser : SplitExec(browser).value(0);
     }
     if (program.isEmpty())
         return {};

@@ -1,4 +1,4 @@
-// Numbers of the desktop tools: the workspace page's controls and pictures,
+// Numbers of the desktop tools: the workspace page's controls,
 // the odometer's displays and the hotkey identifiers.
 #pragma once
 
@@ -20,13 +20,6 @@ inline constexpr int IDC_PIC_SECOND_KEY = 1076;
 inline constexpr int IDC_LED_KEYBOARD = 1100;
 inline constexpr int IDC_LED_LBUTTON = 1101;
 inline constexpr int IDC_LED_RBUTTON = 1102;
-inline constexpr int IDB_PNG_KEY_CTRL = 234;
-inline constexpr int IDB_PNG_SCREEN_1 = 235;
-inline constexpr int IDB_PNG_SCREEN_2 = 236;
-inline constexpr int IDB_PNG_KEY_1 = 237;
-inline constexpr int IDB_PNG_KEY_2 = 238;
-inline constexpr int IDB_PNG_KEY_SHIFT = 239;
-inline constexpr int IDB_PNG_KEY_SEPARATOR = 244;
 inline constexpr int HOTKEY_DESKTOP_BASE = 52000; // plus the workspace's position
 inline constexpr int HOTKEY_SHOW_HIDE = 52010;
 } // namespace kid

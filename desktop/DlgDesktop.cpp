@@ -80,14 +80,20 @@ CDlgDesktop::CDlgDesktop(QWidget *parent) : QWidget(parent)
         void (CDlgDesktop::*slot)();
     };
     const Row rows[2] = {
-        {kid::IDC_BTN_DESKTOP_MAIN, kid::IDB_PNG_SCREEN_1, QStringLiteral("主桌面"),
+        {kid::IDC_BTN_DESKTOP_MAIN,
+         kid::IDB_PNG_SCREEN1,
+         QStringLiteral("主桌面"),
          {kid::IDC_PIC_MAIN_CTRL, kid::IDC_PIC_MAIN_SEP1, kid::IDC_PIC_MAIN_SHIFT,
           kid::IDC_PIC_MAIN_SEP2, kid::IDC_PIC_MAIN_KEY},
-         kid::IDB_PNG_KEY_1, &CDlgDesktop::OnMainDesktop},
-        {kid::IDC_BTN_DESKTOP_SECOND, kid::IDB_PNG_SCREEN_2, QStringLiteral("Kestrova桌面"),
+         kid::IDB_PNG_KEY1,
+         &CDlgDesktop::OnMainDesktop},
+        {kid::IDC_BTN_DESKTOP_SECOND,
+         kid::IDB_PNG_SCREEN2,
+         QStringLiteral("Kestrova桌面"),
          {kid::IDC_PIC_SECOND_CTRL, kid::IDC_PIC_SECOND_SEP1, kid::IDC_PIC_SECOND_SHIFT,
           kid::IDC_PIC_SECOND_SEP2, kid::IDC_PIC_SECOND_KEY},
-         kid::IDB_PNG_KEY_2, &CDlgDesktop::OnSecondDesktop},
+         kid::IDB_PNG_KEY2,
+         &CDlgDesktop::OnSecondDesktop},
     };
 
     const int left = 80;
@@ -107,8 +113,8 @@ CDlgDesktop::CDlgDesktop(QWidget *parent) : QWidget(parent)
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
         // Ctrl, separator, Shift, separator, the digit key.
-        const int pngs[5] = {kid::IDB_PNG_KEY_CTRL, kid::IDB_PNG_KEY_SEPARATOR,
-                             kid::IDB_PNG_KEY_SHIFT, kid::IDB_PNG_KEY_SEPARATOR, row.keyPng};
+        const int pngs[5] = {kid::IDB_PNG_CTRL, kid::IDB_PNG_SEPARATOR, kid::IDB_PNG_SHIFT,
+                             kid::IDB_PNG_SEPARATOR, row.keyPng};
         const QSize fallbacks[5] = {{48, 34}, {16, 34}, {56, 34}, {16, 34}, {34, 34}};
         int x = left + 220;
         for (int i = 0; i < 5; ++i) {

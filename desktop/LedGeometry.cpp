@@ -7,10 +7,10 @@ namespace Led {
 
 namespace {
 constexpr std::array<int, kStripCells> kGlyphs = {
-    63, 6, 91, 79, 102, 109, 125, 7, 127, 111, // 0-9
-    1920,                                      // '#': bits 7-10
-    14336,                                     // '*': bits 11-13
-    0,                                         // blank
+    63,    6, 91, 79, 102, 109, 125, 7, 127, 111, // 0-9
+    1920,                                         // '#': bits 7-10
+    14336,                                        // '*': bits 11-13
+    0,                                            // blank
 };
 
 // Coordinates with fractions are cut toward zero, as integer pixel

@@ -106,7 +106,8 @@ struct GlobalHotkeys::Impl : QAbstractNativeEventFilter
                 // Run outside the event filter: the action may open dialogs.
                 const int id = it.key();
                 Handler h = handler;
-                QMetaObject::invokeMethod(qApp, [h, id] { h(id); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp, [h, id] { h(id); }, Qt::QueuedConnection);
             }
             return true;
         }

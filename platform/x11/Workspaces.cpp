@@ -194,8 +194,8 @@ int WindowWorkspace(quintptr window)
     Session s;
     if (!s.conn || !window)
         return -1;
-    const QList<long> v = x11::CardinalProperty(s.dpy(), static_cast<Window>(window), s.wmDesktop,
-                                                s.cardinal);
+    const QList<long> v =
+        x11::CardinalProperty(s.dpy(), static_cast<Window>(window), s.wmDesktop, s.cardinal);
     if (v.isEmpty())
         return -1;
     if (static_cast<unsigned long>(v.first()) == 0xFFFFFFFFUL)

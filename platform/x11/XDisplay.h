@@ -52,7 +52,7 @@ QList<long> CardinalProperty(Display *display, Window window, Atom property, Ato
 // A byte property (e.g. UTF8_STRING); null when missing.
 QByteArray ByteProperty(Display *display, Window window, Atom property, Atom type);
 
-void SendRootMessage(Display *display, Window window, Atom type, long d0, long d1 = 0,
-                     long d2 = 0, long d3 = 0, long d4 = 0);
+void SendRootMessage(Display *display, Window window, Atom type, long d0, long d1 = 0, long d2 = 0,
+                     long d3 = 0, long d4 = 0);
 
 } // namespace x11

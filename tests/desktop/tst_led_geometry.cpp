@@ -154,8 +154,7 @@ void TestLedGeometry::textToCells_data()
     QTest::newRow("right aligned") << u"42"_s << 5 << 0 << true << Cells{B, B, B, 4, 2};
     QTest::newRow("right aligned, too long: the end")
         << u"1234567"_s << 5 << 0 << true << Cells{3, 4, 5, 6, 7};
-    QTest::newRow("right aligned, scrolled")
-        << u"12345"_s << 3 << 1 << true << Cells{2, 3, 4};
+    QTest::newRow("right aligned, scrolled") << u"12345"_s << 3 << 1 << true << Cells{2, 3, 4};
     QTest::newRow("no cells") << u"1"_s << 0 << 0 << false << Cells{};
 }
 

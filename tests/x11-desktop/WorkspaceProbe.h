@@ -72,8 +72,9 @@ struct WindowInfo
 inline WindowInfo WindowOf(qint64 pid)
 {
     WindowInfo info;
-    const QStringList lines = Run(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-p")})
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        Run(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-p")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &l : lines) {
         const QStringList f = l.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (f.size() >= 3 && f.at(2).toLongLong() == pid) {

@@ -34,3 +34,22 @@ QList<QStringList> journalgrid::RecordTexts(const QList<JournalRow> &rows)
         out.append(RecordTexts(r));
     return out;
 }
+
+QStringList journalgrid::RecordTexts(JournalRow &&row)
+{
+    return {QString(),
+            std::move(row.riQi),
+            std::move(row.bianHao),
+            std::move(row.mingCheng),
+            std::move(row.projectName),
+            std::move(row.shouRu),
+            std::move(row.zhiChu),
+            std::move(row.remark)};
+}
+
+void journalgrid::ReadJournalRecords(const QString &databasePath, QDate from, QDate to,
+                                     QList<QStringList> &out)
+{
+    ReadJournal(databasePath, from, to,
+                [&out](JournalRow &&row) { out.append(RecordTexts(std::move(row))); });
+}

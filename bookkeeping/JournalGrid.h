@@ -28,4 +28,10 @@ int RowCount(int records);
 // date, code, counterparty, item, income, expense, remark.
 QStringList RecordTexts(const JournalRow &row);
 QList<QStringList> RecordTexts(const QList<JournalRow> &rows);
+QStringList RecordTexts(JournalRow &&row);
+
+// Reads the range straight into grid records. Throws CppSQLite3Exception;
+// the records read before a failure stay in `out`.
+void ReadJournalRecords(const QString &databasePath, QDate from, QDate to,
+                        QList<QStringList> &out);
 } // namespace journalgrid

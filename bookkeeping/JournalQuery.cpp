@@ -27,6 +27,12 @@ QStringList JournalBindings(QDate from, QDate to)
 
 void ReadJournal(const QString &databasePath, QDate from, QDate to, QList<JournalRow> &out)
 {
+    ReadJournal(databasePath, from, to, [&out](JournalRow &&row) { out.append(std::move(row)); });
+}
+
+void ReadJournal(const QString &databasePath, QDate from, QDate to,
+                 const std::function<void(JournalRow &&)> &sink)
+{
     CppSQLite3DB db;
     db.Open(databasePath);
     CppSQLite3Query q = db.Query(JournalSql(), JournalBindings(from, to));
@@ -38,9 +44,9 @@ void ReadJournal(const QString &databasePath, QDate from, QDate to, QList<Journa
     const int projectName = q.ColumnIndex(QStringLiteral("ProjectName"));
     const int remark = q.ColumnIndex(QStringLiteral("remark"));
     for (; !q.AtEnd(); q.Next()) {
-        out.append({q.ColumnText(riQi), q.ColumnText(bianHao), q.ColumnText(mingCheng),
-                    q.ColumnText(shouRu), q.ColumnText(zhiChu), q.ColumnText(projectName),
-                    q.ColumnText(remark)});
+        sink({q.ColumnText(riQi), q.ColumnText(bianHao), q.ColumnText(mingCheng),
+              q.ColumnText(shouRu), q.ColumnText(zhiChu), q.ColumnText(projectName),
+              q.ColumnText(remark)});
     }
     q.Finalize();
     db.Close();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct JournalRow
 {
     QString riQi;        // date
@@ -23,8 +25,11 @@ QString JournalSql();
 // from, to, from, to, from, to as "%Y-%m-%d".
 QStringList JournalBindings(QDate from, QDate to);
 
-// Appends the rows of the range to `out` in query order. Throws
-// CppSQLite3Exception; the rows read before a failure stay in `out`.
+// Hands the rows of the range to `sink` in query order. Throws
+// CppSQLite3Exception; the rows handed over before a failure stay with the sink.
+void ReadJournal(const QString &databasePath, QDate from, QDate to,
+                 const std::function<void(JournalRow &&)> &sink);
+// The same, appended to `out`.
 void ReadJournal(const QString &databasePath, QDate from, QDate to, QList<JournalRow> &out);
 
 // The record codes of `Account` begin with this; only those rows are ours.

@@ -48,14 +48,16 @@ void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
 {
     m_loadedFrom = from;
     m_loadedTo = to;
-    QList<JournalRow> rows;
+    // Empty first, so two loads never sit in memory together.
+    SetRecords({});
+    QList<QStringList> records;
     try {
-        ReadJournal(DatabasePath(), from.date(), to.date(), rows);
+        journalgrid::ReadJournalRecords(DatabasePath(), from.date(), to.date(), records);
     } catch (const CppSQLite3Exception &e) {
         // The grid keeps the rows read before the failure.
         ShowDbError(this, e);
     }
-    SetRecords(journalgrid::RecordTexts(rows));
+    SetRecords(std::move(records));
     m_currentCode = Text(1, journalgrid::kCodeColumn);
 }
 

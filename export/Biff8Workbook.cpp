@@ -1,6 +1,7 @@
 #include "Biff8Workbook.h"
 
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -195,12 +196,7 @@ public:
             // Keep a surrogate pair in one record.
             if (wide && n > 0 && at + n < s.size() && s[at + n - 1].isHighSurrogate())
                 --n;
-            for (qsizetype i = 0; i < n; ++i) {
-                if (wide)
-                    Put16(m_out, s[at + i].unicode());
-                else
-                    Put8(m_out, quint8(s[at + i].unicode()));
-            }
+            AppendChars(s.mid(at, n), wide);
             at += n;
             if (at < s.size()) {
                 Begin(kContinue);
@@ -225,6 +221,20 @@ public:
 
 private:
     int Space() const { return kMaxRecordData - int(m_out.size() - m_recordStart - 4); }
+
+    // Characters in one go: UTF-16LE, or one byte each when all fit in Latin-1.
+    void AppendChars(QStringView chars, bool wide)
+    {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + chars.size() * (wide ? 2 : 1));
+        char *p = m_out.data() + at;
+        if (wide) {
+            qToLittleEndian<quint16>(chars.utf16(), chars.size(), p);
+        } else {
+            for (QChar c : chars)
+                *p++ = char(c.unicode());
+        }
+    }
 
     void Begin(quint16 type)
     {
@@ -532,12 +542,14 @@ QByteArray Biff8Workbook::WorkbookStream() const
             Record(out, kDimensions, b);
         }
         for (const auto &e : list) {
-            Put16(out, kLabelSst);
-            Put16(out, 10);
-            Put16(out, quint16(e.position >> 8));
-            Put16(out, quint16(e.position & 0xFF));
-            Put16(out, kCellXf);
-            Put32(out, e.string);
+            uchar cell[14];
+            qToLittleEndian<quint16>(kLabelSst, cell);
+            qToLittleEndian<quint16>(10, cell + 2);
+            qToLittleEndian<quint16>(quint16(e.position >> 8), cell + 4);
+            qToLittleEndian<quint16>(quint16(e.position & 0xFF), cell + 6);
+            qToLittleEndian<quint16>(kCellXf, cell + 8);
+            qToLittleEndian<quint32>(e.string, cell + 10);
+            out.append(reinterpret_cast<const char *>(cell), sizeof cell);
         }
         Record(out, kWindow2, Window2(s == 0));
         Record(out, kEof, {});

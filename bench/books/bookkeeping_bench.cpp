@@ -4,23 +4,53 @@
 // peak memory of a reload per 100k rows. Not a test: run it by hand.
 //   bookkeeping_bench [sizes...]        default 10000 100000 1000000
 #include "GridExport.h"
+#include "JournalGrid.h"
 #include "JournalQuery.h"
 #include "SchemaUpgrade.h"
 #include "DatabasePath.h"
 #include "UGZiJinLiuShui.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
+#include <memory>
 #include <limits>
 
 namespace {
+
+// The machine is shared, so times are CPU times: this process's own, and
+// for a peer program the CPU time of the finished child.
+class CpuTimer
+{
+public:
+    CpuTimer() { restart(); }
+    void restart() { m_start = Now(); }
+    double ms() const { return (Now() - m_start) * 1e3; }
+
+private:
+    static double Now()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+    }
+    double m_start = 0;
+};
+
+double ChildrenCpuSeconds()
+{
+    rusage ru{};
+    getrusage(RUSAGE_CHILDREN, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
 
 const QDate kFrom(2020, 1, 1);
 const QDate kTo(2020, 12, 31);
@@ -88,18 +118,17 @@ void MakeJournal(const QString &path, int rows)
     sqlite3_close(db);
 }
 
-// Best of `runs` wall times of a program run, in milliseconds.
+// Best of `runs` CPU times of a program run, in milliseconds.
 double RunBest(const QString &program, const QStringList &args, int runs)
 {
     double best = std::numeric_limits<double>::max();
     for (int i = 0; i < runs; ++i) {
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
+        const double before = ChildrenCpuSeconds();
         p.start(program, args);
         p.waitForFinished(-1);
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+        best = std::min(best, (ChildrenCpuSeconds() - before) * 1e3);
         if (p.exitCode() != 0)
             std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
                          p.readAllStandardError().constData());
@@ -116,13 +145,37 @@ int ReloadChild(const QString &path)
     grid.resize(918, 475);
     double best = std::numeric_limits<double>::max();
     for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
+        CpuTimer t;
         grid.Reload(QDateTime(kFrom, QTime(0, 0)), QDateTime(kTo, QTime(23, 59)));
         QCoreApplication::processEvents();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+        best = std::min(best, t.ms());
     }
-    std::printf("%f %ld %d\n", best, StatusKb("VmHWM:") - before, grid.RecordCount());
+    const long peak = StatusKb("VmHWM:") - before;
+    // The statement alone, for the split between reading and filling.
+    double read = std::numeric_limits<double>::max();
+    for (int i = 0; i < 2; ++i) {
+        CpuTimer t;
+        QList<JournalRow> rows;
+        ReadJournal(path, kFrom, kTo, rows);
+        read = std::min(read, t.ms());
+    }
+    if (qEnvironmentVariableIsSet("BOOKS_BENCH_SPLIT")) {
+        QList<JournalRow> rows;
+        CpuTimer t;
+        ReadJournal(path, kFrom, kTo, rows);
+        const double a = t.ms();
+        t.restart();
+        QList<QStringList> records = journalgrid::RecordTexts(rows);
+        const double b = t.ms();
+        t.restart();
+        grid.SetRecords(std::move(records));
+        const double c = t.ms();
+        t.restart();
+        QCoreApplication::processEvents();
+        std::fprintf(stderr, "read %.0f convert %.0f set %.0f events %.0f cpu-ms\n", a, b, c,
+                     t.ms());
+    }
+    std::printf("%f %ld %d %f\n", best, peak, grid.RecordCount(), read);
     return 0;
 }
 
@@ -134,25 +187,24 @@ QString CliSql()
     return sql;
 }
 
+// A grid as the page holds it: texts already in memory, read by lookup.
 GridTextSource ExportGridSource(int rows)
 {
+    auto table = std::make_shared<QList<QStringList>>();
+    table->reserve(rows);
+    table->append({"行号", "日期", "业务编号", "往来单位", "收支项目", "收入金额", "支出金额",
+                   "备注", "操作", "ID"});
+    for (int r = 1; r < rows; ++r)
+        table->append({QString::number(r), kFrom.addDays(r % 366).toString(u"yyyy-MM-dd"),
+                       QStringLiteral("SZ%1").arg(20200000000000LL + r),
+                       QStringLiteral("往来单位%1").arg(r % 1500),
+                       QStringLiteral("项目%1").arg(r % 40), QStringLiteral("%1.50").arg(r % 5000),
+                       QStringLiteral("%1.25").arg(r % 700), QStringLiteral("备注第%1条").arg(r),
+                       QString(), QString()});
     GridTextSource g;
     g.rows = rows;
     g.columns = 10;
-    g.text = [](int r, int c) -> QString {
-        if (r == 0)
-            return QStringList{"行号", "日期", "业务编号", "往来单位", "收支项目", "收入金额",
-                               "支出金额", "备注", "操作", "ID"}[c];
-        switch (c) {
-        case 1: return kFrom.addDays(r % 366).toString(QStringLiteral("yyyy-MM-dd"));
-        case 3: return QStringLiteral("往来单位%1").arg(r % 1500);
-        case 4: return QStringLiteral("项目%1").arg(r % 40);
-        case 5: return QStringLiteral("%1.50").arg(r % 5000);
-        case 6: return QStringLiteral("%1.25").arg(r % 700);
-        case 7: return QStringLiteral("备注第%1条").arg(r);
-        default: return QString::number(r);
-        }
-    };
+    g.text = [table](int r, int c) { return table->at(r).at(c); };
     return g;
 }
 
@@ -166,6 +218,10 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == QStringLiteral("--reload"))
         return ReloadChild(args.value(1));
+    if (args.value(0) == QStringLiteral("--make")) { // keep a journal for a closer look
+        MakeJournal(args.value(2), args.value(1).toInt());
+        return 0;
+    }
 
     QList<int> sizes;
     for (const QString &a : args)
@@ -186,8 +242,10 @@ int main(int argc, char **argv)
         const double ours = out.value(0).toDouble();
         const double peakKb = out.value(1).toDouble();
         const int rows = out.value(2).toInt();
-        std::printf("  %8d records (%d rows listed): ratio %.2f, peak memory %.1f MB per 100k rows\n",
-                    n, rows, ours / cli, peakKb / 1024.0 / (rows / 100000.0));
+        const double read = out.value(3).toDouble();
+        std::printf("  %8d records (%d rows listed): ratio %.2f (reading alone %.2f), "
+                    "peak memory %.1f MB per 100k rows\n",
+                    n, rows, ours / cli, read / cli, peakKb / 1024.0 / (rows / 100000.0));
         QFile::remove(db);
     }
 
@@ -196,11 +254,10 @@ int main(int argc, char **argv)
     const QString ours = dir.filePath(QStringLiteral("ours.xls"));
     double best = std::numeric_limits<double>::max();
     for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
+        CpuTimer t;
         if (!WriteGridWorkbook(grid, JournalExportColumns(10), ours))
             std::fprintf(stderr, "export failed\n");
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+        best = std::min(best, t.ms());
     }
     // The peer gets the very same texts from a file.
     const QString cells = dir.filePath(QStringLiteral("cells.txt"));

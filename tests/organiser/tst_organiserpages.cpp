@@ -7,6 +7,8 @@
 #include "DlgAddressBook.h"
 #include "DlgMemo.h"
 #include "DlgMemoAdd.h"
+#include "DlgMemoChange.h"
+#include "GridExport.h"
 #include "DlgWebsite.h"
 #include "DlgWebsiteImport.h"
 #include "EditWithButton.h"
@@ -91,6 +93,8 @@ private Q_SLOTS:
     void categoryClickFilters();
     void searchEngineSettings();
     void importDialog();
+    void editDialogEdgeCases();
+    void contactsExportSource();
 
 private:
     QString m_template;
@@ -540,6 +544,48 @@ void TestOrganiserPages::importDialog()
     WhenModal([&](QWidget *w) { static_cast<CDlgWebsiteImport *>(w)->Save(); });
     page.OnImport();
     QCOMPARE(Ids(page.Grid()).size(), 2);
+}
+
+void TestOrganiserPages::editDialogEdgeCases()
+{
+    InsertRecord(GridDef(RecordKind::Memo), {u"not a time"_s, u"t"_s, u"b"_s, u"+"_s}, DatabasePath());
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
+    {
+        // An unreadable time opens at the current time; category "+" selects nothing.
+        CDlgMemoChange dialog(u"1"_s);
+        const QDateTime shown = Find<QDateTimeEdit>(&dialog, 1013)->dateTime();
+        QVERIFY(shown >= before && shown <= QDateTime::currentDateTime().addSecs(60));
+        QCOMPARE(Find<QComboBox>(&dialog, 1098)->currentIndex(), -1);
+        QCOMPARE(Find<QComboBox>(&dialog, 1098)->count(), 1);
+        dialog.Save();
+        QVERIFY(dialog.Saved());
+    }
+    auto read = ReadRecord(GridDef(RecordKind::Memo), u"1"_s, DatabasePath());
+    QCOMPARE(read->value(u"CategoryName"_s), QString());
+    QCOMPARE(QDateTime::fromString(read->value(u"MemoTime"_s), u"yyyy-MM-dd HH:mm"_s).isValid(), true);
+    // A category matched by its beginning, letter case ignored.
+    Exec(u"update CategoryMemo set CategoryName='Work Items' where ID=1"_s);
+    Exec(u"update Memo set CategoryName='work'"_s);
+    CDlgMemoChange dialog(u"1"_s);
+    QCOMPARE(Find<QComboBox>(&dialog, 1098)->currentText(), u"Work Items"_s);
+}
+
+void TestOrganiserPages::contactsExportSource()
+{
+    InsertRecord(GridDef(RecordKind::AddressBook), {u"张三"_s, u"138"_s, u"北京"_s, u"r"_s, u"默认"_s},
+                 DatabasePath());
+    CDlgAddressBook page;
+    const GridTextSource source = page.Grid()->TextSource();
+    QCOMPARE(source.rows, 22);
+    const ExportColumns columns = ContactsExportColumns(page.Grid()->ColumnCount());
+    QStringList header, first;
+    for (const auto &[gridColumn, sheetColumn] : columns) {
+        header.append(source.text(0, gridColumn));
+        first.append(source.text(1, gridColumn));
+        QCOMPARE(sheetColumn, gridColumn - 1);
+    }
+    QCOMPARE(header, (QStringList{u"姓名"_s, u"电话"_s, u"地址"_s, u"备注"_s}));
+    QCOMPARE(first, (QStringList{u"张三"_s, u"138"_s, u"北京"_s, u"r"_s}));
 }
 
 KESTROVA_TEST_MAIN_FROM_COPY(TestOrganiserPages)

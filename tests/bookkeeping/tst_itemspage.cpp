@@ -62,6 +62,8 @@ private Q_SLOTS:
     void editRulesAndAllItemsAfterwards();
     void renameKeepsJournalName();
     void deleteActsOnHighlightedRow();
+    void enterClosesWithoutSaving_data();
+    void enterClosesWithoutSaving();
 };
 
 void TestItemsPage::kindsFilterTheGrid()
@@ -208,6 +210,31 @@ void TestItemsPage::deleteActsOnHighlightedRow()
     QCOMPARE(box.text, QStringLiteral("您确定要删除  吗？"));
     QCOMPARE(f.Count("select count(*) from Project;"), 1);
     QCOMPARE(f.Count("select count(*) from Account;"), 1);
+}
+
+void TestItemsPage::enterClosesWithoutSaving_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::newRow("name") << 1063;
+    QTest::newRow("kind") << 1050;
+    QTest::newRow("description") << 1064;
+}
+
+void TestItemsPage::enterClosesWithoutSaving()
+{
+    QFETCH(int, field);
+    Fixture f;
+    SetDatabasePath(f.Path());
+    CDlgProjectNew dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.NameEdit()->setText(QStringLiteral("新项目"));
+    QWidget *w = Find(&dlg, field);
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+    QVERIFY(!dlg.isVisible());
+    QVERIFY(!dlg.Saved());
+    QCOMPARE(f.Count("select count(*) from Project;"), 0);
 }
 
 QTEST_MAIN(TestItemsPage)

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void editShowsOwnAmountAndKeepsTheOther();
     void buttonCellsActOnCode();
     void exportOffersJournalName();
+    void failingQueryLeavesEmptyGrid();
+    void doubleClickEditsThatRow();
 };
 
 void TestJournalPage::rowCountsAndTotals_data()
@@ -426,6 +428,46 @@ void TestJournalPage::exportOffersJournalName()
     });
     Click(&page, 1097);
     QCOMPARE(selected, QStringLiteral("记账"));
+}
+
+void TestJournalPage::failingQueryLeavesEmptyGrid()
+{
+    Fixture f;
+    f.AddAccount(Today(), "SZ1", "a", "收入", "1", "0");
+    f.Exec("drop table JinhuoDanLiShi;");
+    SetDatabasePath(f.Path());
+    BoxSeen box;
+    AnswerNextBox(&box, QMessageBox::Ok);
+    CDlgZiJinLiuShui page;
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.objectName, QStringLiteral("DbErrorBox"));
+    QVERIFY2(box.text.contains(QStringLiteral("JinhuoDanLiShi")), qPrintable(box.text));
+    QCOMPARE(page.Grid()->RowCount(), 19);
+    QCOMPARE(page.Grid()->RecordCount(), 0);
+}
+
+void TestJournalPage::doubleClickEditsThatRow()
+{
+    Fixture f;
+    f.AddAccount(Today(), "SZ1", "a", "收入", "1", "0");
+    f.AddAccount(Today(), "SZ2", "b", "支出", "0", "2");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CUGZiJinLiuShui *grid = page.Grid();
+    QString code, amountLabel;
+    OnNextModal<CDlgZiJinLiuShuiShouRuChange>([&](CDlgZiJinLiuShuiShouRuChange *d) {
+        code = d->Code();
+        amountLabel = d->AmountLabel()->text();
+        d->reject();
+    });
+    const QPoint p = grid->CellRect(2, 4).center();
+    QWidget *target = grid->childAt(p);
+    QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(grid, p));
+    QTRY_COMPARE(code, grid->Text(2, 2));
+    QCOMPARE(amountLabel, code == QStringLiteral("SZ1") ? QStringLiteral("收入金额")
+                                                       : QStringLiteral("支出金额"));
 }
 
 QTEST_MAIN(TestJournalPage)

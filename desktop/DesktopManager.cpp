@@ -25,8 +25,9 @@ void ShowBox(QMessageBox::Icon icon, const QString &text)
         return;
     // No owner, above every window, blocking the whole program until read.
     QMessageBox box(icon, kCaption, text, QMessageBox::Ok);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The modality first: setting it gives a message box fresh window flags.
     box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
 } // namespace

@@ -3,8 +3,12 @@
 #include "DlgKeyboard.h"
 #include "LEDScreen.h"
 
+#include <QLibrary>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +19,7 @@ private Q_SLOTS:
     void initTestCase();
     void withoutLibraryStaysAtZero();
     void countsKeysAndClicks();
+    void libraryCallsBackFromItsThreadUntilStopped();
 
 private:
     static void Xdotool(const QStringList &args);
@@ -86,6 +91,60 @@ void TestX11Odometer::countsKeysAndClicks()
     // What is shown is drawn: the first cell of 1100 is a lit 5.
     auto *keys = page.findChild<CLEDScreen *>(u"1100"_s);
     QCOMPARE(keys->Cells().value(0), 5);
+}
+
+namespace {
+std::atomic<int> g_calls{0};
+std::atomic<void *> g_thread{nullptr};
+void Record(void *context)
+{
+    g_thread.store(QThread::currentThread());
+    g_calls.fetch_add(1);
+    *static_cast<int *>(context) = 1;
+}
+} // namespace
+
+void TestX11Odometer::libraryCallsBackFromItsThreadUntilStopped()
+{
+    QLibrary library(QStringLiteral(KESTROVA_BIN_DIR "/KestrovaHook"));
+    QVERIFY2(library.load(), qPrintable(library.errorString()));
+    using Start = int (*)(void (*)(void *), void *);
+    using Stop = void (*)();
+    using Count = int (*)();
+    auto start = reinterpret_cast<Start>(library.resolve("StartHook"));
+    auto stop = reinterpret_cast<Stop>(library.resolve("StopHook"));
+    auto keys = reinterpret_cast<Count>(library.resolve("GetKeyBoardCount"));
+    auto resetKeys = reinterpret_cast<Stop>(library.resolve("ResetKeyBoardCount"));
+    auto resetMouse = reinterpret_cast<Stop>(library.resolve("ResetMouseCount"));
+    auto left = reinterpret_cast<Count>(library.resolve("GetLButtonCount"));
+    QVERIFY(start && stop && keys && resetKeys && resetMouse && left);
+
+    // Without a display there is nothing to count.
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":9999");
+    int flag = 0;
+    QCOMPARE(start(&Record, &flag), 0);
+    qputenv("DISPLAY", display);
+
+    resetKeys();
+    resetMouse();
+    QCOMPARE(keys(), 0);
+    QCOMPARE(left(), 0);
+    QCOMPARE(start(&Record, &flag), 1);
+    QCOMPARE(start(&Record, &flag), 1); // already running
+    Xdotool({u"key"_s, u"q"_s, u"w"_s});
+    QTRY_COMPARE(keys(), 2);
+    QTRY_VERIFY(g_calls.load() > 0);
+    QVERIFY(g_thread.load() != QThread::currentThread());
+    QCOMPARE(flag, 1);
+
+    stop();
+    const int calls = g_calls.load();
+    Xdotool({u"key"_s, u"e"_s});
+    QTest::qWait(300);
+    QCOMPARE(g_calls.load(), calls);
+    QCOMPARE(keys(), 2);
+    stop(); // a second stop is harmless
 }
 
 QTEST_MAIN(TestX11Odometer)

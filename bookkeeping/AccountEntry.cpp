@@ -122,9 +122,9 @@ void UpdateEntry(const QString &databasePath, const QString &code, EntryKind kin
                                              "where AccountCode=?;");
     CppSQLite3DB db;
     db.Open(databasePath);
-    sqlsteps::Run(db, sql,
-                  {form.item, form.amount, form.company, form.remark, AccountDateText(form.date),
-                   code});
+    sqlsteps::Run(
+        db, sql,
+        {form.item, form.amount, form.company, form.remark, AccountDateText(form.date), code});
     db.Close();
 }
 

@@ -43,8 +43,7 @@ void CDlgProjectChange::OnSave()
         ShowDbError(this, QString::fromUtf16(kNameEmpty));
         return;
     }
-    const QString notice =
-        ValidateChangedProject(item.name, m_previous, SameNameCount(item.name));
+    const QString notice = ValidateChangedProject(item.name, m_previous, SameNameCount(item.name));
     if (!notice.isEmpty()) {
         ShowDbError(this, notice);
         return;

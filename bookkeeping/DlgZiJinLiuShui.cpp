@@ -174,9 +174,9 @@ void CDlgZiJinLiuShui::OnDelete()
 
 void CDlgZiJinLiuShui::OnTotals()
 {
-    const JournalTotals t = ComputeTotals(m_grid->ColumnTexts(journalgrid::kIncomeColumn),
-                                          m_grid->ColumnTexts(journalgrid::kExpenseColumn),
-                                          QLocale::system());
+    const JournalTotals t =
+        ComputeTotals(m_grid->ColumnTexts(journalgrid::kIncomeColumn),
+                      m_grid->ColumnTexts(journalgrid::kExpenseColumn), QLocale::system());
     m_income->setText(t.income);
     m_expense->setText(t.expense);
     m_profit->setText(t.profit);

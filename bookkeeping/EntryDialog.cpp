@@ -1,9 +1,9 @@
 #include "EntryDialog.h"
 
 #include "BookkeepingUi.h"
+#include "CppSQLite3.h"
 #include "DatabasePath.h"
 #include "DbErrorBox.h"
-#include "CppSQLite3.h"
 #include "GdipButton.h"
 #include "KestrovaIds.h"
 #include "OrangeEdit.h"
@@ -127,17 +127,15 @@ bool CEntryDialog::eventFilter(QObject *watched, QEvent *event)
 }
 
 CNewEntryDialog::CNewEntryDialog(QWidget *parent, EntryKind kind)
-    : CEntryDialog(parent,
-                   kind == EntryKind::Income ? kid::IDD_DLG_ZIJINLIUSHUI_SHOURU
-                                             : kid::IDD_DLG_ZIJINLIUSHUI_ZHICHU,
-                   kind == EntryKind::Income ? QStringLiteral("新增收入")
-                                             : QStringLiteral("新增支出"),
-                   kind == EntryKind::Income ? QStringLiteral("收入项目：")
-                                             : QStringLiteral("支出项目（必填）："),
-                   kind == EntryKind::Income ? QStringLiteral("日期：")
-                                             : QStringLiteral("业务日期："),
-                   kind == EntryKind::Income ? QStringLiteral("收入金额：")
-                                             : QStringLiteral("支出金额：")),
+    : CEntryDialog(
+          parent,
+          kind == EntryKind::Income ? kid::IDD_DLG_ZIJINLIUSHUI_SHOURU
+                                    : kid::IDD_DLG_ZIJINLIUSHUI_ZHICHU,
+          kind == EntryKind::Income ? QStringLiteral("新增收入") : QStringLiteral("新增支出"),
+          kind == EntryKind::Income ? QStringLiteral("收入项目：")
+                                    : QStringLiteral("支出项目（必填）："),
+          kind == EntryKind::Income ? QStringLiteral("日期：") : QStringLiteral("业务日期："),
+          kind == EntryKind::Income ? QStringLiteral("收入金额：") : QStringLiteral("支出金额：")),
       m_kind(kind), m_clock([] { return QDateTime::currentDateTime(); })
 {
     // A failing fill is silent: the list keeps what was read.

@@ -31,9 +31,8 @@ public:
     QLabel *AmountLabel() const { return m_amountLabel; }
 
 protected:
-    CEntryDialog(QWidget *parent, int dialogId, const QString &caption,
-                 const QString &itemLabel, const QString &dateLabel,
-                 const QString &amountLabel);
+    CEntryDialog(QWidget *parent, int dialogId, const QString &caption, const QString &itemLabel,
+                 const QString &dateLabel, const QString &amountLabel);
 
     virtual void OnSave() = 0;
     // Ends the run with the saved flag set.

@@ -22,8 +22,8 @@ int journalgrid::RowCount(int records)
 
 QStringList journalgrid::RecordTexts(const JournalRow &row)
 {
-    return {QString(),   row.riQi,   row.bianHao, row.mingCheng, row.projectName,
-            row.shouRu, row.zhiChu, row.remark};
+    return {QString(),       row.riQi,   row.bianHao, row.mingCheng,
+            row.projectName, row.shouRu, row.zhiChu,  row.remark};
 }
 
 QList<QStringList> journalgrid::RecordTexts(const QList<JournalRow> &rows)

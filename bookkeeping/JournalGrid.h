@@ -32,6 +32,5 @@ QStringList RecordTexts(JournalRow &&row);
 
 // Reads the range straight into grid records. Throws CppSQLite3Exception;
 // the records read before a failure stay in `out`.
-void ReadJournalRecords(const QString &databasePath, QDate from, QDate to,
-                        QList<QStringList> &out);
+void ReadJournalRecords(const QString &databasePath, QDate from, QDate to, QList<QStringList> &out);
 } // namespace journalgrid

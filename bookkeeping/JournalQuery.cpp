@@ -10,10 +10,12 @@ QString JournalSql()
         "InAmount as ShouRu, OutAmount as ZhiChu, ProjectName as ProjectName, Remark as remark "
         "from Account where AccountDate >= ? and AccountDate <= ? "
         "union all "
-        "select XiaoShouRiQi, DanJuBianHao, KeHuMingCheng, Sync, ShouKuanJinE, ProjectName, ShuoMing "
+        "select XiaoShouRiQi, DanJuBianHao, KeHuMingCheng, Sync, ShouKuanJinE, ProjectName, "
+        "ShuoMing "
         "from JinhuoDanLiShi where XiaoShouRiQi >= ? and XiaoShouRiQi <= ? "
         "union all "
-        "select XiaoShouRiQi, DanJuBianHao, KeHuMingCheng, ShouKuanJinE, Sync, ProjectName, ShuoMing "
+        "select XiaoShouRiQi, DanJuBianHao, KeHuMingCheng, ShouKuanJinE, Sync, ProjectName, "
+        "ShuoMing "
         "from XiaoShouDanLiShi where XiaoShouRiQi >= ? and XiaoShouRiQi <= ? "
         "order by RiQi asc;");
 }

@@ -81,8 +81,8 @@ void CUGZiJinLiuShui::EditCurrent()
 
 void CUGZiJinLiuShui::DeleteCurrent()
 {
-    if (!bookui::Confirm(this, QStringLiteral("您确定要删除行号是 %1 的记录吗？")
-                                   .arg(Text(CurrentRow(), 0))))
+    if (!bookui::Confirm(
+            this, QStringLiteral("您确定要删除行号是 %1 的记录吗？").arg(Text(CurrentRow(), 0))))
         return;
     DeleteCode(m_currentCode);
 }
@@ -103,8 +103,8 @@ void CUGZiJinLiuShui::OnButton(int, int, int number)
         if (IsAccountCode(m_currentCode))
             EditCurrent();
     } else if (number == journalgrid::kDeleteButton) {
-        if (bookui::Confirm(this, QStringLiteral("您确定要删除编号是 %1 的记录吗？")
-                                      .arg(m_currentCode)))
+        if (bookui::Confirm(this,
+                            QStringLiteral("您确定要删除编号是 %1 的记录吗？").arg(m_currentCode)))
             DeleteCode(m_currentCode);
     }
 }

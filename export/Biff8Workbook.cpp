@@ -10,7 +10,10 @@ namespace {
 
 // ---- little-endian output -------------------------------------------------
 
-void Put8(QByteArray &out, quint8 v) { out.append(char(v)); }
+void Put8(QByteArray &out, quint8 v)
+{
+    out.append(char(v));
+}
 void Put16(QByteArray &out, quint16 v)
 {
     out.append(char(v & 0xFF));
@@ -245,10 +248,7 @@ private:
         Put16(m_out, 0);
     }
 
-    void End()
-    {
-        Patch16(m_out, m_recordStart + 2, quint16(m_out.size() - m_recordStart - 4));
-    }
+    void End() { Patch16(m_out, m_recordStart + 2, quint16(m_out.size() - m_recordStart - 4)); }
 
     QByteArray &m_out;
     qsizetype m_recordStart = -1;
@@ -269,7 +269,10 @@ constexpr int kMiniCutoff = 4096;
 constexpr int kHeaderFatSlots = 109;
 constexpr int kPerSector = kSector / 4;
 
-quint32 Ceil(quint64 n, quint64 d) { return quint32((n + d - 1) / d); }
+quint32 Ceil(quint64 n, quint64 d)
+{
+    return quint32((n + d - 1) / d);
+}
 
 QByteArray DirEntry(const QString &name, quint8 type, quint32 child, quint32 start, quint32 size)
 {
@@ -389,8 +392,7 @@ QByteArray CompoundDocument(const QString &streamName, const QByteArray &stream)
     out.append(DirEntry(QStringLiteral("Root Entry"), 5, 1,
                         containerSectors ? firstContainer : kEndOfChain,
                         miniSectors * kMiniSector));
-    out.append(DirEntry(streamName, 2, kNoStream,
-                        size == 0 ? kEndOfChain : 0, size));
+    out.append(DirEntry(streamName, 2, kNoStream, size == 0 ? kEndOfChain : 0, size));
     for (int i = 2; i < kSector / 128; ++i) {
         QByteArray empty = DirEntry(QString(), 0, kNoStream, 0, 0);
         empty[0x43] = 0;

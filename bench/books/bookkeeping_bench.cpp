@@ -3,11 +3,11 @@
 // python3-xlwt writing the same cells. Prints ratios (ours / peer) and the
 // peak memory of a reload per 100k rows. Not a test: run it by hand.
 //   bookkeeping_bench [sizes...]        default 10000 100000 1000000
+#include "DatabasePath.h"
 #include "GridExport.h"
 #include "JournalGrid.h"
 #include "JournalQuery.h"
 #include "SchemaUpgrade.h"
-#include "DatabasePath.h"
 #include "UGZiJinLiuShui.h"
 
 #include <QApplication>
@@ -20,8 +20,8 @@
 #include <time.h>
 
 #include <cstdio>
-#include <memory>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -281,10 +281,9 @@ int main(int argc, char **argv)
         "    for c, v in enumerate(row):\n"
         "        if v: s.write(r, c, v)\n"
         "b.save(sys.argv[2])\n");
-    const double xlwt = RunBest(QStringLiteral("/usr/bin/python3"),
-                                {QStringLiteral("-c"), script, cells,
-                                 dir.filePath(QStringLiteral("peer.xls"))},
-                                1);
+    const double xlwt =
+        RunBest(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), script, cells, dir.filePath(QStringLiteral("peer.xls"))}, 1);
     std::printf("export of 65,536 x 6 text cells / python3-xlwt writing the same cells: "
                 "ratio %.3f (1/%.0f)\n",
                 best / xlwt, xlwt / best);

@@ -5,9 +5,9 @@
 #include "DatabasePath.h"
 #include "DlgProject.h"
 #include "DlgProjectNew.h"
+#include "DlgZiJinLiuShui.h"
 #include "DlgZiJinLiuShuiShouRuChange.h"
 #include "DlgZiJinLiuShuiZhiChu.h"
-#include "DlgZiJinLiuShui.h"
 #include "SchemaUpgrade.h"
 #include "UGZiJinLiuShui.h"
 
@@ -36,8 +36,15 @@ int main(int argc, char **argv)
             db.Execute(QStringLiteral("insert into Project values (?,?,?);"),
                        {items[i], i < 2 ? QStringLiteral("收入") : QStringLiteral("支出"),
                         i == 0 ? QStringLiteral("每月固定收入") : QString()});
-        const struct { int day; const char *item; const char *in; const char *out; const char *who;
-                       const char *note; } rows[] = {
+        const struct
+        {
+            int day;
+            const char *item;
+            const char *in;
+            const char *out;
+            const char *who;
+            const char *note;
+        } rows[] = {
             {1, "工资", "8500.00", "0", "北京星河科技有限公司", "十二月工资"},
             {1, "房租", "0", "3200", "王先生", "一季度房租的第一个月，按合同约定在月初支付"},
             {1, "水电费", "0", "186.40", "自来水公司", ""},
@@ -52,8 +59,9 @@ int main(int argc, char **argv)
                         QStringLiteral("SZ2026120109000%1").arg(n), QString::fromUtf8(r.item),
                         QString::fromUtf8(r.in) == QStringLiteral("0") ? QStringLiteral("支出")
                                                                        : QStringLiteral("收入"),
-                        QString::fromUtf8(r.in), QString::fromUtf8(r.out), QString::fromUtf8(r.note),
-                        QStringLiteral("2026-12-01 09:00:00"), QString::fromUtf8(r.who)});
+                        QString::fromUtf8(r.in), QString::fromUtf8(r.out),
+                        QString::fromUtf8(r.note), QStringLiteral("2026-12-01 09:00:00"),
+                        QString::fromUtf8(r.who)});
         }
         db.Execute(QStringLiteral("insert into XiaoShouDanLiShi values (?,?,?,?,?,?,?);"),
                    {month + QStringLiteral("01"), QStringLiteral("XS20261201-01"),

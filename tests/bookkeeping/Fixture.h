@@ -11,10 +11,7 @@
 class Fixture
 {
 public:
-    Fixture() : m_path(m_dir.filePath(QStringLiteral("Kestrova.db3")))
-    {
-        UpgradeSchema(m_path);
-    }
+    Fixture() : m_path(m_dir.filePath(QStringLiteral("Kestrova.db3"))) { UpgradeSchema(m_path); }
     const QString &Path() const { return m_path; }
 
     void Exec(const QString &sql, const QStringList &values = {}) const

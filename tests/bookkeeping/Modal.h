@@ -9,8 +9,7 @@
 
 #include <functional>
 
-template <typename T>
-void OnNextModal(std::function<void(T *)> act)
+template <typename T> void OnNextModal(std::function<void(T *)> act)
 {
     auto *timer = new QTimer(qApp);
     timer->setObjectName(QStringLiteral("modal-driver"));
@@ -47,8 +46,8 @@ inline void AnswerNextBox(BoxSeen *seen, QMessageBox::StandardButton button)
 // Drops the answers no window asked for (call from each test's cleanup()).
 inline void CancelPendingModals()
 {
-    const auto timers = qApp->findChildren<QTimer *>(QStringLiteral("modal-driver"),
-                                                     Qt::FindDirectChildrenOnly);
+    const auto timers =
+        qApp->findChildren<QTimer *>(QStringLiteral("modal-driver"), Qt::FindDirectChildrenOnly);
     for (QTimer *t : timers)
         delete t;
 }

@@ -37,10 +37,21 @@ void TestEntryLogic::newRecord_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("income") << EntryKind::Income << "12.50" << "收入" << "12.50" << "0";
-    QTest::newRow("income, empty amount") << EntryKind::Income << "" << "收入" << "" << "0";
-    QTest::newRow("expense") << EntryKind::Expense << "7." << "支出" << "0" << "7.";
-    QTest::newRow("expense, pasted text kept") << EntryKind::Expense << "1,5" << "支出" << "0"
+    QTest::newRow("income") << EntryKind::Income << "12.50"
+                            << "收入"
+                            << "12.50"
+                            << "0";
+    QTest::newRow("income, empty amount") << EntryKind::Income << ""
+                                          << "收入"
+                                          << ""
+                                          << "0";
+    QTest::newRow("expense") << EntryKind::Expense << "7."
+                             << "支出"
+                             << "0"
+                             << "7.";
+    QTest::newRow("expense, pasted text kept") << EntryKind::Expense << "1,5"
+                                               << "支出"
+                                               << "0"
                                                << "1,5";
 }
 
@@ -83,8 +94,8 @@ void TestEntryLogic::insertWritesOneRow()
 {
     Fixture f;
     const QDateTime save(QDate(2012, 3, 5), QTime(14, 30, 7));
-    const AccountRecord r = InsertNewEntry(f.Path(), EntryKind::Income,
-                                           {"工资", QDate(2012, 3, 5), "", "", ""}, save);
+    const AccountRecord r =
+        InsertNewEntry(f.Path(), EntryKind::Income, {"工资", QDate(2012, 3, 5), "", "", ""}, save);
     QCOMPARE(r.accountCode, QStringLiteral("SZ20120305143007"));
     QCOMPARE(f.Row(kSelect, {r.accountCode}),
              (QStringList{"2012-03-05", "SZ20120305143007", "工资", "收入", "", "0", "",
@@ -116,10 +127,10 @@ void TestEntryLogic::failedInsertLeavesNoRow()
     Fixture f;
     f.Exec("create trigger refuse after insert on Account "
            "begin select raise(abort, 'refused'); end;");
-    QVERIFY_THROWS_EXCEPTION(
-        CppSQLite3Exception,
-        InsertNewEntry(f.Path(), EntryKind::Income, {"a", QDate(2012, 1, 1), "", "1", ""},
-                       QDateTime(QDate(2012, 1, 1), QTime(1, 2, 3))));
+    QVERIFY_THROWS_EXCEPTION(CppSQLite3Exception,
+                             InsertNewEntry(f.Path(), EntryKind::Income,
+                                            {"a", QDate(2012, 1, 1), "", "1", ""},
+                                            QDateTime(QDate(2012, 1, 1), QTime(1, 2, 3))));
     QCOMPARE(f.Count("select count(*) from Account;"), 0);
 }
 
@@ -129,14 +140,17 @@ void TestEntryLogic::editChangesOnlyItsOwnColumns_data()
     QTest::addColumn<QStringList>("after");
     // Columns: date, code, item, type, in, out, remark, created, company.
     QTest::newRow("income") << "收入"
-                            << QStringList{"2012-05-06", "SZ1", "新项目", "收入", "99", "5",
-                                           "新备注", "2000-01-01 00:00:00", "新单位"};
+                            << QStringList{"2012-05-06", "SZ1", "新项目", "收入",
+                                           "99",         "5",   "新备注", "2000-01-01 00:00:00",
+                                           "新单位"};
     QTest::newRow("expense") << "支出"
-                             << QStringList{"2012-05-06", "SZ1", "新项目", "支出", "4", "99",
-                                            "新备注", "2000-01-01 00:00:00", "新单位"};
+                             << QStringList{"2012-05-06", "SZ1", "新项目", "支出",
+                                            "4",          "99",  "新备注", "2000-01-01 00:00:00",
+                                            "新单位"};
     QTest::newRow("other type counts as expense")
-        << "收入 " << QStringList{"2012-05-06", "SZ1", "新项目", "收入 ", "4", "99", "新备注",
-                                  "2000-01-01 00:00:00", "新单位"};
+        << "收入 "
+        << QStringList{"2012-05-06",          "SZ1",   "新项目", "收入 ", "4", "99", "新备注",
+                       "2000-01-01 00:00:00", "新单位"};
 }
 
 void TestEntryLogic::editChangesOnlyItsOwnColumns()

@@ -46,11 +46,17 @@ void TestItemsLogic::validation_data()
     QTest::addColumn<QString>("asChange");
     const QString empty = QStringLiteral("项目名称不能为空。");
     const QString taken = QStringLiteral("项目名称已存在，请重新输入。");
-    QTest::newRow("empty") << "" << "工资" << 0 << empty << empty;
-    QTest::newRow("free") << "奖金" << "工资" << 0 << "" << "";
-    QTest::newRow("taken") << "房租" << "工资" << 1 << taken << taken;
-    QTest::newRow("unchanged name") << "工资" << "工资" << 1 << taken << "";
-    QTest::newRow("case differs") << "Abc" << "abc" << 1 << taken << taken;
+    QTest::newRow("empty") << ""
+                           << "工资" << 0 << empty << empty;
+    QTest::newRow("free") << "奖金"
+                          << "工资" << 0 << ""
+                          << "";
+    QTest::newRow("taken") << "房租"
+                           << "工资" << 1 << taken << taken;
+    QTest::newRow("unchanged name") << "工资"
+                                    << "工资" << 1 << taken << "";
+    QTest::newRow("case differs") << "Abc"
+                                  << "abc" << 1 << taken << taken;
 }
 
 void TestItemsLogic::validation()

@@ -12,8 +12,7 @@
 #include <QRadioButton>
 
 namespace {
-template <typename T = QWidget>
-T *Find(QWidget *parent, int id)
+template <typename T = QWidget> T *Find(QWidget *parent, int id)
 {
     return parent->findChild<T *>(QString::number(id));
 }

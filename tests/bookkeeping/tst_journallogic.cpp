@@ -149,12 +149,11 @@ void TestJournalLogic::presets_data()
     const QDateTime newYear(QDate(2013, 1, 1), QTime(0, 0, 0));
     const QDateTime yearEnd(QDate(2012, 12, 31), QTime(12, 0, 0));
     QTest::newRow("today") << leap << RangePreset::Today << leap << leap;
-    QTest::newRow("month, last day") << leap << RangePreset::ThisMonth
-                                     << QDateTime(QDate(2012, 2, 1), QTime(0, 0)) << leap;
-    QTest::newRow("month, first second") << newYear << RangePreset::ThisMonth << newYear
-                                         << newYear;
-    QTest::newRow("year, last day") << yearEnd << RangePreset::ThisYear
-                                    << QDateTime(QDate(2012, 1, 1), QTime(0, 0)) << yearEnd;
+    QTest::newRow("month, last day")
+        << leap << RangePreset::ThisMonth << QDateTime(QDate(2012, 2, 1), QTime(0, 0)) << leap;
+    QTest::newRow("month, first second") << newYear << RangePreset::ThisMonth << newYear << newYear;
+    QTest::newRow("year, last day")
+        << yearEnd << RangePreset::ThisYear << QDateTime(QDate(2012, 1, 1), QTime(0, 0)) << yearEnd;
     QTest::newRow("year, first day") << newYear << RangePreset::ThisYear << newYear << newYear;
 }
 
@@ -226,22 +225,34 @@ void TestJournalLogic::totals_data()
     QTest::addColumn<QString>("profit");
 
     QTest::newRow("rounded sum") << "zh_CN" << QStringList{"10.005", "0.004"} << QStringList{}
-                                 << "10.01" << "0.00" << "10.01";
-    QTest::newRow("letters after digits, empty") << "zh_CN" << QStringList{"12abc", "", "abc"}
-                                                 << QStringList{"0", ""} << "12.00" << "0.00"
-                                                 << "12.00";
-    QTest::newRow("negative profit") << "zh_CN" << QStringList{"5"} << QStringList{"7.5", "0.25"}
-                                     << "5.00" << "7.75" << "-2.75";
+                                 << "10.01"
+                                 << "0.00"
+                                 << "10.01";
+    QTest::newRow("letters after digits, empty")
+        << "zh_CN" << QStringList{"12abc", "", "abc"} << QStringList{"0", ""} << "12.00"
+        << "0.00"
+        << "12.00";
+    QTest::newRow("negative profit")
+        << "zh_CN" << QStringList{"5"} << QStringList{"7.5", "0.25"} << "5.00"
+        << "7.75"
+        << "-2.75";
     // The profit is the difference of the rounded totals: 0.01 - 0.00.
-    QTest::newRow("profit from rounded totals") << "zh_CN" << QStringList{"0.005"}
-                                                << QStringList{"0.004"} << "0.01" << "0.00"
-                                                << "0.01";
-    QTest::newRow("chinese separators") << "zh_CN" << QStringList{"¥1,234.50", "1,5"}
-                                        << QStringList{} << "1249.50" << "0.00" << "1249.50";
-    QTest::newRow("german separators") << "de_DE" << QStringList{"1.234,5 €", "2,25"}
-                                       << QStringList{"0,75"} << "1236.75" << "0.75" << "1236.00";
-    QTest::newRow("trailing point") << "en_US" << QStringList{"12.", "$3"} << QStringList{}
-                                    << "15.00" << "0.00" << "15.00";
+    QTest::newRow("profit from rounded totals")
+        << "zh_CN" << QStringList{"0.005"} << QStringList{"0.004"} << "0.01"
+        << "0.00"
+        << "0.01";
+    QTest::newRow("chinese separators")
+        << "zh_CN" << QStringList{"¥1,234.50", "1,5"} << QStringList{} << "1249.50"
+        << "0.00"
+        << "1249.50";
+    QTest::newRow("german separators")
+        << "de_DE" << QStringList{"1.234,5 €", "2,25"} << QStringList{"0,75"} << "1236.75"
+        << "0.75"
+        << "1236.00";
+    QTest::newRow("trailing point")
+        << "en_US" << QStringList{"12.", "$3"} << QStringList{} << "15.00"
+        << "0.00"
+        << "15.00";
 }
 
 void TestJournalLogic::totals()

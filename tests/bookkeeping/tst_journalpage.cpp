@@ -1,8 +1,8 @@
 #include "DatabasePath.h"
 #include "DlgZiJinLiuShui.h"
+#include "DlgZiJinLiuShuiShouRu.h"
 #include "DlgZiJinLiuShuiShouRuChange.h"
 #include "DlgZiJinLiuShuiZhiChu.h"
-#include "DlgZiJinLiuShuiShouRu.h"
 #include "Fixture.h"
 #include "Modal.h"
 #include "UGZiJinLiuShui.h"
@@ -16,10 +16,12 @@
 
 namespace {
 
-QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+QString Today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
 
-template <typename T = QWidget>
-T *Find(QWidget *parent, int id)
+template <typename T = QWidget> T *Find(QWidget *parent, int id)
 {
     T *w = parent->findChild<T *>(QString::number(id));
     if (!w)
@@ -467,7 +469,7 @@ void TestJournalPage::doubleClickEditsThatRow()
     QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(grid, p));
     QTRY_COMPARE(code, grid->Text(2, 2));
     QCOMPARE(amountLabel, code == QStringLiteral("SZ1") ? QStringLiteral("收入金额")
-                                                       : QStringLiteral("支出金额"));
+                                                        : QStringLiteral("支出金额"));
 }
 
 QTEST_MAIN(TestJournalPage)

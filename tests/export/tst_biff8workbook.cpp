@@ -13,12 +13,11 @@ namespace {
 // headings, column 0 the row numbers, 2 the hidden record code, 8/9 buttons.
 GridTextSource JournalGrid(const QList<QStringList> &records, int minimumRows = 19)
 {
-    static const QStringList headings = {QStringLiteral("行号"),
-                                         QStringLiteral("日期"),     QStringLiteral("业务编号"),
-                                         QStringLiteral("往来单位"), QStringLiteral("收支项目"),
-                                         QStringLiteral("收入金额"), QStringLiteral("支出金额"),
-                                         QStringLiteral("备注"),     QStringLiteral("操作"),
-                                         QStringLiteral("ID")};
+    static const QStringList headings = {QStringLiteral("行号"),     QStringLiteral("日期"),
+                                         QStringLiteral("业务编号"), QStringLiteral("往来单位"),
+                                         QStringLiteral("收支项目"), QStringLiteral("收入金额"),
+                                         QStringLiteral("支出金额"), QStringLiteral("备注"),
+                                         QStringLiteral("操作"),     QStringLiteral("ID")};
     GridTextSource g;
     g.columns = 10;
     g.rows = std::max(int(records.size()) + 1, minimumRows);
@@ -38,7 +37,10 @@ GridTextSource JournalGrid(const QList<QStringList> &records, int minimumRows = 
     return g;
 }
 
-QString Path(const QTemporaryDir &dir, const QString &name) { return dir.filePath(name); }
+QString Path(const QTemporaryDir &dir, const QString &name)
+{
+    return dir.filePath(name);
+}
 
 } // namespace
 
@@ -195,8 +197,8 @@ void TestBiff8Workbook::longGridContinuesOnFurtherSheets()
     records.reserve(kRecords);
     for (int i = 1; i <= kRecords; ++i)
         records.append({QStringLiteral("2020-01-01"), QStringLiteral("SZ%1").arg(i),
-                        QStringLiteral("单位%1").arg(i), QStringLiteral("项目"),
-                        QString::number(i), QStringLiteral("0"), QStringLiteral("备注%1").arg(i)});
+                        QStringLiteral("单位%1").arg(i), QStringLiteral("项目"), QString::number(i),
+                        QStringLiteral("0"), QStringLiteral("备注%1").arg(i)});
     const GridTextSource grid = JournalGrid(records);
     QCOMPARE(WorksheetsNeeded(grid.rows), 2);
 

@@ -28,8 +28,7 @@ GridTextSource TwoRowGrid()
 }
 
 // Runs `act` on the next modal widget of type T once it is shown.
-template <typename T, typename F>
-void WhenModal(F act)
+template <typename T, typename F> void WhenModal(F act)
 {
     auto *timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {

@@ -37,14 +37,38 @@ CopyResult RestoreDatabase(const QString &file, const QString &databasePath);
 
 // Texts of the settings page's notices.
 namespace settings_text {
-inline QString Caption() { return QStringLiteral("提示"); }
-inline QString ChoosePath() { return QStringLiteral("请选择路径"); }
-inline QString FolderMissing() { return QStringLiteral("老大，文件夹不存啊，点右边的那个图标选个吧！"); }
-inline QString BackupDone() { return QStringLiteral("备份成功"); }
-inline QString FileMissing() { return QStringLiteral("老大，文件不存啊，点右边的那个图标选个吧！"); }
-inline QString NotBackup() { return QStringLiteral("不是备份文件，点右边的那个图标重新选个吧！"); }
-inline QString ConfirmRestore() { return QStringLiteral("您确定要还原吗？"); }
-inline QString RestoreDone() { return QStringLiteral("还原成功"); }
+inline QString Caption()
+{
+    return QStringLiteral("提示");
+}
+inline QString ChoosePath()
+{
+    return QStringLiteral("请选择路径");
+}
+inline QString FolderMissing()
+{
+    return QStringLiteral("老大，文件夹不存啊，点右边的那个图标选个吧！");
+}
+inline QString BackupDone()
+{
+    return QStringLiteral("备份成功");
+}
+inline QString FileMissing()
+{
+    return QStringLiteral("老大，文件不存啊，点右边的那个图标选个吧！");
+}
+inline QString NotBackup()
+{
+    return QStringLiteral("不是备份文件，点右边的那个图标重新选个吧！");
+}
+inline QString ConfirmRestore()
+{
+    return QStringLiteral("您确定要还原吗？");
+}
+inline QString RestoreDone()
+{
+    return QStringLiteral("还原成功");
+}
 } // namespace settings_text
 
 // A clear notice for a failed copy: what failed, why, and that nothing of the

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,7 +158,15 @@ int RenameNoReplace(const QByteArray &from, const QByteArray &to)
 CopyResult Copy(const QString &source, const QString &target, bool replace)
 {
     const QByteArray src = QFile::encodeName(source);
-    const QByteArray dst = QFile::encodeName(target);
+    QByteArray dst = QFile::encodeName(target);
+    if (replace) {
+        // A database kept behind a symbolic link is replaced where it really
+        // lies; the link stays.
+        if (char *real = ::realpath(dst.constData(), nullptr)) {
+            dst = real;
+            ::free(real);
+        }
+    }
 
     Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)

@@ -21,8 +21,11 @@ QStringList ParseExec(const QString &value)
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (value[i] == u'\\' && i + 1 < value.size()) {
             const QChar n = value[++i];
-            unescaped += n == u's' ? QChar(u' ') : n == u'n' ? QChar(u'\n') : n == u't' ? QChar(u'\t')
-                       : n == u'r' ? QChar(u'\r') : n;
+            unescaped += n == u's'   ? QChar(u' ')
+                         : n == u'n' ? QChar(u'\n')
+                         : n == u't' ? QChar(u'\t')
+                         : n == u'r' ? QChar(u'\r')
+                                     : n;
         } else {
             unescaped += value[i];
         }
@@ -33,7 +36,8 @@ QStringList ParseExec(const QString &value)
     for (qsizetype i = 0; i < unescaped.size(); ++i) {
         const QChar c = unescaped[i];
         if (quoted) {
-            if (c == u'\\' && i + 1 < unescaped.size() && QStringLiteral("\"`$\\").contains(unescaped[i + 1]))
+            if (c == u'\\' && i + 1 < unescaped.size() &&
+                QStringLiteral("\"`$\\").contains(unescaped[i + 1]))
                 current += unescaped[++i];
             else if (c == u'"')
                 quoted = false;
@@ -99,7 +103,8 @@ private Q_SLOTS:
         const QString home = QDir::homePath();
         QTest::newRow("set") << QByteArray("/srv/cfg") << QStringLiteral("/srv/cfg/autostart");
         QTest::newRow("unset") << QByteArray() << home + QStringLiteral("/.config/autostart");
-        QTest::newRow("relative is ignored") << QByteArray("cfg") << home + QStringLiteral("/.config/autostart");
+        QTest::newRow("relative is ignored")
+            << QByteArray("cfg") << home + QStringLiteral("/.config/autostart");
     }
     void folderFromEnvironment()
     {
@@ -120,25 +125,37 @@ private Q_SLOTS:
         QTest::addColumn<bool>("on");
         QTest::newRow("ours") << AutostartEntry(QStringLiteral("/opt/kestrova")) << true;
         QTest::newRow("another program")
-            << QByteArray("[Desktop Entry]\nType=Application\nName=X\nExec=/usr/bin/other --flag\n") << true;
+            << QByteArray("[Desktop Entry]\nType=Application\nName=X\nExec=/usr/bin/other --flag\n")
+            << true;
         QTest::newRow("comments, blanks, CRLF, spaces around =")
-            << QByteArray("# made by hand\r\n\r\n[Desktop Entry]\r\nType = Application\r\nExec = k\r\n") << true;
+            << QByteArray(
+                   "# made by hand\r\n\r\n[Desktop Entry]\r\nType = Application\r\nExec = k\r\n")
+            << true;
         QTest::newRow("Hidden=true")
-            << QByteArray("[Desktop Entry]\nType=Application\nExec=/opt/k/Kestrova\nHidden=true\n") << false;
+            << QByteArray("[Desktop Entry]\nType=Application\nExec=/opt/k/Kestrova\nHidden=true\n")
+            << false;
         QTest::newRow("Hidden=false")
-            << QByteArray("[Desktop Entry]\nType=Application\nExec=/opt/k/Kestrova\nHidden=false\n") << true;
+            << QByteArray("[Desktop Entry]\nType=Application\nExec=/opt/k/Kestrova\nHidden=false\n")
+            << true;
         QTest::newRow("Hidden in another group")
-            << QByteArray("[Desktop Entry]\nType=Application\nExec=k\n[Desktop Action x]\nHidden=true\n") << true;
-        QTest::newRow("no Exec") << QByteArray("[Desktop Entry]\nType=Application\nName=X\n") << false;
-        QTest::newRow("empty Exec") << QByteArray("[Desktop Entry]\nType=Application\nExec=\n") << false;
+            << QByteArray(
+                   "[Desktop Entry]\nType=Application\nExec=k\n[Desktop Action x]\nHidden=true\n")
+            << true;
+        QTest::newRow("no Exec") << QByteArray("[Desktop Entry]\nType=Application\nName=X\n")
+                                 << false;
+        QTest::newRow("empty Exec")
+            << QByteArray("[Desktop Entry]\nType=Application\nExec=\n") << false;
         QTest::newRow("localised Exec only")
             << QByteArray("[Desktop Entry]\nType=Application\nExec[zh_CN]=k\n") << false;
-        QTest::newRow("a link") << QByteArray("[Desktop Entry]\nType=Link\nURL=http://x\nExec=k\n") << false;
+        QTest::newRow("a link") << QByteArray("[Desktop Entry]\nType=Link\nURL=http://x\nExec=k\n")
+                                << false;
         QTest::newRow("no Type") << QByteArray("[Desktop Entry]\nExec=k\n") << false;
         QTest::newRow("other group first")
             << QByteArray("[Other]\nA=b\n[Desktop Entry]\nType=Application\nExec=k\n") << false;
-        QTest::newRow("key before any group") << QByteArray("Exec=k\n[Desktop Entry]\nType=Application\n") << false;
-        QTest::newRow("garbage") << QByteArray("this is not an entry\nType=Application\nExec=x\n") << false;
+        QTest::newRow("key before any group")
+            << QByteArray("Exec=k\n[Desktop Entry]\nType=Application\n") << false;
+        QTest::newRow("garbage") << QByteArray("this is not an entry\nType=Application\nExec=x\n")
+                                 << false;
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false;
         QTest::newRow("empty") << QByteArray() << false;
     }
@@ -163,12 +180,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plain") << QStringLiteral("/opt/kestrova/Kestrova") << QStringLiteral("/opt/kestrova/Kestrova");
-        QTest::newRow("chinese, no reserved") << QStringLiteral("/opt/记账/Kestrova") << QStringLiteral("/opt/记账/Kestrova");
-        QTest::newRow("space") << QStringLiteral("/opt/my apps/Kestrova") << QStringLiteral("\"/opt/my apps/Kestrova\"");
-        QTest::newRow("dollar") << QStringLiteral("/a$b/Kestrova") << QStringLiteral("\"/a\\\\$b/Kestrova\"");
-        QTest::newRow("double quote") << QStringLiteral("/a\"b/K") << QStringLiteral("\"/a\\\\\"b/K\"");
-        QTest::newRow("backslash") << QStringLiteral("/a\\b/K") << QStringLiteral("\"/a\\\\\\\\b/K\"");
+        QTest::newRow("plain") << QStringLiteral("/opt/kestrova/Kestrova")
+                               << QStringLiteral("/opt/kestrova/Kestrova");
+        QTest::newRow("chinese, no reserved")
+            << QStringLiteral("/opt/记账/Kestrova") << QStringLiteral("/opt/记账/Kestrova");
+        QTest::newRow("space") << QStringLiteral("/opt/my apps/Kestrova")
+                               << QStringLiteral("\"/opt/my apps/Kestrova\"");
+        QTest::newRow("dollar") << QStringLiteral("/a$b/Kestrova")
+                                << QStringLiteral("\"/a\\\\$b/Kestrova\"");
+        QTest::newRow("double quote")
+            << QStringLiteral("/a\"b/K") << QStringLiteral("\"/a\\\\\"b/K\"");
+        QTest::newRow("backslash")
+            << QStringLiteral("/a\\b/K") << QStringLiteral("\"/a\\\\\\\\b/K\"");
         QTest::newRow("percent only") << QStringLiteral("/100%/K") << QStringLiteral("/100%%/K");
         QTest::newRow("single quote") << QStringLiteral("/it's/K") << QStringLiteral("\"/it's/K\"");
         QTest::newRow("newline") << QStringLiteral("/a\nb/K") << QStringLiteral("\"/a\\nb/K\"");
@@ -186,7 +209,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("program");
         QTest::newRow("plain") << QStringLiteral("/opt/k") << QStringLiteral("/opt/k/Kestrova");
-        QTest::newRow("trailing slash") << QStringLiteral("/opt/k/") << QStringLiteral("/opt/k/Kestrova");
+        QTest::newRow("trailing slash")
+            << QStringLiteral("/opt/k/") << QStringLiteral("/opt/k/Kestrova");
         QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("/Kestrova");
         QTest::newRow("reserved characters")
             << QStringLiteral("/home/u/我的 程序 (1) & $x `y` #z; 50%")
@@ -217,9 +241,11 @@ private Q_SLOTS:
         QVERIFY(DisableAutostart());
         QVERIFY(EnableAutostart(folder));
         QVERIFY(EnableAutostart(folder));
-        QCOMPARE(Entries(m_config + QStringLiteral("/autostart")), QStringList{QStringLiteral("Kestrova.desktop")});
+        QCOMPARE(Entries(m_config + QStringLiteral("/autostart")),
+                 QStringList{QStringLiteral("Kestrova.desktop")});
         QVERIFY(IsAutostartOn());
-        QCOMPARE(ParseExec(ExecValue(ReadAll(Entry()))), QStringList{folder + QStringLiteral("/Kestrova")});
+        QCOMPARE(ParseExec(ExecValue(ReadAll(Entry()))),
+                 QStringList{folder + QStringLiteral("/Kestrova")});
     }
 
     void writeFailureReported()
@@ -254,8 +280,10 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QString program = folder + QStringLiteral("/Kestrova");
         const QString marker = folder + QStringLiteral("/ran");
-        QVERIFY(fixture::WriteAll(program, "#!/bin/sh\nprintf '%s\\n%s\\n' \"$0\" \"$#\" > \"$(dirname \"$0\")/ran\"\n"));
-        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(fixture::WriteAll(
+            program, "#!/bin/sh\nprintf '%s\\n%s\\n' \"$0\" \"$#\" > \"$(dirname \"$0\")/ran\"\n"));
+        QVERIFY(
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(EnableAutostart(folder));
 
         const QString expected = program + QStringLiteral("\n0\n");

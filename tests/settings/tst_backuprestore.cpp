@@ -37,7 +37,8 @@ int RunCopyChild(const QStringList &args)
             r = CopyFileReplace(args.at(1 + round % 2), args.at(3));
         else
             r = CopyFileNoReplace(args.at(1),
-                                  args.at(2) + QStringLiteral("/%1.data").arg(round, 14, 10, QChar(u'0')));
+                                  args.at(2) +
+                                      QStringLiteral("/%1.data").arg(round, 14, 10, QChar(u'0')));
         if (!r.ok())
             return 3;
         if (!announced) {
@@ -123,7 +124,8 @@ private Q_SLOTS:
         QTest::newRow("end of year")
             << QStringLiteral("/b") << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))
             << QStringLiteral("/b/20251231235959.data");
-        QTest::newRow("midnight") << QStringLiteral("/媒体 盘") << QDateTime(QDate(2027, 7, 1), QTime(0, 0))
+        QTest::newRow("midnight") << QStringLiteral("/媒体 盘")
+                                  << QDateTime(QDate(2027, 7, 1), QTime(0, 0))
                                   << QStringLiteral("/媒体 盘/20270701000000.data");
     }
     void backupName()
@@ -210,8 +212,8 @@ private Q_SLOTS:
         const QString empty = Path(QStringLiteral("empty.data"));
         fixture::WriteAll(empty, {});
         const QString onlyAddressBook = Path(QStringLiteral("only addressbook.data"));
-        fixture::MakeDatabaseWith(onlyAddressBook,
-                                  {QStringLiteral("CREATE TABLE AddressBook(ID INTEGER, Name TEXT)")});
+        fixture::MakeDatabaseWith(
+            onlyAddressBook, {QStringLiteral("CREATE TABLE AddressBook(ID INTEGER, Name TEXT)")});
         const QString noAddressBook = Path(QStringLiteral("no-addressbook.data"));
         fixture::MakeDatabaseWith(noAddressBook,
                                   {QStringLiteral("CREATE TABLE Memo(ID INTEGER, Title TEXT)")});
@@ -223,7 +225,8 @@ private Q_SLOTS:
         const QString folder = MakeFolder(QStringLiteral("a-folder.data"));
 
         QTest::newRow("empty field") << QString() << int(RestoreCheck::EmptyPath);
-        QTest::newRow("missing") << Path(QStringLiteral("gone.data")) << int(RestoreCheck::FileMissing);
+        QTest::newRow("missing") << Path(QStringLiteral("gone.data"))
+                                 << int(RestoreCheck::FileMissing);
         QTest::newRow("text named .data") << text << int(RestoreCheck::NotBackup);
         QTest::newRow("empty file") << empty << int(RestoreCheck::NotBackup);
         QTest::newRow("no AddressBook") << noAddressBook << int(RestoreCheck::NotBackup);
@@ -257,8 +260,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("databaseFolder");
         QTest::addColumn<QString>("backupName");
         QTest::newRow("plain") << QStringLiteral("r-plain") << QStringLiteral("x.data");
-        QTest::newRow("chinese and spaces") << QStringLiteral("程序 目录 (2)")
-                                            << QStringLiteral("我的 备份.data");
+        QTest::newRow("chinese and spaces")
+            << QStringLiteral("程序 目录 (2)") << QStringLiteral("我的 备份.data");
     }
     void restoreReplacesDatabase()
     {
@@ -287,6 +290,22 @@ private Q_SLOTS:
         QCOMPARE(q.ColumnText(0), QStringLiteral("from backup"));
     }
 
+    void restoreThroughSymbolicLinkKeepsLink()
+    {
+        const QString folder = MakeFolder(QStringLiteral("linked"));
+        const QString real =
+            MakeFolder(QStringLiteral("linked/real place")) + QStringLiteral("/Kestrova.db3");
+        const QString link = folder + QStringLiteral("/Kestrova.db3");
+        fixture::MakeDatabase(real, QStringLiteral("current"));
+        QVERIFY(QFile::link(real, link));
+        const QString backup = Path(QStringLiteral("linked.data"));
+        fixture::MakeDatabase(backup, QStringLiteral("from backup"));
+
+        QVERIFY(RestoreDatabase(backup, link).ok());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(ReadAll(real), ReadAll(backup));
+    }
+
     void shortWritesStillCopyEverything()
     {
         const QString big = Path(QStringLiteral("big.db3"));
@@ -307,11 +326,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("failAfterBytes");
         QTest::addColumn<int>("err");
         QTest::addColumn<int>("expected");
-        QTest::newRow("backup, disk full at once") << false << 0 << ENOSPC << int(CopyError::NoSpace);
-        QTest::newRow("backup, disk full midway") << false << 70000 << ENOSPC << int(CopyError::NoSpace);
+        QTest::newRow("backup, disk full at once")
+            << false << 0 << ENOSPC << int(CopyError::NoSpace);
+        QTest::newRow("backup, disk full midway")
+            << false << 70000 << ENOSPC << int(CopyError::NoSpace);
         QTest::newRow("backup, i/o error") << false << 5000 << EIO << int(CopyError::Other);
-        QTest::newRow("restore, disk full at once") << true << 0 << ENOSPC << int(CopyError::NoSpace);
-        QTest::newRow("restore, disk full midway") << true << 70000 << ENOSPC << int(CopyError::NoSpace);
+        QTest::newRow("restore, disk full at once")
+            << true << 0 << ENOSPC << int(CopyError::NoSpace);
+        QTest::newRow("restore, disk full midway")
+            << true << 70000 << ENOSPC << int(CopyError::NoSpace);
         QTest::newRow("restore, quota") << true << 1 << EDQUOT << int(CopyError::NoSpace);
         QTest::newRow("restore, i/o error") << true << 5000 << EIO << int(CopyError::Other);
     }
@@ -321,7 +344,8 @@ private Q_SLOTS:
         QFETCH(int, failAfterBytes);
         QFETCH(int, err);
         QFETCH(int, expected);
-        const QString folder = MakeFolder(QStringLiteral("fail-%1-%2-%3").arg(replace).arg(failAfterBytes).arg(err));
+        const QString folder =
+            MakeFolder(QStringLiteral("fail-%1-%2-%3").arg(replace).arg(failAfterBytes).arg(err));
         const QString source = folder + QStringLiteral("/source.data");
         fixture::MakeDatabase(source, QStringLiteral("new"), 300);
         const QString target = folder + QStringLiteral("/Kestrova.db3");
@@ -346,7 +370,8 @@ private Q_SLOTS:
             written += qint64(n);
             return ::write(fd, b, n);
         });
-        const CopyResult r = replace ? RestoreDatabase(source, target) : CopyFileNoReplace(source, target);
+        const CopyResult r =
+            replace ? RestoreDatabase(source, target) : CopyFileNoReplace(source, target);
         QCOMPARE(int(r.error), expected);
         QCOMPARE(r.sysError, err);
         QCOMPARE(Entries(folder), before);
@@ -361,19 +386,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("sysError");
         QTest::addColumn<QString>("backupText");
         QTest::addColumn<QString>("restoreText");
-        QTest::newRow("exists") << int(CopyError::TargetExists) << EEXIST
-                                << QStringLiteral("备份失败：这个文件夹里已有同名的备份文件，请过一秒钟再试。")
-                                << QStringLiteral("还原失败：无法复制文件（%1）。当前数据没有改动。")
-                                       .arg(QString::fromLocal8Bit(std::strerror(EEXIST)));
+        QTest::newRow("exists")
+            << int(CopyError::TargetExists) << EEXIST
+            << QStringLiteral("备份失败：这个文件夹里已有同名的备份文件，请过一秒钟再试。")
+            << QStringLiteral("还原失败：无法复制文件（%1）。当前数据没有改动。")
+                   .arg(QString::fromLocal8Bit(std::strerror(EEXIST)));
         QTest::newRow("no space") << int(CopyError::NoSpace) << ENOSPC
                                   << QStringLiteral("备份失败：磁盘空间不足。没有写入备份文件。")
                                   << QStringLiteral("还原失败：磁盘空间不足。当前数据没有改动。");
-        QTest::newRow("no permission") << int(CopyError::NoPermission) << EACCES
-                                       << QStringLiteral("备份失败：没有写入权限。没有写入备份文件。")
-                                       << QStringLiteral("还原失败：没有写入权限。当前数据没有改动。");
-        QTest::newRow("source missing") << int(CopyError::SourceMissing) << ENOENT
-                                        << QStringLiteral("备份失败：找不到数据文件。")
-                                        << QStringLiteral("还原失败：找不到备份文件。当前数据没有改动。");
+        QTest::newRow("no permission")
+            << int(CopyError::NoPermission) << EACCES
+            << QStringLiteral("备份失败：没有写入权限。没有写入备份文件。")
+            << QStringLiteral("还原失败：没有写入权限。当前数据没有改动。");
+        QTest::newRow("source missing")
+            << int(CopyError::SourceMissing) << ENOENT
+            << QStringLiteral("备份失败：找不到数据文件。")
+            << QStringLiteral("还原失败：找不到备份文件。当前数据没有改动。");
     }
     void failureTexts()
     {
@@ -389,7 +417,8 @@ private Q_SLOTS:
     void backupOfMissingDatabase()
     {
         const QString folder = MakeFolder(QStringLiteral("nodb"));
-        const CopyResult r = MakeBackup(folder, Path(QStringLiteral("absent.db3")), QDateTime::currentDateTime());
+        const CopyResult r =
+            MakeBackup(folder, Path(QStringLiteral("absent.db3")), QDateTime::currentDateTime());
         QCOMPARE(r.error, CopyError::SourceMissing);
         QVERIFY(Entries(folder).isEmpty());
     }
@@ -412,7 +441,8 @@ private Q_SLOTS:
         for (int round = 0; round < 8; ++round) {
             RunAndKill({QStringLiteral("restore"), a, b, db});
             const QByteArray now = ReadAll(db);
-            QVERIFY2(now == bytesA || now == bytesB, qPrintable(QStringLiteral("round %1").arg(round)));
+            QVERIFY2(now == bytesA || now == bytesB,
+                     qPrintable(QStringLiteral("round %1").arg(round)));
             QVERIFY(IsBackupFile(db));
             for (const QString &name : Entries(folder)) {
                 if (name.endsWith(u".part")) {

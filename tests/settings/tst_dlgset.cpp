@@ -122,13 +122,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("className");
         QTest::addColumn<QString>("text");
-        QTest::newRow("1024") << kid::IDC_SET_CHECK_AUTOSTART << "QCheckBox" << QStringLiteral("开机启动本软件");
-        QTest::newRow("1075") << kid::IDC_SET_STATIC_BACKUP_PATH << "QLabel" << QStringLiteral("请选择备份路径");
+        QTest::newRow("1024") << kid::IDC_SET_CHECK_AUTOSTART << "QCheckBox"
+                              << QStringLiteral("开机启动本软件");
+        QTest::newRow("1075") << kid::IDC_SET_STATIC_BACKUP_PATH << "QLabel"
+                              << QStringLiteral("请选择备份路径");
         QTest::newRow("1067") << kid::IDC_SET_EDIT_BACKUP_FOLDER << "BrowseEdit" << QString();
         QTest::newRow("1001") << kid::IDC_SET_BUTTON_BACKUP << "CGdipButton" << QString();
-        QTest::newRow("1076") << kid::IDC_SET_STATIC_BACKUP_TIP << "QLabel"
-                              << QStringLiteral("提示：建议将数据备份到U盘或者其他移动存储设备，不要将数据备份到C盘。");
-        QTest::newRow("1077") << kid::IDC_SET_STATIC_RESTORE_FILE << "QLabel" << QStringLiteral("请选择备份数据");
+        QTest::newRow("1076")
+            << kid::IDC_SET_STATIC_BACKUP_TIP << "QLabel"
+            << QStringLiteral(
+                   "提示：建议将数据备份到U盘或者其他移动存储设备，不要将数据备份到C盘。");
+        QTest::newRow("1077") << kid::IDC_SET_STATIC_RESTORE_FILE << "QLabel"
+                              << QStringLiteral("请选择备份数据");
         QTest::newRow("1068") << kid::IDC_SET_EDIT_RESTORE_FILE << "BrowseEdit" << QString();
         QTest::newRow("1005") << kid::IDC_SET_BUTTON_RESTORE << "CGdipButton" << QString();
         QTest::newRow("1078") << kid::IDC_SET_STATIC_RESTORE_WARN << "QLabel"
@@ -189,9 +194,13 @@ private Q_SLOTS:
         fixture::WriteAll(file, "x");
         QTest::newRow("empty") << QString() << QStringLiteral("请选择路径") << false;
         QTest::newRow("missing") << Path(QStringLiteral("gone"))
-                                 << QStringLiteral("老大，文件夹不存啊，点右边的那个图标选个吧！") << false;
-        QTest::newRow("a file") << file << QStringLiteral("老大，文件夹不存啊，点右边的那个图标选个吧！") << false;
-        QTest::newRow("folder") << Folder(QStringLiteral("backups")) << QStringLiteral("备份成功") << true;
+                                 << QStringLiteral("老大，文件夹不存啊，点右边的那个图标选个吧！")
+                                 << false;
+        QTest::newRow("a file") << file
+                                << QStringLiteral("老大，文件夹不存啊，点右边的那个图标选个吧！")
+                                << false;
+        QTest::newRow("folder") << Folder(QStringLiteral("backups")) << QStringLiteral("备份成功")
+                                << true;
         QTest::newRow("chinese, spaces, trailing slash")
             << Folder(QStringLiteral("U盘 备份")) + u'/' << QStringLiteral("备份成功") << true;
     }
@@ -214,7 +223,8 @@ private Q_SLOTS:
         const QStringList after = Entries(folder);
         QCOMPARE(after.size(), before.size() + 1);
         const QString name = after.last();
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{14}\\.data$")).match(name).hasMatch(), qPrintable(name));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{14}\\.data$")).match(name).hasMatch(),
+                 qPrintable(name));
         QCOMPARE(ReadAll(QDir(folder).filePath(name)), ReadAll(m_db));
     }
 
@@ -250,20 +260,26 @@ private Q_SLOTS:
         const QString noAddressBook = Path(QStringLiteral("no addressbook.data"));
         fixture::MakeDatabaseWith(noAddressBook, {QStringLiteral("CREATE TABLE Memo(ID INTEGER)")});
         const QString onlyAddressBook = Path(QStringLiteral("只有 通讯录.data"));
-        fixture::MakeDatabaseWith(onlyAddressBook,
-                                  {QStringLiteral("CREATE TABLE AddressBook(ID INTEGER, Name TEXT)"),
-                                   QStringLiteral("INSERT INTO AddressBook VALUES(7, 'restored')")});
+        fixture::MakeDatabaseWith(
+            onlyAddressBook, {QStringLiteral("CREATE TABLE AddressBook(ID INTEGER, Name TEXT)"),
+                              QStringLiteral("INSERT INTO AddressBook VALUES(7, 'restored')")});
         const QString confirm = QStringLiteral("您确定要还原吗？");
         using Answers = QList<QMessageBox::StandardButton>;
 
-        QTest::newRow("empty") << QString() << Answers{} << QStringList{QStringLiteral("请选择路径")} << false;
+        QTest::newRow("empty") << QString() << Answers{}
+                               << QStringList{QStringLiteral("请选择路径")} << false;
         QTest::newRow("missing") << Path(QStringLiteral("gone.data")) << Answers{}
-                                 << QStringList{QStringLiteral("老大，文件不存啊，点右边的那个图标选个吧！")} << false;
-        QTest::newRow("text file") << text << Answers{}
-                                   << QStringList{QStringLiteral("不是备份文件，点右边的那个图标重新选个吧！")} << false;
-        QTest::newRow("no AddressBook") << noAddressBook << Answers{}
-                                        << QStringList{QStringLiteral("不是备份文件，点右边的那个图标重新选个吧！")} << false;
-        QTest::newRow("cancel") << onlyAddressBook << Answers{QMessageBox::Cancel} << QStringList{confirm} << false;
+                                 << QStringList{QStringLiteral(
+                                        "老大，文件不存啊，点右边的那个图标选个吧！")}
+                                 << false;
+        QTest::newRow("text file")
+            << text << Answers{}
+            << QStringList{QStringLiteral("不是备份文件，点右边的那个图标重新选个吧！")} << false;
+        QTest::newRow("no AddressBook")
+            << noAddressBook << Answers{}
+            << QStringList{QStringLiteral("不是备份文件，点右边的那个图标重新选个吧！")} << false;
+        QTest::newRow("cancel") << onlyAddressBook << Answers{QMessageBox::Cancel}
+                                << QStringList{confirm} << false;
         QTest::newRow("ok") << onlyAddressBook << Answers{QMessageBox::Ok}
                             << QStringList{confirm, QStringLiteral("还原成功")} << true;
     }
@@ -278,7 +294,10 @@ private Q_SLOTS:
         CDlgSet page;
         Find<QLineEdit>(&page, kid::IDC_SET_EDIT_RESTORE_FILE)->setText(file);
         const QList<Shown> shown = Answering(
-            [&] { QTest::mouseClick(Find<CGdipButton>(&page, kid::IDC_SET_BUTTON_RESTORE), Qt::LeftButton); },
+            [&] {
+                QTest::mouseClick(Find<CGdipButton>(&page, kid::IDC_SET_BUTTON_RESTORE),
+                                  Qt::LeftButton);
+            },
             answers);
         QCOMPARE(Texts(shown), messages);
         for (const Shown &s : shown) {
@@ -291,7 +310,8 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(m_db), restored ? chosen : old);
         if (!chosen.isEmpty())
             QCOMPARE(ReadAll(file), chosen); // the check only reads
-        QCOMPARE(Entries(QFileInfo(m_db).absolutePath()), QStringList{QStringLiteral("Kestrova.db3")});
+        QCOMPARE(Entries(QFileInfo(m_db).absolutePath()),
+                 QStringList{QStringLiteral("Kestrova.db3")});
     }
 
     void autostartShownAtSetUp_data()
@@ -300,8 +320,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("checked");
         QTest::newRow("absent") << QByteArray() << false;
         QTest::newRow("ours") << AutostartEntry(QStringLiteral("/opt/k")) << true;
-        QTest::newRow("another program") << QByteArray("[Desktop Entry]\nType=Application\nExec=/usr/bin/x\n") << true;
-        QTest::newRow("hidden") << QByteArray("[Desktop Entry]\nType=Application\nExec=k\nHidden=true\n") << false;
+        QTest::newRow("another program")
+            << QByteArray("[Desktop Entry]\nType=Application\nExec=/usr/bin/x\n") << true;
+        QTest::newRow("hidden") << QByteArray(
+                                       "[Desktop Entry]\nType=Application\nExec=k\nHidden=true\n")
+                                << false;
         QTest::newRow("garbage") << QByteArray("garbage\n") << false;
     }
     void autostartShownAtSetUp()
@@ -331,7 +354,8 @@ private Q_SLOTS:
         });
         QVERIFY(shown.isEmpty());
         QVERIFY(box->isChecked());
-        QCOMPARE(Entries(QFileInfo(Entry()).absolutePath()), QStringList{QStringLiteral("Kestrova.desktop")});
+        QCOMPARE(Entries(QFileInfo(Entry()).absolutePath()),
+                 QStringList{QStringLiteral("Kestrova.desktop")});
         QCOMPARE(ReadAll(Entry()), AutostartEntry(QCoreApplication::applicationDirPath()));
     }
 
@@ -358,11 +382,13 @@ private Q_SLOTS:
         auto *folderEdit = Find<QLineEdit>(&page, kid::IDC_SET_EDIT_BACKUP_FOLDER);
         auto *fileEdit = Find<QLineEdit>(&page, kid::IDC_SET_EDIT_RESTORE_FILE);
         Choosing(folder, [&] {
-            QTest::mouseClick(folderEdit->findChild<QToolButton *>(QStringLiteral("browse")), Qt::LeftButton);
+            QTest::mouseClick(folderEdit->findChild<QToolButton *>(QStringLiteral("browse")),
+                              Qt::LeftButton);
         });
         QCOMPARE(folderEdit->text(), folder);
         Choosing(file, [&] {
-            QTest::mouseClick(fileEdit->findChild<QToolButton *>(QStringLiteral("browse")), Qt::LeftButton);
+            QTest::mouseClick(fileEdit->findChild<QToolButton *>(QStringLiteral("browse")),
+                              Qt::LeftButton);
         });
         QCOMPARE(fileEdit->text(), file);
     }

@@ -96,23 +96,30 @@ private Q_SLOTS:
         QWidget frame;
         auto *page = new CDlgSet(&frame);
         ShowFrame(frame);
-        const bool wasChecked = page->findChild<QCheckBox *>(QString::number(kid::IDC_SET_CHECK_AUTOSTART))->isChecked();
+        const bool wasChecked =
+            page->findChild<QCheckBox *>(QString::number(kid::IDC_SET_CHECK_AUTOSTART))
+                ->isChecked();
         const QPoint before = frame.geometry().topLeft();
         const QPoint from = page->mapToGlobal(pressInPage);
         const QPoint delta(80, 60);
         PressCounter counter;
         qApp->installEventFilter(&counter);
         // One xdotool run for the whole gesture: split over several runs, the
-        // window manager's move did not follow the pointer. The pauses give a busy machine time to take the press and for the
-        // window manager to grab the pointer before the moves.
-        QStringList gesture{QStringLiteral("mousemove"), N(from.x()), N(from.y()),
-                            QStringLiteral("sleep"), QStringLiteral("0.5"),
-                            QStringLiteral("mousedown"), QStringLiteral("1"),
-                            QStringLiteral("sleep"), QStringLiteral("0.8")};
+        // window manager's move did not follow the pointer. The pauses give a busy machine time to
+        // take the press and for the window manager to grab the pointer before the moves.
+        QStringList gesture{QStringLiteral("mousemove"),
+                            N(from.x()),
+                            N(from.y()),
+                            QStringLiteral("sleep"),
+                            QStringLiteral("0.5"),
+                            QStringLiteral("mousedown"),
+                            QStringLiteral("1"),
+                            QStringLiteral("sleep"),
+                            QStringLiteral("0.8")};
         for (int step = 1; step <= 4; ++step) {
             const QPoint p = from + delta * step / 4;
-            gesture << QStringLiteral("mousemove") << N(p.x()) << N(p.y()) << QStringLiteral("sleep")
-                    << QStringLiteral("0.1");
+            gesture << QStringLiteral("mousemove") << N(p.x()) << N(p.y())
+                    << QStringLiteral("sleep") << QStringLiteral("0.1");
         }
         gesture << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup")
                 << QStringLiteral("1");
@@ -142,12 +149,15 @@ private Q_SLOTS:
         auto *page = new CDlgSet(&frame);
         page->findChild<QLineEdit *>(QString::number(kid::IDC_SET_EDIT_BACKUP_FOLDER))
             ->setText(QStringLiteral("/media/用户/U盘 备份"));
-        page->findChild<QLineEdit *>(QString::number(kid::IDC_SET_EDIT_RESTORE_FILE))->setText(DatabasePath());
+        page->findChild<QLineEdit *>(QString::number(kid::IDC_SET_EDIT_RESTORE_FILE))
+            ->setText(DatabasePath());
         ShowFrame(frame);
-        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/settings-page.png")));
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            dir + QStringLiteral("/settings-page.png")));
 
         QTimer::singleShot(600, [&] {
-            QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/settings-confirm.png"));
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                dir + QStringLiteral("/settings-confirm.png"));
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
                 box->button(QMessageBox::Cancel)->click();
         });

@@ -21,8 +21,7 @@ const QColor kListBack(76, 85, 89);
 const QColor kHeaderText(105, 161, 191);
 } // namespace
 
-CategoryList::CategoryList(RecordKind kind, RecordGrid *grid, bool singleSelection,
-                           QWidget *parent)
+CategoryList::CategoryList(RecordKind kind, RecordGrid *grid, bool singleSelection, QWidget *parent)
     : CListCtrlCl(parent), m_kind(kind), m_grid(grid)
 {
     setObjectName(QString::number(kid::IDC_ORG_CATEGORY_LIST));

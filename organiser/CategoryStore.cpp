@@ -8,8 +8,8 @@ using namespace Qt::StringLiterals;
 const CategoryDef &CategoryDefFor(RecordKind kind)
 {
     static const CategoryDef memo{u"CategoryMemo"_s, u"Memo"_s, u"记事分类"_s, u"记事分类："_s, 3};
-    static const CategoryDef addressBook{u"CategoryAddressBook"_s, u"AddressBook"_s,
-                                         u"人脉分类"_s, u"人脉分类："_s, 4};
+    static const CategoryDef addressBook{u"CategoryAddressBook"_s, u"AddressBook"_s, u"人脉分类"_s,
+                                         u"人脉分类："_s, 4};
     static const CategoryDef website{u"CategoryWebsite"_s, u"Website"_s, u"网址分类"_s,
                                      u"网址分类："_s, 3};
     switch (kind) {
@@ -116,8 +116,7 @@ void RenameCategory(RecordKind kind, const QString &oldName, const QString &newN
     ExecuteWrite(db, u"BEGIN TRANSACTION;"_s);
     ExecuteWrite(db, u"update "_s + def.table + u" set CategoryName=? where CategoryName=?"_s,
                  {newName, oldName});
-    ExecuteWrite(db,
-                 u"update "_s + def.recordTable + u" set CategoryName=? where CategoryName=?"_s,
+    ExecuteWrite(db, u"update "_s + def.recordTable + u" set CategoryName=? where CategoryName=?"_s,
                  {newName, oldName});
     if (appendAddEntry)
         ExecuteWrite(db, AddEntryStatement(def));
@@ -132,7 +131,8 @@ void DeleteCategory(RecordKind kind, const QString &name, const QString &databas
     db.Open(databasePath);
     ExecuteWrite(db, u"BEGIN TRANSACTION;"_s);
     ExecuteWrite(db, u"delete from "_s + def.table + u" where CategoryName=?"_s, {name});
-    ExecuteWrite(db, u"update "_s + def.recordTable + u" set CategoryName='+' where CategoryName=?"_s,
+    ExecuteWrite(db,
+                 u"update "_s + def.recordTable + u" set CategoryName='+' where CategoryName=?"_s,
                  {name});
     ExecuteWrite(db, u"COMMIT TRANSACTION;"_s);
     db.Close();

@@ -14,11 +14,11 @@ inline constexpr char16_t kAddEntry[] = u"+";
 
 struct CategoryDef
 {
-    QString table;        // CategoryMemo
-    QString recordTable;  // Memo
-    QString caption;      // heading of the list
-    QString choiceLabel;  // label of the choice list in the dialogs
-    int searchKind;       // the grid's category kind
+    QString table;       // CategoryMemo
+    QString recordTable; // Memo
+    QString caption;     // heading of the list
+    QString choiceLabel; // label of the choice list in the dialogs
+    int searchKind;      // the grid's category kind
 };
 
 const CategoryDef &CategoryDefFor(RecordKind kind);
@@ -44,12 +44,12 @@ int CategoryChoiceIndex(const QStringList &choices, const QString &category);
 
 // What the end of an in-place edit of entry `index` to `newName` does.
 enum class CategoryEdit {
-    Nothing,     // unchanged, "+", or no entry
-    NameExists,  // "类名已存在！"
-    Rename,      // rename a category
-    Add,         // the add entry becomes a category; a new "+" follows
-    RestoreAdd,  // the add entry was cleared: it shows "+" again
-    AskDelete,   // cleared: ask, then delete
+    Nothing,    // unchanged, "+", or no entry
+    NameExists, // "类名已存在！"
+    Rename,     // rename a category
+    Add,        // the add entry becomes a category; a new "+" follows
+    RestoreAdd, // the add entry was cleared: it shows "+" again
+    AskDelete,  // cleared: ask, then delete
 };
 CategoryEdit DecideCategoryEdit(const QList<CategoryEntry> &entries, int index,
                                 const QString &newName);

@@ -9,8 +9,8 @@ class CDlgWebsiteAdd : public RecordDialog
     Q_OBJECT
 public:
     explicit CDlgWebsiteAdd(QWidget *parent = nullptr)
-        : RecordDialog(RecordKind::Website, kid::IDD_DLG_WEBSITE_ADD, QStringLiteral("新增网址"), QSize(501, 245),
-                       Fields(), std::nullopt, parent)
+        : RecordDialog(RecordKind::Website, kid::IDD_DLG_WEBSITE_ADD, QStringLiteral("新增网址"),
+                       QSize(501, 245), Fields(), std::nullopt, parent)
     {
     }
 
@@ -18,7 +18,7 @@ public:
     {
         using namespace Qt::StringLiterals;
         return {{u"网站名称："_s, kid::IDC_REC_NAME, RecordFieldSpec::Line},
-             {u"网址："_s, kid::IDC_REC_ADDRESS, RecordFieldSpec::Line},
-             {u"备注："_s, kid::IDC_REC_REMARK, RecordFieldSpec::Multi}};
+                {u"网址："_s, kid::IDC_REC_ADDRESS, RecordFieldSpec::Line},
+                {u"备注："_s, kid::IDC_REC_REMARK, RecordFieldSpec::Multi}};
     }
 };

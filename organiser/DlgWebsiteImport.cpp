@@ -111,7 +111,8 @@ void CDlgWebsiteImport::Scan(const QString &folder)
 
 void CDlgWebsiteImport::ChooseFolder()
 {
-    const QString start = DefaultFavoritesFolder().isEmpty() ? QDir::homePath() : DefaultFavoritesFolder();
+    const QString start =
+        DefaultFavoritesFolder().isEmpty() ? QDir::homePath() : DefaultFavoritesFolder();
     const QString folder = QFileDialog::getExistingDirectory(this, u"选择文件夹"_s, start);
     if (!folder.isEmpty())
         Scan(folder);

@@ -42,8 +42,8 @@ QDateTime ParseMemoTime(const QString &text)
 } // namespace
 
 RecordDialog::RecordDialog(RecordKind kind, int dialogId, const QString &caption, QSize size,
-                           const QList<RecordFieldSpec> &fields,
-                           std::optional<QString> editId, QWidget *parent)
+                           const QList<RecordFieldSpec> &fields, std::optional<QString> editId,
+                           QWidget *parent)
     : QDialog(parent), m_def(GridDef(kind)), m_editId(editId)
 {
     setObjectName(QString::number(dialogId));

@@ -16,8 +16,8 @@ class QDateTimeEdit;
 struct RecordFieldSpec
 {
     enum Kind { Line, Multi, DateTime };
-    QString label;  // "标题："
-    int controlId;  // 1014
+    QString label; // "标题："
+    int controlId; // 1014
     Kind kind;
 };
 

@@ -13,8 +13,8 @@ using namespace Qt::StringLiterals;
 
 bool AskOkCancel(QWidget *parent, const QString &question)
 {
-    QMessageBox box(QMessageBox::NoIcon, u"提示"_s, question,
-                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    QMessageBox box(QMessageBox::NoIcon, u"提示"_s, question, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
     box.setObjectName(u"QuestionBox"_s);
     return box.exec() == QMessageBox::Ok;
 }

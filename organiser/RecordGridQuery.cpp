@@ -10,53 +10,53 @@ namespace {
 
 RecordGridDef MakeMemo()
 {
-    return RecordGridDef{RecordKind::Memo,
-                         u"Memo"_s,
-                         u"CategoryMemo"_s,
-                         {u"MemoTime"_s, u"Title"_s, u"Content"_s},
-                         3,
-                         true,
-                         true,
-                         {QString(), u"MemoTime"_s, u"Title"_s, u"Content"_s, QString(),
-                          QString(), u"ID"_s},
-                         6,
-                         2,
-                         22,
-                         {u"MemoTime"_s, u"Title"_s, u"Content"_s, u"CategoryName"_s}};
+    return RecordGridDef{
+        RecordKind::Memo,
+        u"Memo"_s,
+        u"CategoryMemo"_s,
+        {u"MemoTime"_s, u"Title"_s, u"Content"_s},
+        3,
+        true,
+        true,
+        {QString(), u"MemoTime"_s, u"Title"_s, u"Content"_s, QString(), QString(), u"ID"_s},
+        6,
+        2,
+        22,
+        {u"MemoTime"_s, u"Title"_s, u"Content"_s, u"CategoryName"_s}};
 }
 
 RecordGridDef MakeAddressBook()
 {
-    return RecordGridDef{RecordKind::AddressBook,
-                         u"AddressBook"_s,
-                         u"CategoryAddressBook"_s,
-                         {u"Name"_s, u"Tel"_s, u"Address"_s, u"Remark"_s},
-                         4,
-                         true,
-                         false,
-                         {QString(), u"Name"_s, u"Tel"_s, u"Address"_s, u"Remark"_s, QString(),
-                          QString(), u"ID"_s},
-                         7,
-                         2,
-                         22,
-                         {u"Name"_s, u"Tel"_s, u"Address"_s, u"Remark"_s, u"CategoryName"_s}};
+    return RecordGridDef{
+        RecordKind::AddressBook,
+        u"AddressBook"_s,
+        u"CategoryAddressBook"_s,
+        {u"Name"_s, u"Tel"_s, u"Address"_s, u"Remark"_s},
+        4,
+        true,
+        false,
+        {QString(), u"Name"_s, u"Tel"_s, u"Address"_s, u"Remark"_s, QString(), QString(), u"ID"_s},
+        7,
+        2,
+        22,
+        {u"Name"_s, u"Tel"_s, u"Address"_s, u"Remark"_s, u"CategoryName"_s}};
 }
 
 RecordGridDef MakeWebsite()
 {
-    return RecordGridDef{RecordKind::Website,
-                         u"Website"_s,
-                         u"CategoryWebsite"_s,
-                         {u"Name"_s, u"Address"_s, u"Remark"_s},
-                         3,
-                         false,
-                         false,
-                         {QString(), u"Name"_s, u"Address"_s, u"Remark"_s, QString(), QString(),
-                          QString(), u"ID"_s},
-                         7,
-                         2,
-                         21,
-                         {u"Name"_s, u"Address"_s, u"Remark"_s, u"CategoryName"_s}};
+    return RecordGridDef{
+        RecordKind::Website,
+        u"Website"_s,
+        u"CategoryWebsite"_s,
+        {u"Name"_s, u"Address"_s, u"Remark"_s},
+        3,
+        false,
+        false,
+        {QString(), u"Name"_s, u"Address"_s, u"Remark"_s, QString(), QString(), QString(), u"ID"_s},
+        7,
+        2,
+        21,
+        {u"Name"_s, u"Address"_s, u"Remark"_s, u"CategoryName"_s}};
 }
 
 // Condition and bound values of a search; empty condition for all.

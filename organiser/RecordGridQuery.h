@@ -22,17 +22,17 @@ struct RecordSearch
 struct RecordGridDef
 {
     RecordKind kind;
-    QString table;              // "Memo"
-    QString categoryTable;      // "CategoryMemo"
-    QStringList prefixFields;   // field searched by kinds 0, 1, ... (LIKE "text%")
-    int categoryKind;           // kind matching CategoryName exactly
-    bool ordered;               // lists by ID descending
-    bool categoryOrdered;       // the category kind too
-    QStringList gridFields;     // field per grid column; empty = none
-    int idColumn;               // grid column holding ID
-    int labelColumn;            // column named in the delete question
-    int minimumRows;            // the heading row counts
-    QStringList editFields;     // fields the add and edit dialogs write, in order
+    QString table;            // "Memo"
+    QString categoryTable;    // "CategoryMemo"
+    QStringList prefixFields; // field searched by kinds 0, 1, ... (LIKE "text%")
+    int categoryKind;         // kind matching CategoryName exactly
+    bool ordered;             // lists by ID descending
+    bool categoryOrdered;     // the category kind too
+    QStringList gridFields;   // field per grid column; empty = none
+    int idColumn;             // grid column holding ID
+    int labelColumn;          // column named in the delete question
+    int minimumRows;          // the heading row counts
+    QStringList editFields;   // fields the add and edit dialogs write, in order
 };
 
 const RecordGridDef &GridDef(RecordKind kind);
@@ -49,9 +49,9 @@ SqlStatement RowsStatement(const RecordGridDef &def, const RecordSearch &search)
 
 struct LoadedRecords
 {
-    int count = 0;                 // what the count statement said (0 on failure)
-    QList<QStringList> records;    // per record, texts by grid column
-    QStringList errors;            // messages of failures, in order
+    int count = 0;              // what the count statement said (0 on failure)
+    QList<QStringList> records; // per record, texts by grid column
+    QStringList errors;         // messages of failures, in order
 };
 
 // Count and rows of one search in one database operation. A failing count

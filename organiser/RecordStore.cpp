@@ -10,9 +10,10 @@ void ExecuteWrite(CppSQLite3DB &db, const QString &sql, const QStringList &value
 {
     const int code = db.Execute(sql, values);
     if (code != SQLITE_OK && code != SQLITE_DONE) {
-        const QString detail = db.Handle() ? QString::fromUtf16(static_cast<const char16_t *>(
-                                                 sqlite3_errmsg16(db.Handle())))
-                                           : QString();
+        const QString detail =
+            db.Handle()
+                ? QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(db.Handle())))
+                : QString();
         throw CppSQLite3Exception(code, detail);
     }
 }

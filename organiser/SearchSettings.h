@@ -9,7 +9,7 @@
 // In the order a search opens them.
 enum class SearchEngine { Google, Baidu, Youdao, Sogou };
 inline constexpr SearchEngine kSearchEngines[] = {SearchEngine::Google, SearchEngine::Baidu,
-                                                 SearchEngine::Youdao, SearchEngine::Sogou};
+                                                  SearchEngine::Youdao, SearchEngine::Sogou};
 
 // Key in section "Search": "Google", "BaiDu", "YouDao", "SouGou".
 QString SearchSettingKey(SearchEngine engine);

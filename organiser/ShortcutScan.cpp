@@ -29,10 +29,8 @@ struct Scan
         if (canonical.isEmpty() || visited.contains(canonical))
             return;
         visited.insert(canonical);
-        const QFileInfoList entries =
-            QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                         QDir::System,
-                                     QDir::Unsorted);
+        const QFileInfoList entries = QDir(path).entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
         for (const QFileInfo &entry : entries) {
             if (cancelled)
                 return;

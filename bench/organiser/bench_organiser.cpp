@@ -77,9 +77,14 @@ void Fill(const QString &path, int n)
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
         for (int i = 0; i < n; ++i) {
-            const QByteArray a = QStringLiteral("2011-%1-%2 09:05").arg(i % 12 + 1, 2, 10, QChar(u'0')).arg(i % 28 + 1, 2, 10, QChar(u'0')).toUtf8();
-            const QByteArray b = QByteArray(1, letters[i % 26]) + "title " + QByteArray::number(i) + " 标题";
-            const QByteArray c = "some longer body text for record " + QByteArray::number(i * 7919) + " 内容内容";
+            const QByteArray a = QStringLiteral("2011-%1-%2 09:05")
+                                     .arg(i % 12 + 1, 2, 10, QChar(u'0'))
+                                     .arg(i % 28 + 1, 2, 10, QChar(u'0'))
+                                     .toUtf8();
+            const QByteArray b =
+                QByteArray(1, letters[i % 26]) + "title " + QByteArray::number(i) + " 标题";
+            const QByteArray c =
+                "some longer body text for record " + QByteArray::number(i * 7919) + " 内容内容";
             const QByteArray d = i % 10 ? "默认" : "工作";
             sqlite3_bind_text(st, 1, a.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 2, b.constData(), -1, SQLITE_TRANSIENT);
@@ -144,9 +149,9 @@ int main(int argc, char **argv)
             rows = int(loaded.records.size());
             model.SetRecords(std::move(loaded.records), loaded.count);
         });
-        const double cli = CliMs(path, {Literal(CountStatement(def, c.search)),
-                                        Literal(RowsStatement(def, c.search))},
-                                 repeats);
+        const double cli = CliMs(
+            path, {Literal(CountStatement(def, c.search)), Literal(RowsStatement(def, c.search))},
+            repeats);
         worst = std::max(worst, ours / cli);
         std::printf("%-34s %9d %9.1f %9.1f %7.2f\n", c.name, rows, ours, cli, ours / cli);
     }
@@ -158,8 +163,8 @@ int main(int argc, char **argv)
     const auto page = [&](const char *name, RecordKind kind, const std::function<void()> &make) {
         const double ours = MedianMs(std::max(3, repeats / 2), make);
         const RecordGridDef &def = GridDef(kind);
-        const double cli = CliMs(path, {Literal(CountStatement(def, {})), Literal(RowsStatement(def, {}))},
-                                 repeats);
+        const double cli = CliMs(
+            path, {Literal(CountStatement(def, {})), Literal(RowsStatement(def, {}))}, repeats);
         std::printf("%-34s %9.1f %9.1f %7.2f\n", name, ours, cli, ours / cli);
     };
     page("notes page", RecordKind::Memo, [] { CDlgMemo p; });
@@ -171,7 +176,8 @@ int main(int argc, char **argv)
     {
         sqlite3 *db = nullptr;
         sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS bench_memo_title ON Memo(Title COLLATE NOCASE)",
+        sqlite3_exec(db,
+                     "CREATE INDEX IF NOT EXISTS bench_memo_title ON Memo(Title COLLATE NOCASE)",
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
         const RecordGridDef &def = GridDef(RecordKind::Memo);

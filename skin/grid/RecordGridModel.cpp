@@ -25,8 +25,8 @@ void RecordGridModel::SetRecords(QList<QStringList> records, int count)
 {
     beginResetModel();
     m_records = std::move(records);
-    m_rows = std::max(std::max(int(m_records.size()), count) + 1,
-                      std::max(1, m_layout.minimumRows));
+    m_rows =
+        std::max(std::max(int(m_records.size()), count) + 1, std::max(1, m_layout.minimumRows));
     m_currentRow = 1;
     m_textColors.clear();
     endResetModel();

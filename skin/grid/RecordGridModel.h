@@ -19,11 +19,11 @@ struct GridTextSource;
 // One grid column. Index 0 of a layout is the row-number column.
 struct GridColumnSpec
 {
-    QString title;            // heading text in row 0
-    int width = 0;            // pixels; 0 hides the column (buttons, keys)
-    bool ellipsis = false;    // a text that does not fit ends with "…"
-    QString buttonText;       // not empty: a button cell in every record row
-    int buttonNumber = 0;     // reported with a press of that button
+    QString title;                 // heading text in row 0
+    int width = 0;                 // pixels; 0 hides the column (buttons, keys)
+    bool ellipsis = false;         // a text that does not fit ends with "…"
+    QString buttonText;            // not empty: a button cell in every record row
+    int buttonNumber = 0;          // reported with a press of that button
     bool joinWithPrevious = false; // heading joined with the column before
 
     // A text column; width 0 hides it (the key column).
@@ -37,8 +37,8 @@ struct GridColumnSpec
     }
     // A button column: "text" with its number in every record row. A title
     // of a button column joined to the previous one is not drawn.
-    static GridColumnSpec Button(const QString &title, int width, const QString &text,
-                                 int number, bool joinWithPrevious = false)
+    static GridColumnSpec Button(const QString &title, int width, const QString &text, int number,
+                                 bool joinWithPrevious = false)
     {
         GridColumnSpec c;
         c.title = title;

@@ -112,8 +112,8 @@ protected:
         const bool ellipsis = column < columns.size() && columns.at(column).ellipsis;
         option->textElideMode = ellipsis ? Qt::ElideRight : Qt::ElideNone;
         option->features &= ~QStyleOptionViewItem::WrapText;
-        option->state &= ~(QStyle::State_HasFocus | QStyle::State_Selected |
-                           QStyle::State_MouseOver);
+        option->state &=
+            ~(QStyle::State_HasFocus | QStyle::State_Selected | QStyle::State_MouseOver);
     }
 
 private:
@@ -248,7 +248,8 @@ QRect RecordGridView::CellRect(int row, int column) const
         ht = v->sectionSize(row - 1);
     }
     if (row == 0 && column == 0)
-        origin = m_corner ? m_corner->mapTo(this, QPoint(0, 0)) : QPoint(frameWidth(), frameWidth());
+        origin =
+            m_corner ? m_corner->mapTo(this, QPoint(0, 0)) : QPoint(frameWidth(), frameWidth());
     else if (row == 0)
         origin = h->viewport()->mapTo(this, QPoint(0, 0));
     else if (column == 0)

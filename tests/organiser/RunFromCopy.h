@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 // Returns -1 when already running from the copy (go on with the tests),
 // else the copy's exit code.
 inline int RunFromTemporaryCopy(int argc, char **argv)
@@ -19,12 +21,16 @@ inline int RunFromTemporaryCopy(int argc, char **argv)
         return -1;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString copy = dir.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    const QString copy =
+        dir.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!QFile::copy(QCoreApplication::applicationFilePath(), copy))
         return 2;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KESTROVA_TEST_COPY"), QStringLiteral("1"));
+    // Chromium refuses to run as root with its sandbox on.
+    if (::geteuid() == 0 && !env.contains(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS")))
+        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(copy, QCoreApplication::arguments().mid(1));

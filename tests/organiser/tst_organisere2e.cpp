@@ -76,7 +76,8 @@ void TestOrganiserE2E::initTestCase()
     ini.write("[Maker]\r\nWebHost=127.0.0.1:9\r\n"); // nothing listens there
     ini.close();
     QDir().mkpath(m_dir.filePath(u"run"_s));
-    QFile::setPermissions(m_dir.filePath(u"run"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_dir.filePath(u"run"_s),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.filePath(u"run"_s)); // our own instance lock
@@ -94,7 +95,8 @@ void TestOrganiserE2E::initTestCase()
     }
     QVERIFY2(!m_window.isEmpty(), "the main window did not appear");
     Xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
-    const QStringList geometry = Xdotool({u"getwindowgeometry"_s, u"--shell"_s, m_window}).split(u'\n');
+    const QStringList geometry =
+        Xdotool({u"getwindowgeometry"_s, u"--shell"_s, m_window}).split(u'\n');
     for (const QString &line : geometry) {
         if (line.startsWith(u"X="_s))
             m_origin.setX(line.mid(2).toInt());
@@ -106,7 +108,8 @@ void TestOrganiserE2E::initTestCase()
 
 void TestOrganiserE2E::cleanupTestCase()
 {
-    if (const QByteArray shots = qgetenv("KESTROVA_SHOTS"); !shots.isEmpty() && !m_window.isEmpty()) {
+    if (const QByteArray shots = qgetenv("KESTROVA_SHOTS");
+        !shots.isEmpty() && !m_window.isEmpty()) {
         QProcess::execute(u"import"_s, {u"-window"_s, u"root"_s,
                                         QString::fromUtf8(shots) + u"/kestrova-notes.png"_s});
     }

@@ -145,27 +145,38 @@ void TestOrganiserLogic::searchKinds_data()
     const auto M = RecordKind::Memo;
     const auto A = RecordKind::AddressBook;
     const auto W = RecordKind::Website;
-    QTest::newRow("notes all, newest first") << M << kSearchAll << QString() << QStringList{u"4"_s, u"3"_s, u"2"_s, u"1"_s};
+    QTest::newRow("notes all, newest first")
+        << M << kSearchAll << QString() << QStringList{u"4"_s, u"3"_s, u"2"_s, u"1"_s};
     QTest::newRow("notes time month") << M << 0 << u"2011-05"_s << QStringList{u"4"_s, u"1"_s};
     QTest::newRow("notes time year") << M << 0 << u"2011"_s << QStringList{u"4"_s, u"2"_s, u"1"_s};
-    QTest::newRow("notes title prefix not substring") << M << 1 << u"a"_s << QStringList{u"4"_s, u"2"_s, u"1"_s};
+    QTest::newRow("notes title prefix not substring")
+        << M << 1 << u"a"_s << QStringList{u"4"_s, u"2"_s, u"1"_s};
     QTest::newRow("notes title case folded") << M << 1 << u"APPLE"_s << QStringList{u"2"_s, u"1"_s};
-    QTest::newRow("notes title underscore is a wildcard") << M << 1 << u"a_"_s << QStringList{u"4"_s, u"2"_s, u"1"_s};
-    QTest::newRow("notes body percent is a wildcard") << M << 2 << u"100%"_s << QStringList{u"4"_s, u"3"_s};
+    QTest::newRow("notes title underscore is a wildcard")
+        << M << 1 << u"a_"_s << QStringList{u"4"_s, u"2"_s, u"1"_s};
+    QTest::newRow("notes body percent is a wildcard")
+        << M << 2 << u"100%"_s << QStringList{u"4"_s, u"3"_s};
     QTest::newRow("notes body prefix") << M << 2 << u"x"_s << QStringList{u"2"_s};
     QTest::newRow("notes category exact") << M << 3 << u"工作"_s << QStringList{u"4"_s, u"2"_s};
     QTest::newRow("notes category no prefix") << M << 3 << u"工"_s << QStringList{};
-    QTest::newRow("notes unknown kind reads all") << M << 9 << u"zzz"_s << QStringList{u"4"_s, u"3"_s, u"2"_s, u"1"_s};
-    QTest::newRow("contacts all") << A << kSearchAll << QString() << QStringList{u"4"_s, u"3"_s, u"2"_s, u"1"_s};
+    QTest::newRow("notes unknown kind reads all")
+        << M << 9 << u"zzz"_s << QStringList{u"4"_s, u"3"_s, u"2"_s, u"1"_s};
+    QTest::newRow("contacts all") << A << kSearchAll << QString()
+                                  << QStringList{u"4"_s, u"3"_s, u"2"_s, u"1"_s};
     QTest::newRow("contacts name case folded") << A << 0 << u"z"_s << QStringList{u"2"_s, u"1"_s};
     QTest::newRow("contacts tel first digits") << A << 1 << u"138"_s << QStringList{u"4"_s, u"1"_s};
     QTest::newRow("contacts address") << A << 2 << u"Beijing"_s << QStringList{u"3"_s, u"1"_s};
     QTest::newRow("contacts remark quote") << A << 3 << u"\"b"_s << QStringList{u"4"_s};
-    QTest::newRow("contacts category unordered") << A << 4 << u"朋友"_s << QStringList{u"1"_s, u"3"_s};
-    QTest::newRow("sites all unordered") << W << kSearchAll << QString() << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s};
-    QTest::newRow("sites address www any case") << W << 1 << u"www"_s << QStringList{u"1"_s, u"3"_s};
-    QTest::newRow("sites remark") << W << 2 << u"d"_s << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s};
-    QTest::newRow("sites remark with percent") << W << 2 << u"d%"_s << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+    QTest::newRow("contacts category unordered")
+        << A << 4 << u"朋友"_s << QStringList{u"1"_s, u"3"_s};
+    QTest::newRow("sites all unordered")
+        << W << kSearchAll << QString() << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+    QTest::newRow("sites address www any case")
+        << W << 1 << u"www"_s << QStringList{u"1"_s, u"3"_s};
+    QTest::newRow("sites remark") << W << 2 << u"d"_s
+                                  << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+    QTest::newRow("sites remark with percent")
+        << W << 2 << u"d%"_s << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s};
     QTest::newRow("sites name apostrophe-free") << W << 0 << u"q"_s << QStringList{u"1"_s, u"4"_s};
     QTest::newRow("sites category add entry") << W << 3 << u"+"_s << QStringList{u"3"_s};
 }
@@ -194,7 +205,8 @@ void TestOrganiserLogic::statementsKeepTheSearchTextBound()
     QCOMPARE(rows.sql, u"select * from Memo where Title like ? order by ID desc"_s);
     QCOMPARE(rows.values, QStringList{evil + u'%'});
     QCOMPARE(CountStatement(memo, {}).sql, u"select count(*) from Memo"_s);
-    QCOMPARE(CountStatement(GridDef(RecordKind::Website), {}).sql, u"select count(*) from Website"_s);
+    QCOMPARE(CountStatement(GridDef(RecordKind::Website), {}).sql,
+             u"select count(*) from Website"_s);
     QCOMPARE(RowsStatement(GridDef(RecordKind::Website), {3, u"a"_s}).sql,
              u"select * from Website where CategoryName = ?"_s);
     QCOMPARE(RowsStatement(GridDef(RecordKind::AddressBook), {4, u"a"_s}).sql,
@@ -333,7 +345,8 @@ void TestOrganiserLogic::categoryEditDecisions()
     QFETCH(int, index);
     QFETCH(QString, newName);
     QFETCH(CategoryEdit, edit);
-    const QList<CategoryEntry> entries = {{u"默认"_s, u"1"_s}, {u"Work"_s, u"2"_s}, {u"+"_s, u"3"_s}};
+    const QList<CategoryEntry> entries = {
+        {u"默认"_s, u"1"_s}, {u"Work"_s, u"2"_s}, {u"+"_s, u"3"_s}};
     QCOMPARE(DecideCategoryEdit(entries, index, newName), edit);
 }
 
@@ -349,7 +362,8 @@ void TestOrganiserLogic::addEntryBecomesCategory()
     QCOMPARE(Column(m_db, u"select CategoryName from CategoryWebsite order by ID"_s),
              (QStringList{u"默认"_s, u"N"_s, u"+"_s}));
     // The site whose category was "+" moved into N.
-    QCOMPARE(Column(m_db, u"select Name from Website where CategoryName='N'"_s), QStringList{u"news"_s});
+    QCOMPARE(Column(m_db, u"select Name from Website where CategoryName='N'"_s),
+             QStringList{u"news"_s});
     QCOMPARE(FillCategories(RecordKind::Website, m_db).size(), 3);
 }
 
@@ -357,10 +371,12 @@ void TestOrganiserLogic::deleteCategoryMovesRecordsToAddEntry()
 {
     FillCategories(RecordKind::Memo, m_db);
     DeleteCategory(RecordKind::Memo, u"默认"_s, m_db);
-    QCOMPARE(Column(m_db, u"select CategoryName from CategoryMemo order by ID"_s), QStringList{u"+"_s});
+    QCOMPARE(Column(m_db, u"select CategoryName from CategoryMemo order by ID"_s),
+             QStringList{u"+"_s});
     const LoadedRecords plus = LoadRecords(GridDef(RecordKind::Memo), {3, u"+"_s}, m_db);
     QCOMPARE(plus.count, 2);
-    QCOMPARE(Column(m_db, u"select count(*) from Memo where CategoryName='工作'"_s), QStringList{u"2"_s});
+    QCOMPARE(Column(m_db, u"select count(*) from Memo where CategoryName='工作'"_s),
+             QStringList{u"2"_s});
 }
 
 void TestOrganiserLogic::failingRenameChangesNothing()
@@ -370,8 +386,8 @@ void TestOrganiserLogic::failingRenameChangesNothing()
     Exec(m_db, u"create trigger nope before update on AddressBook begin "
                u"select raise(abort, 'locked'); end"_s);
     // The category row is renamed first; the failing record update undoes it.
-    QVERIFY_THROWS_EXCEPTION(CppSQLite3Exception,
-                             RenameCategory(RecordKind::AddressBook, u"朋友"_s, u"X"_s, false, m_db));
+    QVERIFY_THROWS_EXCEPTION(CppSQLite3Exception, RenameCategory(RecordKind::AddressBook, u"朋友"_s,
+                                                                 u"X"_s, false, m_db));
     QCOMPARE(Column(m_db, u"select CategoryName from CategoryAddressBook order by ID"_s),
              (QStringList{u"朋友"_s, u"+"_s}));
     QVERIFY_THROWS_EXCEPTION(CppSQLite3Exception,
@@ -460,8 +476,9 @@ void TestOrganiserLogic::searchAddresses()
     const QString ini = m_dir.filePath(u"engines.ini"_s);
     WriteFile(ini, "[Search]\nSouGou=1\nBaiDu=0\nGoogle=1\n[SearchEngines]\nGoogle=127.0.0.1:9\n");
     const QStringList addresses = SearchAddresses(u"a&b #c 中"_s, ini);
-    QCOMPARE(addresses, (QStringList{u"http://127.0.0.1:9/search?q=a%26b%20%23c%20%E4%B8%AD"_s,
-                                     u"http://www.sogou.com/web?query=a%26b%20%23c%20%E4%B8%AD"_s}));
+    QCOMPARE(addresses,
+             (QStringList{u"http://127.0.0.1:9/search?q=a%26b%20%23c%20%E4%B8%AD"_s,
+                          u"http://www.sogou.com/web?query=a%26b%20%23c%20%E4%B8%AD"_s}));
     QCOMPARE(SearchAddress(SearchEngine::Baidu, u"h"_s, QString()), u"http://h/s?wd="_s);
     QCOMPARE(SearchAddress(SearchEngine::Youdao, u"h"_s, u"x"_s), u"http://h/search?q=x"_s);
     QCOMPARE(NavigationAddress(u"127.0.0.1:8000"_s),
@@ -472,7 +489,8 @@ void TestOrganiserLogic::shortcutScan()
 {
     const QString root = m_dir.filePath(u"fav1"_s);
     WriteFile(root + u"/Top.url"_s, "[InternetShortcut]\r\nURL=http://top/\r\n");
-    WriteFile(root + u"/sub/One.url"_s, "[DEFAULT]\r\nBASEURL=x\r\n[InternetShortcut]\r\nURL=http://one/\r\n");
+    WriteFile(root + u"/sub/One.url"_s,
+              "[DEFAULT]\r\nBASEURL=x\r\n[InternetShortcut]\r\nURL=http://one/\r\n");
     WriteFile(root + u"/sub/Two.url"_s, "[InternetShortcut]\nURL=www.two.cn\nIconIndex=0\n");
     WriteFile(root + u"/sub/nokey.url"_s, "[InternetShortcut]\r\nIconFile=x\r\n");
     WriteFile(root + u"/sub/empty.url"_s, "[InternetShortcut]\r\nURL=\r\n");
@@ -525,8 +543,7 @@ void TestOrganiserLogic::shortcutNames()
 void TestOrganiserLogic::shortcutValues()
 {
     const QString root = m_dir.filePath(u"fav2"_s);
-    WriteFile(root + u"/q.bookmark"_s,
-              "[InternetShortcut]\r\nURL=  http://x/?a='1'&b=\"2\"  \r\n");
+    WriteFile(root + u"/q.bookmark"_s, "[InternetShortcut]\r\nURL=  http://x/?a='1'&b=\"2\"  \r\n");
     WriteFile(root + u"/long.url"_s,
               "[InternetShortcut]\r\nURL=http://" + QByteArray(2000, 'a') + "\r\n");
     QCOMPARE(ReadShortcutAddress(root + u"/q.bookmark"_s), u"http://x/?a='1'&b=\"2\""_s);
@@ -558,18 +575,21 @@ void TestOrganiserLogic::importKeepsQuotesAndDuplicates()
     const QList<ShortcutEntry> entries = {{u"it's \"x\""_s, u"http://x/?a='1'"_s},
                                           {u"it's \"x\""_s, u"http://x/?a='1'"_s}};
     ImportWebsites(entries, u"dev"_s, m_db);
-    QCOMPARE(Column(m_db, u"select count(*) from Website where Name=? and Address=? and "
-                          u"CategoryName='dev' and Remark is null"_s,
+    QCOMPARE(Column(m_db,
+                    u"select count(*) from Website where Name=? and Address=? and "
+                    u"CategoryName='dev' and Remark is null"_s,
                     {entries[0].name, entries[0].address}),
              QStringList{u"2"_s});
     ImportWebsites({}, u"dev"_s, m_db);
     Exec(m_db, u"create trigger stop before insert on Website when new.Name='bad' begin "
                u"select raise(abort, 'bad'); end"_s);
-    QVERIFY_THROWS_EXCEPTION(CppSQLite3Exception,
-                             ImportWebsites({{u"ok"_s, u"a"_s}, {u"bad"_s, u"b"_s}, {u"late"_s, u"c"_s}},
-                                            QString(), m_db));
+    QVERIFY_THROWS_EXCEPTION(
+        CppSQLite3Exception,
+        ImportWebsites({{u"ok"_s, u"a"_s}, {u"bad"_s, u"b"_s}, {u"late"_s, u"c"_s}}, QString(),
+                       m_db));
     // What was inserted before the failure stays.
-    QCOMPARE(Column(m_db, u"select Name from Website where ID>6 order by ID"_s), QStringList{u"ok"_s});
+    QCOMPARE(Column(m_db, u"select Name from Website where ID>6 order by ID"_s),
+             QStringList{u"ok"_s});
 }
 
 void TestOrganiserLogic::openButtonAddress_data()

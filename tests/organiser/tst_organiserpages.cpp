@@ -8,10 +8,10 @@
 #include "DlgMemo.h"
 #include "DlgMemoAdd.h"
 #include "DlgMemoChange.h"
-#include "GridExport.h"
 #include "DlgWebsite.h"
 #include "DlgWebsiteImport.h"
 #include "EditWithButton.h"
+#include "GridExport.h"
 #include "MakerSettings.h"
 #include "RecordGrid.h"
 #include "RecordStore.h"
@@ -204,7 +204,8 @@ void TestOrganiserPages::searchAsTyped()
 void TestOrganiserPages::filterKeptAfterAddAndDelete()
 {
     Exec(u"insert into CategoryMemo(CategoryName) values('工作')"_s);
-    InsertRecord(GridDef(RecordKind::Memo), {u"t"_s, u"other"_s, u"b"_s, u"工作"_s}, DatabasePath());
+    InsertRecord(GridDef(RecordKind::Memo), {u"t"_s, u"other"_s, u"b"_s, u"工作"_s},
+                 DatabasePath());
     InsertRecord(GridDef(RecordKind::Memo), {u"t"_s, u"mine"_s, u"b"_s, u"默认"_s}, DatabasePath());
     CDlgMemo page;
     page.Grid()->Search(3, u"默认"_s);
@@ -258,7 +259,8 @@ void TestOrganiserPages::failingDeleteKeepsRecord()
 {
     InsertRecord(GridDef(RecordKind::AddressBook), {u"n"_s, u"555"_s, u"a"_s, u"r"_s, u"默认"_s},
                  DatabasePath());
-    Exec(u"create trigger keep before delete on AddressBook begin select raise(abort, 'kept'); end"_s);
+    Exec(
+        u"create trigger keep before delete on AddressBook begin select raise(abort, 'kept'); end"_s);
     CDlgAddressBook page;
     page.Grid()->confirm = [](const QString &) { return true; };
     QString shown;
@@ -275,7 +277,8 @@ void TestOrganiserPages::failingDeleteKeepsRecord()
 
 void TestOrganiserPages::deleteOnEmptyRow()
 {
-    InsertRecord(GridDef(RecordKind::Website), {u"n"_s, u"www.a"_s, u"r"_s, u"默认"_s}, DatabasePath());
+    InsertRecord(GridDef(RecordKind::Website), {u"n"_s, u"www.a"_s, u"r"_s, u"默认"_s},
+                 DatabasePath());
     CDlgWebsite page;
     QString asked;
     page.Grid()->confirm = [&](const QString &q) {
@@ -452,8 +455,10 @@ void TestOrganiserPages::categoryListEdits()
 void TestOrganiserPages::categoryClickFilters()
 {
     Exec(u"insert into CategoryAddressBook(CategoryName) values('A')"_s);
-    InsertRecord(GridDef(RecordKind::AddressBook), {u"x"_s, u"1"_s, u""_s, u""_s, u"A"_s}, DatabasePath());
-    InsertRecord(GridDef(RecordKind::AddressBook), {u"y"_s, u"2"_s, u""_s, u""_s, u"默认"_s}, DatabasePath());
+    InsertRecord(GridDef(RecordKind::AddressBook), {u"x"_s, u"1"_s, u""_s, u""_s, u"A"_s},
+                 DatabasePath());
+    InsertRecord(GridDef(RecordKind::AddressBook), {u"y"_s, u"2"_s, u""_s, u""_s, u"默认"_s},
+                 DatabasePath());
     CDlgAddressBook page;
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -548,7 +553,8 @@ void TestOrganiserPages::importDialog()
 
 void TestOrganiserPages::editDialogEdgeCases()
 {
-    InsertRecord(GridDef(RecordKind::Memo), {u"not a time"_s, u"t"_s, u"b"_s, u"+"_s}, DatabasePath());
+    InsertRecord(GridDef(RecordKind::Memo), {u"not a time"_s, u"t"_s, u"b"_s, u"+"_s},
+                 DatabasePath());
     const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
     {
         // An unreadable time opens at the current time; category "+" selects nothing.
@@ -562,7 +568,8 @@ void TestOrganiserPages::editDialogEdgeCases()
     }
     auto read = ReadRecord(GridDef(RecordKind::Memo), u"1"_s, DatabasePath());
     QCOMPARE(read->value(u"CategoryName"_s), QString());
-    QCOMPARE(QDateTime::fromString(read->value(u"MemoTime"_s), u"yyyy-MM-dd HH:mm"_s).isValid(), true);
+    QCOMPARE(QDateTime::fromString(read->value(u"MemoTime"_s), u"yyyy-MM-dd HH:mm"_s).isValid(),
+             true);
     // A category matched by its beginning, letter case ignored.
     Exec(u"update CategoryMemo set CategoryName='Work Items' where ID=1"_s);
     Exec(u"update Memo set CategoryName='work'"_s);
@@ -572,8 +579,8 @@ void TestOrganiserPages::editDialogEdgeCases()
 
 void TestOrganiserPages::contactsExportSource()
 {
-    InsertRecord(GridDef(RecordKind::AddressBook), {u"张三"_s, u"138"_s, u"北京"_s, u"r"_s, u"默认"_s},
-                 DatabasePath());
+    InsertRecord(GridDef(RecordKind::AddressBook),
+                 {u"张三"_s, u"138"_s, u"北京"_s, u"r"_s, u"默认"_s}, DatabasePath());
     CDlgAddressBook page;
     const GridTextSource source = page.Grid()->TextSource();
     QCOMPARE(source.rows, 22);

@@ -4,14 +4,14 @@
 #include "CategoryList.h"
 #include "DatabasePath.h"
 #include "DlgAddressBook.h"
-#include "DlgMemo.h"
 #include "DlgAddressBookAdd.h"
+#include "DlgMemo.h"
 #include "DlgMemoAdd.h"
 #include "DlgNavigation.h"
+#include "DlgWebsite.h"
 #include "DlgWebsiteAdd.h"
 #include "DlgWebsiteChange.h"
 #include "DlgWebsiteImport.h"
-#include "DlgWebsite.h"
 #include "EditWithButton.h"
 #include "MakerSettings.h"
 #include "RecordStore.h"
@@ -75,9 +75,9 @@ void TestOrganiserX11::initTestCase()
     // each argument followed by a NUL byte.
     m_browserOut = m_dir.filePath(u"browser.out"_s);
     const QString program = m_dir.filePath(u"fakebrowser"_s);
-    WriteFile(program, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + m_browserOut.toUtf8() +
-                           ".tmp\"\nmv \"" + m_browserOut.toUtf8() + ".tmp\" \"" +
-                           m_browserOut.toUtf8() + "\"\n",
+    WriteFile(program,
+              "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + m_browserOut.toUtf8() + ".tmp\"\nmv \"" +
+                  m_browserOut.toUtf8() + ".tmp\" \"" + m_browserOut.toUtf8() + "\"\n",
               true);
     WriteFile(m_dir.filePath(u"data/applications/fakebrowser.desktop"_s),
               "[Desktop Entry]\nType=Application\nName=Fake\nExec=" + program.toUtf8() + " %u\n");
@@ -141,8 +141,8 @@ void TestOrganiserX11::navigationPageLoadsMakerPage()
     }
     QProcess server;
     server.setWorkingDirectory(root);
-    server.start(u"python3"_s, {u"-m"_s, u"http.server"_s, QString::number(port), u"--bind"_s,
-                                u"127.0.0.1"_s});
+    server.start(u"python3"_s,
+                 {u"-m"_s, u"http.server"_s, QString::number(port), u"--bind"_s, u"127.0.0.1"_s});
     QVERIFY(server.waitForStarted());
     auto stop = qScopeGuard([&] {
         server.kill();
@@ -183,8 +183,8 @@ void TestOrganiserX11::navigationPageLoadsMakerPage()
 
 void TestOrganiserX11::enterInFieldsClosesNothing()
 {
-    InsertRecord(GridDef(RecordKind::Memo), {u"2011-05-03 09:05"_s, u"title"_s, u"body"_s, u"默认"_s},
-                 DatabasePath());
+    InsertRecord(GridDef(RecordKind::Memo),
+                 {u"2011-05-03 09:05"_s, u"title"_s, u"body"_s, u"默认"_s}, DatabasePath());
     InsertRecord(GridDef(RecordKind::AddressBook),
                  {u"张三"_s, u"13800001111"_s, u"北京"_s, u"同学"_s, u"默认"_s}, DatabasePath());
     QWidget window;
@@ -202,9 +202,9 @@ void TestOrganiserX11::enterInFieldsClosesNothing()
         contacts->setVisible(page == contacts);
         sites->setVisible(page == sites);
         QApplication::processEvents();
-        for (QWidget *field : {static_cast<QWidget *>(page->SearchBox()),
-                               static_cast<QWidget *>(page->SearchKind()),
-                               static_cast<QWidget *>(page->Grid())}) {
+        for (QWidget *field :
+             {static_cast<QWidget *>(page->SearchBox()), static_cast<QWidget *>(page->SearchKind()),
+              static_cast<QWidget *>(page->Grid())}) {
             field->setFocus();
             QTest::keyClick(field, Qt::Key_Return);
             QTest::keyClick(field, Qt::Key_Enter);

@@ -140,9 +140,12 @@ void TestRecordGrid::colours()
     QCOMPARE(PixelAt(&grid, grid.CellRect(0, 0).topLeft() + QPoint(3, 3)), QColor(240, 240, 240));
     QCOMPARE(PixelAt(&grid, grid.CellRect(5, 0).topLeft() + QPoint(3, 3)), QColor(240, 240, 240));
     QCOMPARE(PixelAt(&grid, grid.CellRect(2, 0).topLeft() + QPoint(3, 3)), QColor(115, 153, 188));
-    QCOMPARE(PixelAt(&grid, grid.CellRect(2, 3).bottomRight() - QPoint(4, 4)), QColor(218, 225, 230));
-    QCOMPARE(PixelAt(&grid, grid.CellRect(1, 3).bottomRight() - QPoint(4, 4)), QColor(255, 255, 255));
-    QCOMPARE(PixelAt(&grid, grid.CellRect(8, 3).bottomRight() - QPoint(4, 4)), QColor(255, 255, 255));
+    QCOMPARE(PixelAt(&grid, grid.CellRect(2, 3).bottomRight() - QPoint(4, 4)),
+             QColor(218, 225, 230));
+    QCOMPARE(PixelAt(&grid, grid.CellRect(1, 3).bottomRight() - QPoint(4, 4)),
+             QColor(255, 255, 255));
+    QCOMPARE(PixelAt(&grid, grid.CellRect(8, 3).bottomRight() - QPoint(4, 4)),
+             QColor(255, 255, 255));
 
     // Model colours, including the buttons and the link override.
     RecordGridModel *m = grid.Model();
@@ -216,7 +219,8 @@ void TestRecordGrid::clicksAndHover()
     QCOMPARE(doubles.size(), 1);
     QCOMPARE(doubles.at(0), (QVariantList{3, 2}));
 
-    QTest::mouseMove(grid.viewport(), grid.viewport()->mapFrom(&grid, grid.CellRect(2, 1).center()));
+    QTest::mouseMove(grid.viewport(),
+                     grid.viewport()->mapFrom(&grid, grid.CellRect(2, 1).center()));
     QTRY_VERIFY(!hovers.isEmpty());
     QCOMPARE(hovers.last(), (QVariantList{2, 1}));
     QCOMPARE(grid.CellAt(grid.CellRect(5, 3).center()), qMakePair(5, 3));
@@ -254,10 +258,10 @@ void TestRecordGrid::ellipsisPerColumn()
     // differ from the one that just cuts its text off.
     const QImage image = grid.grab().toImage();
     const qreal dpr = grid.devicePixelRatioF();
-    const QImage cut = image.copy(QRect(grid.CellRect(1, 1).topLeft() * dpr,
-                                        grid.CellRect(1, 1).size() * dpr));
-    const QImage elided = image.copy(QRect(grid.CellRect(1, 2).topLeft() * dpr,
-                                           grid.CellRect(1, 2).size() * dpr));
+    const QImage cut =
+        image.copy(QRect(grid.CellRect(1, 1).topLeft() * dpr, grid.CellRect(1, 1).size() * dpr));
+    const QImage elided =
+        image.copy(QRect(grid.CellRect(1, 2).topLeft() * dpr, grid.CellRect(1, 2).size() * dpr));
     QCOMPARE(cut.size(), elided.size());
     QVERIFY(cut != elided);
     grid.Model()->SetLayout(NotesLikeLayout(22)); // both shorten now
@@ -266,8 +270,9 @@ void TestRecordGrid::ellipsisPerColumn()
     grid.SetColumnWidth(1, 60);
     grid.SetColumnWidth(2, 60);
     const QImage again = grid.grab().toImage();
-    QCOMPARE(again.copy(QRect(grid.CellRect(1, 1).topLeft() * dpr, grid.CellRect(1, 1).size() * dpr)),
-             again.copy(QRect(grid.CellRect(1, 2).topLeft() * dpr, grid.CellRect(1, 2).size() * dpr)));
+    QCOMPARE(
+        again.copy(QRect(grid.CellRect(1, 1).topLeft() * dpr, grid.CellRect(1, 1).size() * dpr)),
+        again.copy(QRect(grid.CellRect(1, 2).topLeft() * dpr, grid.CellRect(1, 2).size() * dpr)));
 }
 
 QTEST_MAIN(TestRecordGrid)

@@ -12,6 +12,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The embedded web pages need one shared GL context, set before the app.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Tallymoor"));

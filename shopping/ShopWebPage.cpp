@@ -10,6 +10,12 @@ namespace cartwyn {
 
 namespace {
 
+bool &DeferredStart()
+{
+    static bool deferred = false;
+    return deferred;
+}
+
 QString &ConfigIniOverride()
 {
     static QString path;
@@ -32,11 +38,25 @@ CShopWebPage::CShopWebPage(QWidget *parent, int dialogId, const QString &path, P
     else
         setGeometry(0, 0, 850, 527);
 
+    if (!DeferredStart())
+        Start();
+}
+
+void CShopWebPage::SetDeferredStart(bool deferred)
+{
+    DeferredStart() = deferred;
+}
+
+void CShopWebPage::Start()
+{
+    if (m_explorer)
+        return;
     m_explorer = new CExplorer1(this);
     // The control's own 2-pixel left and top edges lie outside the page;
     // its right and bottom edges meet the page's.
     m_explorer->SetPlacement(QRect(-2, -2, width() + 2, height() + 2));
     connect(m_explorer, &QWebEngineView::loadFinished, this, &CShopWebPage::LoadFinished);
+    m_explorer->show();
     m_explorer->Navigate(UrlFor(m_path));
 }
 
@@ -59,7 +79,8 @@ QUrl CShopWebPage::Url() const
 void CShopWebPage::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    m_explorer->SetPlacement(QRect(-2, -2, width() + 2, height() + 2));
+    if (m_explorer)
+        m_explorer->SetPlacement(QRect(-2, -2, width() + 2, height() + 2));
 }
 
 // Esc and Enter have already been offered to the web content (a form still

@@ -19,7 +19,14 @@ public:
 
     CShopWebPage(QWidget *parent, int dialogId, const QString &path, Place place);
 
+    // The browser control; null until the page has started.
     CExplorer1 *Explorer() const { return m_explorer; }
+    // Makes the browser control and navigates, once. A page starts itself
+    // when it is made, unless pages are told to wait (below).
+    void Start();
+    // While true, new pages wait for Start(): the program first paints its
+    // window and then starts all pages at once.
+    static void SetDeferredStart(bool deferred);
     QUrl Url() const;
     static QUrl UrlFor(const QString &path);
     // The config.ini that names the maker's host; by default the one in the

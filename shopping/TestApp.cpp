@@ -1,10 +1,15 @@
 #include "TestApp.h"
 
 #include "MemoStore.h"
+#include "ShopWebPage.h"
 #include "SingleInstance.h"
 #include "TestDlg.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCartwynStartup)
 
 namespace cartwyn {
 
@@ -16,7 +21,13 @@ int CTestApp::InitInstance()
 
     m_notesFolder = cartwyn::NotesFolder();
 
+    // The window comes first; the web pages start loading right after its
+    // first paint.
+    CShopWebPage::SetDeferredStart(true);
+    QElapsedTimer clock;
+    clock.start();
     CTestDlg dlg(m_notesFolder);
+    qCInfo(lcCartwynStartup, "window and pages made in %lld ms", clock.elapsed());
     QObject::connect(&dlg, &CDlgBase::DialogEnded, qApp, &QCoreApplication::quit);
     dlg.show();
     return QApplication::exec();

@@ -10,10 +10,16 @@
 #include "DlgShop.h"
 #include "DlgTuanGou.h"
 #include "DlgZhiFu.h"
+#include "ShopWebPage.h"
 
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QShortcut>
+#include <QTimer>
+
+// Start-up timing, off by default: QT_LOGGING_RULES="cartwyn.startup.info=true".
+Q_LOGGING_CATEGORY(lcCartwynStartup, "cartwyn.startup", QtWarningMsg)
 
 namespace cartwyn {
 
@@ -66,6 +72,21 @@ CTestDlg::CTestDlg(const QString &notesFolder, QWidget *parent) : CDlgBase(MakeC
     auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &CTestDlg::ShowSystemMenu);
+}
+
+void CTestDlg::paintEvent(QPaintEvent *event)
+{
+    CDlgBase::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        qCInfo(lcCartwynStartup, "first paint of the frame");
+        // Pages made while their start was deferred begin loading now that
+        // the window is on screen.
+        QTimer::singleShot(0, this, [this] {
+            for (CShopWebPage *page : findChildren<CShopWebPage *>())
+                page->Start();
+        });
+    }
 }
 
 void CTestDlg::ShowSystemMenu()

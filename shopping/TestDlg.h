@@ -43,6 +43,7 @@ protected:
     // The shopping window is never sized by its edges; any press outside a
     // button moves it.
     skin::HitArea NcHitTest(QPoint) const override { return skin::HitArea::Client; }
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     CDlgShop *m_shop = nullptr;
@@ -54,6 +55,7 @@ private:
     CDlgAbout *m_about = nullptr;
     CDlgDianPu *m_dianPu = nullptr;
     QMenu *m_systemMenu = nullptr;
+    bool m_painted = false;
 };
 
 } // namespace cartwyn

@@ -18,8 +18,10 @@ QString Run(const QStringList &args, int timeoutMs = 15000)
 {
     QProcess p;
     p.start(u"xdotool"_qs, args);
-    if (!p.waitForFinished(timeoutMs))
+    if (!p.waitForFinished(timeoutMs)) {
+        qDebug() << "xdotool timed out" << args;
         p.kill();
+    }
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
@@ -48,6 +50,7 @@ class TestCartwynE2e : public QObject
 
     ShopServer m_server;
     QTemporaryDir m_dir;
+    QTemporaryDir m_runtime;
     QProcess m_cartwyn;
     QString m_program;
     QString m_window;
@@ -68,6 +71,12 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(KESTROVA_BIN_DIR "/Cartwyn"), m_program));
         QVERIFY(m_server.WriteConfigIni(m_dir.filePath(u"config.ini"_qs)));
 
+        // A runtime folder of our own, so a Cartwyn run elsewhere on this
+        // machine by the same user cannot hold our single-instance guard.
+        QVERIFY(m_runtime.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_RUNTIME_DIR"_qs, m_runtime.path());
+        m_cartwyn.setProcessEnvironment(env);
         m_cartwyn.setProgram(m_program);
         m_cartwyn.setWorkingDirectory(m_dir.path());
         // The engine talks a lot on stderr; an unread pipe would stall it.
@@ -108,6 +117,7 @@ private Q_SLOTS:
     void secondCopyEndsAtOnce()
     {
         QProcess second;
+        second.setProcessEnvironment(m_cartwyn.processEnvironment());
         second.start(m_program, {});
         QVERIFY(second.waitForStarted());
         QVERIFY(second.waitForFinished(30000));

@@ -451,6 +451,14 @@ Biff8Worksheet *Biff8Workbook::Sheet(int index)
     return index >= 0 && index < SheetCount() ? m_sheets[size_t(index)].get() : nullptr;
 }
 
+void Biff8Workbook::Reserve(qsizetype cells)
+{
+    m_strings.reserve(cells);
+    m_index.reserve(cells);
+    for (const auto &sheet : m_sheets)
+        sheet->m_cells.reserve(size_t(cells / std::max(SheetCount(), 1)) + 1);
+}
+
 quint32 Biff8Workbook::Intern(const QString &text)
 {
     const auto it = m_index.constFind(text);
@@ -464,23 +472,30 @@ quint32 Biff8Workbook::Intern(const QString &text)
 
 QByteArray Biff8Workbook::WorkbookStream() const
 {
-    // Cells in row order, the last write of a cell winning.
+    // Cells in row order, the last write of a cell winning. A grid copied row
+    // by row is in order already and needs no sort.
     std::vector<std::vector<Biff8Worksheet::Entry>> cells;
     quint32 total = 0;
     for (const auto &sheet : m_sheets) {
-        auto list = sheet->m_cells;
-        std::stable_sort(list.begin(), list.end(),
-                         [](const auto &a, const auto &b) { return a.position < b.position; });
-        std::vector<Biff8Worksheet::Entry> unique;
-        unique.reserve(list.size());
-        for (const auto &e : list) {
-            if (!unique.empty() && unique.back().position == e.position)
-                unique.back() = e;
-            else
-                unique.push_back(e);
+        std::vector<Biff8Worksheet::Entry> list = sheet->m_cells;
+        const auto notBefore = [](const auto &a, const auto &b) {
+            return a.position >= b.position;
+        };
+        if (std::adjacent_find(list.begin(), list.end(), notBefore) != list.end()) {
+            std::stable_sort(list.begin(), list.end(),
+                             [](const auto &a, const auto &b) { return a.position < b.position; });
+            std::vector<Biff8Worksheet::Entry> unique;
+            unique.reserve(list.size());
+            for (const auto &e : list) {
+                if (!unique.empty() && unique.back().position == e.position)
+                    unique.back() = e;
+                else
+                    unique.push_back(e);
+            }
+            list.swap(unique);
         }
-        total += quint32(unique.size());
-        cells.push_back(std::move(unique));
+        total += quint32(list.size());
+        cells.push_back(std::move(list));
     }
 
     QByteArray out;

@@ -71,6 +71,8 @@ public:
     ~Biff8Workbook();
 
     int SheetCount() const { return int(m_sheets.size()); }
+    // Room for about this many cells, when the caller knows.
+    void Reserve(qsizetype cells);
     // The worksheet of that name, or nullptr.
     Biff8Worksheet *Sheet(const QString &name);
     Biff8Worksheet *Sheet(int index);

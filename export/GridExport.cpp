@@ -60,6 +60,7 @@ bool WriteGridWorkbook(const GridTextSource &grid, const ExportColumns &columns,
                        const QString &path, QString *error)
 {
     Biff8Workbook book(WorksheetsNeeded(grid.rows));
+    book.Reserve(qsizetype(grid.rows) * columns.size());
     FillWorkbook(book, grid, columns);
     return book.Save(path, error);
 }

@@ -5,7 +5,6 @@
 //   bookkeeping_bench [sizes...]        default 10000 100000 1000000
 #include "DatabasePath.h"
 #include "GridExport.h"
-#include "JournalGrid.h"
 #include "JournalQuery.h"
 #include "SchemaUpgrade.h"
 #include "UGZiJinLiuShui.h"
@@ -151,31 +150,7 @@ int ReloadChild(const QString &path)
         best = std::min(best, t.ms());
     }
     const long peak = StatusKb("VmHWM:") - before;
-    // The statement alone, for the split between reading and filling.
-    double read = std::numeric_limits<double>::max();
-    for (int i = 0; i < 2; ++i) {
-        CpuTimer t;
-        QList<JournalRow> rows;
-        ReadJournal(path, kFrom, kTo, rows);
-        read = std::min(read, t.ms());
-    }
-    if (qEnvironmentVariableIsSet("BOOKS_BENCH_SPLIT")) {
-        QList<JournalRow> rows;
-        CpuTimer t;
-        ReadJournal(path, kFrom, kTo, rows);
-        const double a = t.ms();
-        t.restart();
-        QList<QStringList> records = journalgrid::RecordTexts(rows);
-        const double b = t.ms();
-        t.restart();
-        grid.SetRecords(std::move(records));
-        const double c = t.ms();
-        t.restart();
-        QCoreApplication::processEvents();
-        std::fprintf(stderr, "read %.0f convert %.0f set %.0f events %.0f cpu-ms\n", a, b, c,
-                     t.ms());
-    }
-    std::printf("%f %ld %d %f\n", best, peak, grid.RecordCount(), read);
+    std::printf("%f %ld %d\n", best, peak, grid.RecordCount());
     return 0;
 }
 
@@ -225,8 +200,9 @@ int main(int argc, char **argv)
 
     QList<int> sizes;
     for (const QString &a : args)
-        sizes << a.toInt();
-    if (sizes.isEmpty())
+        if (a.toInt() > 0)
+            sizes << a.toInt();
+    if (sizes.isEmpty() && !args.contains(QStringLiteral("--export-only")))
         sizes = {10000, 100000, 1000000};
 
     QTemporaryDir dir;
@@ -242,10 +218,9 @@ int main(int argc, char **argv)
         const double ours = out.value(0).toDouble();
         const double peakKb = out.value(1).toDouble();
         const int rows = out.value(2).toInt();
-        const double read = out.value(3).toDouble();
-        std::printf("  %8d records (%d rows listed): ratio %.2f (reading alone %.2f), "
-                    "peak memory %.1f MB per 100k rows\n",
-                    n, rows, ours / cli, read / cli, peakKb / 1024.0 / (rows / 100000.0));
+        std::printf(
+            "  %8d records (%d rows listed): ratio %.2f, peak memory %.1f MB per 100k rows\n", n,
+            rows, ours / cli, peakKb / 1024.0 / (rows / 100000.0));
         QFile::remove(db);
     }
 
@@ -253,7 +228,7 @@ int main(int argc, char **argv)
     const GridTextSource grid = ExportGridSource(65536);
     const QString ours = dir.filePath(QStringLiteral("ours.xls"));
     double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         CpuTimer t;
         if (!WriteGridWorkbook(grid, JournalExportColumns(10), ours))
             std::fprintf(stderr, "export failed\n");

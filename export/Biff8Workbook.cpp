@@ -298,9 +298,8 @@ QByteArray DirEntry(const QString &name, quint8 type, quint32 child, quint32 sta
 
 } // namespace
 
-QByteArray CompoundDocument(const QString &streamName, const QByteArray &stream)
+CompoundFrame MakeCompoundFrame(const QString &streamName, quint32 size)
 {
-    const quint32 size = quint32(stream.size());
     const bool mini = size < kMiniCutoff;
 
     const quint32 streamSectors = mini ? 0 : Ceil(size, kSector);
@@ -346,8 +345,9 @@ QByteArray CompoundDocument(const QString &streamName, const QByteArray &stream)
     for (quint32 i = 0; i < difatSectors; ++i)
         fat[firstDifat + i] = kDifSect;
 
-    QByteArray out;
-    out.reserve(qsizetype(totalSectors + 1) * kSector);
+    CompoundFrame frame;
+    QByteArray &out = frame.head;
+    out.reserve(kSector);
 
     // Header
     out.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
@@ -370,46 +370,55 @@ QByteArray CompoundDocument(const QString &streamName, const QByteArray &stream)
     for (int i = 0; i < kHeaderFatSlots; ++i)
         Put32(out, quint32(i) < fatSectors ? firstFat + quint32(i) : kFreeSect);
 
-    auto padSector = [&out] {
-        const qsizetype rest = (out.size() - kSector) % kSector;
-        if (rest)
-            out.append(QByteArray(kSector - rest, '\0'));
+    // What follows the stream: everything from here on is placed after it.
+    QByteArray &tail = frame.tail;
+    tail.reserve(qsizetype(totalSectors + 1) * kSector - kSector - qsizetype(size));
+    const qsizetype streamEnd = kSector + qsizetype(size);
+    auto offset = [&tail, streamEnd] { return (streamEnd + tail.size() - kSector) % kSector; };
+    auto padSector = [&tail, &offset] {
+        if (const qsizetype rest = offset())
+            tail.append(QByteArray(kSector - rest, '\0'));
     };
 
     // Stream sectors, or the mini-stream container.
-    out.append(stream);
     if (mini)
-        out.append(QByteArray(qsizetype(miniSectors) * kMiniSector - size, '\0'));
+        tail.append(QByteArray(qsizetype(miniSectors) * kMiniSector - size, '\0'));
     padSector();
 
     // Mini FAT
     for (quint32 i = 0; i < miniSectors; ++i)
-        Put32(out, i + 1 < miniSectors ? i + 1 : kEndOfChain);
-    while (miniFatSectors && (out.size() - kSector) % kSector)
-        Put32(out, kFreeSect);
+        Put32(tail, i + 1 < miniSectors ? i + 1 : kEndOfChain);
+    while (miniFatSectors && offset())
+        Put32(tail, kFreeSect);
 
     // Directory: the root and the one stream.
-    out.append(DirEntry(QStringLiteral("Root Entry"), 5, 1,
-                        containerSectors ? firstContainer : kEndOfChain,
-                        miniSectors * kMiniSector));
-    out.append(DirEntry(streamName, 2, kNoStream, size == 0 ? kEndOfChain : 0, size));
+    tail.append(DirEntry(QStringLiteral("Root Entry"), 5, 1,
+                         containerSectors ? firstContainer : kEndOfChain,
+                         miniSectors * kMiniSector));
+    tail.append(DirEntry(streamName, 2, kNoStream, size == 0 ? kEndOfChain : 0, size));
     for (int i = 2; i < kSector / 128; ++i) {
         QByteArray empty = DirEntry(QString(), 0, kNoStream, 0, 0);
         empty[0x43] = 0;
-        out.append(empty);
+        tail.append(empty);
     }
 
     for (quint32 v : fat)
-        Put32(out, v);
+        Put32(tail, v);
 
     // DIFAT sectors: 127 FAT sector numbers and the next DIFAT sector.
     quint32 listed = kHeaderFatSlots;
     for (quint32 d = 0; d < difatSectors; ++d) {
         for (int i = 0; i < kPerSector - 1; ++i, ++listed)
-            Put32(out, listed < fatSectors ? firstFat + listed : kFreeSect);
-        Put32(out, d + 1 < difatSectors ? firstDifat + d + 1 : kEndOfChain);
+            Put32(tail, listed < fatSectors ? firstFat + listed : kFreeSect);
+        Put32(tail, d + 1 < difatSectors ? firstDifat + d + 1 : kEndOfChain);
     }
-    return out;
+    return frame;
+}
+
+QByteArray CompoundDocument(const QString &streamName, const QByteArray &stream)
+{
+    const CompoundFrame frame = MakeCompoundFrame(streamName, quint32(stream.size()));
+    return frame.head + stream + frame.tail;
 }
 
 // ---- workbook -------------------------------------------------------------
@@ -467,6 +476,7 @@ quint32 Biff8Workbook::Intern(const QString &text)
     const quint32 index = quint32(m_strings.size());
     m_strings.append(text);
     m_index.insert(text, index);
+    m_chars += text.size();
     return index;
 }
 
@@ -499,7 +509,8 @@ QByteArray Biff8Workbook::WorkbookStream() const
     }
 
     QByteArray out;
-    out.reserve(qsizetype(total) * 14 + m_strings.size() * 16 + 4096);
+    out.reserve(qsizetype(total) * 14 + m_strings.size() * 3 + m_chars * 2 +
+                m_chars / kMaxRecordData * 5 + 8192);
 
     Record(out, kBof, Bof(0x0005));
     {
@@ -587,8 +598,14 @@ bool Biff8Workbook::Save(const QString &path, QString *error) const
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = ToBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    // Header, stream and the rest written in turn: the stream is not copied.
+    const QByteArray stream = WorkbookStream();
+    const CompoundFrame frame =
+        MakeCompoundFrame(QStringLiteral("Workbook"), quint32(stream.size()));
+    const bool written = file.write(frame.head) == frame.head.size() &&
+                         file.write(stream) == stream.size() &&
+                         file.write(frame.tail) == frame.tail.size();
+    if (!written || !file.commit()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

@@ -94,7 +94,18 @@ private:
     std::vector<std::unique_ptr<Biff8Worksheet>> m_sheets;
     QStringList m_strings;
     QHash<QString, quint32> m_index;
+    qsizetype m_chars = 0; // characters in the string table
 };
+
+// The compound document around one stream of a given size: what goes before
+// it (the header) and what goes after it (padding, mini FAT, directory, FAT,
+// DIFAT).
+struct CompoundFrame
+{
+    QByteArray head;
+    QByteArray tail;
+};
+CompoundFrame MakeCompoundFrame(const QString &streamName, quint32 size);
 
 // Wraps one stream in an OLE2 compound document (version 3, 512-byte
 // sectors). Streams under 4096 bytes go to the mini stream as the format asks.

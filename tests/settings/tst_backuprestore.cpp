@@ -142,6 +142,11 @@ private Q_SLOTS:
         QTest::newRow("plain") << QStringLiteral("b-plain");
         QTest::newRow("chinese and spaces") << QStringLiteral("数据 备份 $HOME");
         QTest::newRow("hidden") << QStringLiteral(".b-hidden");
+        // Past the 260 characters some systems stop at, within the 512 bytes
+        // SQLite accepts for a file name (the backup must still open).
+        QTest::newRow("long path") << QStringLiteral("深").repeated(30) + u'/' +
+                                          QStringLiteral("x").repeated(200) + u'/' +
+                                          QStringLiteral("备份 ").repeated(10);
     }
     void backupCopiesWholeFile()
     {

@@ -463,7 +463,7 @@ Biff8Worksheet *Biff8Workbook::Sheet(int index)
 void Biff8Workbook::Reserve(qsizetype cells)
 {
     m_strings.reserve(cells);
-    m_index.reserve(cells);
+    m_index.reserve(cells / 2);
     for (const auto &sheet : m_sheets)
         sheet->m_cells.reserve(size_t(cells / std::max(SheetCount(), 1)) + 1);
 }

@@ -259,6 +259,8 @@ int main(int argc, char **argv)
     const double xlwt =
         RunBest(QStringLiteral("/usr/bin/python3"),
                 {QStringLiteral("-c"), script, cells, dir.filePath(QStringLiteral("peer.xls"))}, 1);
+    if (qEnvironmentVariableIsSet("BOOKS_BENCH_ABS"))
+        std::fprintf(stderr, "export %.0f ms, peer %.0f ms (CPU)\n", best, xlwt);
     std::printf("export of 65,536 x 6 text cells / python3-xlwt writing the same cells: "
                 "ratio %.3f (1/%.0f)\n",
                 best / xlwt, xlwt / best);

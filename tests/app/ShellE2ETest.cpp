@@ -83,24 +83,41 @@ void ShellE2ETest::initTestCase()
     m_kestrova.setProgram(folder + QStringLiteral("/Kestrova"));
     m_kestrova.start();
     QVERIFY(m_kestrova.waitForStarted());
-    m_window = Run({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--pid"), QString::number(m_kestrova.processId()), QStringLiteral("--name"),
-                    QStringLiteral("^Tallymoor 2\\.0$")})
-                   .section(u'\n', 0, 0);
-    QVERIFY(!m_window.isEmpty());
-    QTest::qWait(1500);
-    const QString geo = Run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window});
+    // The main window is the 920 x 680 one among the program's windows named
+    // "Tallymoor 2.0" (a notice box carries the same title). The program waits
+    // a second before its guard; a loaded machine takes longer.
     int x = 0, y = 0;
-    for (const QString &line : geo.split(u'\n')) {
-        if (line.startsWith(QStringLiteral("X=")))
-            x = line.mid(2).toInt();
-        if (line.startsWith(QStringLiteral("Y=")))
-            y = line.mid(2).toInt();
-        if (line.startsWith(QStringLiteral("WIDTH=")))
-            QCOMPARE(line.mid(6).toInt(), 920);
-        if (line.startsWith(QStringLiteral("HEIGHT=")))
-            QCOMPARE(line.mid(7).toInt(), 680);
-    }
+    auto findWindow = [&] {
+        const QStringList ids = Run({QStringLiteral("search"), QStringLiteral("--pid"),
+                                     QString::number(m_kestrova.processId()), QStringLiteral("--name"),
+                                     QStringLiteral("^Tallymoor 2\\.0$")})
+                                    .split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &id : ids) {
+            int w = 0, h = 0;
+            const QString geo = Run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+            for (const QString &line : geo.split(u'\n')) {
+                const int value = line.section(u'=', 1).toInt();
+                if (line.startsWith(QStringLiteral("X=")))
+                    x = value;
+                else if (line.startsWith(QStringLiteral("Y=")))
+                    y = value;
+                else if (line.startsWith(QStringLiteral("WIDTH=")))
+                    w = value;
+                else if (line.startsWith(QStringLiteral("HEIGHT=")))
+                    h = value;
+            }
+            if (w == 920 && h == 680) {
+                m_window = id;
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findWindow() || m_kestrova.state() != QProcess::Running, 30000);
+    QVERIFY(!m_window.isEmpty());
+    Run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+    QTest::qWait(1000);
+    QVERIFY(findWindow());
     m_origin = QPoint(x, y);
 }
 

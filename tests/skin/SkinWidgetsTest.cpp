@@ -84,6 +84,18 @@ public:
     QLineEdit *edit;
 };
 
+class PaintSpy : public QObject
+{
+public:
+    QRegion region;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+};
+
 } // namespace
 
 class SkinWidgetsTest : public QObject
@@ -95,6 +107,7 @@ private Q_SLOTS:
     void cartwynValues();
     void hoverHighlightsAndBouncesOnce();
     void leavingMidBounceStillCompletes();
+    void hoverRepaintsOnlyTheSquares();
     void enteringAPageLeavesTheButton();
     void clickSwitchesPagesPressOutsideDoesNot();
     void doubleClickOnNavigationSwitches();
@@ -234,6 +247,28 @@ void SkinWidgetsTest::leavingMidBounceStillCompletes()
     QTRY_VERIFY_WITH_TIMEOUT(nav->Bounce(), 2000);
     QTRY_VERIFY_WITH_TIMEOUT(!nav->ClockRunning(), 2000);
     QVERIFY(!nav->Bounce());
+}
+
+void SkinWidgetsTest::hoverRepaintsOnlyTheSquares()
+{
+    TwoPageFrame f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.edit->hide(); // its blinking cursor repaints through the frame
+    CControlBase *from = f.Control(10);
+    CControlBase *to = f.Control(11);
+    Move(&f, from->m_rect.center());
+    QTRY_VERIFY_WITH_TIMEOUT(!from->ClockRunning(), 2000);
+    QTest::qWait(50);
+    PaintSpy spy;
+    f.installEventFilter(&spy);
+    Move(&f, to->m_rect.center());
+    QTRY_VERIFY_WITH_TIMEOUT(!to->ClockRunning(), 2000);
+    QTest::qWait(50);
+    f.removeEventFilter(&spy);
+    QVERIFY(!spy.region.isEmpty());
+    const QRegion squares = QRegion(from->m_rect) + QRegion(to->m_rect);
+    QCOMPARE(spy.region.subtracted(squares), QRegion());
 }
 
 void SkinWidgetsTest::enteringAPageLeavesTheButton()

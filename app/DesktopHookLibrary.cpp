@@ -6,7 +6,10 @@ namespace {
 constexpr char kLibraryName[] = "kestrovadesktop";
 }
 
-DesktopHookLibrary::~DesktopHookLibrary() { Uninstall(); }
+DesktopHookLibrary::~DesktopHookLibrary()
+{
+    Uninstall();
+}
 
 bool DesktopHookLibrary::Call(const char *name, bool *exists)
 {

@@ -12,8 +12,8 @@ CDlgJiZhang::CDlgJiZhang(QWidget *parent)
     SetPageId(m_project, kid::IDC_PAGE_FIRST);
     m_ziJinLiuShui = new CDlgZiJinLiuShui(TabControl());
     SetPageId(m_ziJinLiuShui, kid::IDC_PAGE_SECOND);
-    AddTab(m_ziJinLiuShui, QStringLiteral("记账"));   // page 3011 first
-    AddTab(m_project, QStringLiteral("收支项目")); // page 3010
+    AddTab(m_ziJinLiuShui, QStringLiteral("记账")); // page 3011 first
+    AddTab(m_project, QStringLiteral("收支项目"));  // page 3010
     TabControl()->setCurrentIndex(0);
     Place(QRect(1, 96, 918, 583));
 }

@@ -12,6 +12,6 @@ class CDlgJiZhang : public CTabContainer
 public:
     explicit CDlgJiZhang(QWidget *parent = nullptr);
 
-    CDlgProject *m_project = nullptr; // control 3010
+    CDlgProject *m_project = nullptr;           // control 3010
     CDlgZiJinLiuShui *m_ziJinLiuShui = nullptr; // control 3011
 };

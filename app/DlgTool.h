@@ -12,6 +12,6 @@ class CDlgTool : public CTabContainer
 public:
     explicit CDlgTool(QWidget *parent = nullptr);
 
-    CDlgDesktop *m_desktop = nullptr; // control 3010
+    CDlgDesktop *m_desktop = nullptr;   // control 3010
     CDlgKeyboard *m_keyboard = nullptr; // control 3011
 };

@@ -13,5 +13,5 @@ public:
     explicit CDlgWeb(QWidget *parent = nullptr);
 
     CDlgNavigation *m_navigation = nullptr; // control 3010
-    CDlgWebsite *m_website = nullptr; // control 3011
+    CDlgWebsite *m_website = nullptr;       // control 3011
 };

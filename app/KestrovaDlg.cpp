@@ -43,7 +43,8 @@ CKestrovaDlg::CKestrovaDlg(QWidget *parent) : CDlgBase(MakeConfig(), parent)
     SetNavigationPage(15, m_dlgTool);
     SetNavigationPage(16, m_dlgSet);
     SetNavigationPage(17, m_dlgAbout);
-    SetSwitchOrder({m_dlgMemo, m_dlgAddressBook, m_dlgJiZhang, m_dlgWeb, m_dlgSet, m_dlgAbout, m_dlgTool});
+    SetSwitchOrder(
+        {m_dlgMemo, m_dlgAddressBook, m_dlgJiZhang, m_dlgWeb, m_dlgSet, m_dlgAbout, m_dlgTool});
     ShowPage(m_dlgMemo);
 
     // No taskbar button: the state is set whenever the window is shown.
@@ -62,7 +63,10 @@ CKestrovaDlg::CKestrovaDlg(QWidget *parent) : CDlgBase(MakeConfig(), parent)
     connect(this, &CDlgBase::DialogEnded, this, &CKestrovaDlg::Teardown);
 }
 
-CKestrovaDlg::~CKestrovaDlg() { Teardown(); }
+CKestrovaDlg::~CKestrovaDlg()
+{
+    Teardown();
+}
 
 void CKestrovaDlg::Teardown()
 {
@@ -115,7 +119,8 @@ void CKestrovaDlg::OnNavigationClick(int id)
 void CKestrovaDlg::StartShopping()
 {
     // Cartwyn from our own folder; its own guard refuses a second copy.
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Cartwyn"));
+    const QString program =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Cartwyn"));
     QProcess::startDetached(program, {});
 }
 

@@ -7,7 +7,8 @@
 int RunMainWindow(QApplication &app)
 {
     CKestrovaDlg window;
-    QObject::connect(&window, &CDlgBase::DialogEnded, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&window, &CDlgBase::DialogEnded, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
     window.show();
     return app.exec();
 }

@@ -8,7 +8,10 @@
 
 CTrayIcon::CTrayIcon(QObject *parent) : QObject(parent) {}
 
-CTrayIcon::~CTrayIcon() { Remove(); }
+CTrayIcon::~CTrayIcon()
+{
+    Remove();
+}
 
 void CTrayIcon::BuildMenu()
 {

@@ -27,7 +27,8 @@ QStringList ConfigDirs()
 QStringList ApplicationDirs()
 {
     QStringList dirs{EnvOr("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"))};
-    dirs += EnvOr("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")).split(u':', Qt::SkipEmptyParts);
+    dirs += EnvOr("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"))
+                .split(u':', Qt::SkipEmptyParts);
     for (QString &d : dirs)
         d += QStringLiteral("/applications");
     return dirs;
@@ -82,7 +83,8 @@ QString DesktopIdFromMimeApps()
         files << d + QStringLiteral("/mimeapps.list");
     for (const QString &d : ApplicationDirs())
         files << d + QStringLiteral("/mimeapps.list");
-    for (const QString &mime : {QStringLiteral("x-scheme-handler/http"), QStringLiteral("text/html")}) {
+    for (const QString &mime :
+         {QStringLiteral("x-scheme-handler/http"), QStringLiteral("text/html")}) {
         for (const QString &file : files) {
             const QString value = ReadKey(file, QStringLiteral("Default Applications"), mime);
             for (const QString &id : value.split(u';', Qt::SkipEmptyParts))
@@ -185,9 +187,11 @@ QString BrowserProgram()
     if (program.isEmpty())
         program = programOf(DesktopIdFromMimeApps());
     if (program.isEmpty()) {
-        const QString browser = qEnvironmentVariable("BROWSER").split(u':', Qt::SkipEmptyParts).value(0);
+        const QString browser =
+            qEnvironmentVariable("BROWSER").split(u':', Qt::SkipEmptyParts).value(0);
         const QFileInfo whole(browser);
-        program = whole.isAbsolute() && whole.isExecutable() ? browser : SplitExec(browser).value(0);
+        program =
+            whole.isAbsolute() && whole.isExecutable() ? browser : SplitExec(browser).value(0);
     }
     if (program.isEmpty())
         return {};

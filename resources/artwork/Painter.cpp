@@ -102,7 +102,8 @@ QPainterPath BottomRounded(QRectF r, qreal radius)
     return path;
 }
 
-QImage CaptionButton(int state, int w, int h, bool close, const std::function<void(QPainter &, QPointF)> &mark)
+QImage CaptionButton(int state, int w, int h, bool close,
+                     const std::function<void(QPainter &, QPointF)> &mark)
 {
     QImage img = NewImage(w, h);
     QPainter p(&img);

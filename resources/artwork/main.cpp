@@ -122,8 +122,9 @@ int main(int argc, char *argv[])
         ok &= Save(cdir, QString::number(155 - s), MinimiseButton(s));
     }
     const QColor cAccent(0x4A, 0x84, 0xA4);
-    const QList<Labelled> cButtons = {
-        {138, QStringLiteral("新建")}, {140, QStringLiteral("保存")}, {139, QStringLiteral("清空")}};
+    const QList<Labelled> cButtons = {{138, QStringLiteral("新建")},
+                                      {140, QStringLiteral("保存")},
+                                      {139, QStringLiteral("清空")}};
     for (const Labelled &b : cButtons)
         ok &= Save(cdir, QString::number(b.number), PageButton(b.label, cAccent));
     ok &= Save(cdir, QStringLiteral("128"), AppIcon(kSteel.darker(115), GlyphBag));
@@ -137,10 +138,13 @@ int main(int argc, char *argv[])
                          const QList<int> &caption) {
             p.fillRect(0, top, 700, 120, back);
             for (int y = 0; y < 44; ++y)
-                p.fillRect(0, top + 44 + y, 700, 1, QColor(255, 255, 255, 38 + y * (216 - 38) / 44));
+                p.fillRect(0, top + 44 + y, 700, 1,
+                           QColor(255, 255, 255, 38 + y * (216 - 38) / 44));
             p.fillRect(0, top + 88, 700, 32, QColor(255, 255, 255, 216));
             for (int k = 0; k < nav.size(); ++k)
-                p.drawImage(5 + 76 * k, top + 24, QImage(QDir(dir).filePath(QString::number(nav[k]) + QStringLiteral(".png"))));
+                p.drawImage(
+                    5 + 76 * k, top + 24,
+                    QImage(QDir(dir).filePath(QString::number(nav[k]) + QStringLiteral(".png"))));
             int x = 700;
             for (int n : caption) {
                 const QImage img(QDir(dir).filePath(QString::number(n) + QStringLiteral(".png")));
@@ -148,23 +152,35 @@ int main(int argc, char *argv[])
                 p.drawImage(x, top + 2, img);
             }
         };
-        strip(0, kNavy, kdir, {207, 208, 209, 210, 211, 212, 213, 214}, {217, 216, 215, 220, 219, 218});
-        strip(125, kSteel, cdir, {143, 144, 145, 146, 147, 148, 149, 157}, {152, 151, 150, 155, 154, 153});
+        strip(0, kNavy, kdir, {207, 208, 209, 210, 211, 212, 213, 214},
+              {217, 216, 215, 220, 219, 218});
+        strip(125, kSteel, cdir, {143, 144, 145, 146, 147, 148, 149, 157},
+              {152, 151, 150, 155, 154, 153});
         int x = 6, y = 255;
-        for (int n : {221, 222, 223, 225, 226, 227, 228, 229, 230, 231, 232, 233, 241, 242, 243, 173}) {
-            p.drawImage(x, y, QImage(QDir(kdir).filePath(QString::number(n) + QStringLiteral(".png"))));
+        for (int n :
+             {221, 222, 223, 225, 226, 227, 228, 229, 230, 231, 232, 233, 241, 242, 243, 173}) {
+            p.drawImage(x, y,
+                        QImage(QDir(kdir).filePath(QString::number(n) + QStringLiteral(".png"))));
             x += 66;
-            if (x > 640) { x = 6; y += 28; }
+            if (x > 640) {
+                x = 6;
+                y += 28;
+            }
         }
-        x = 6; y = 320;
+        x = 6;
+        y = 320;
         for (int n : {138, 140, 139}) {
-            p.drawImage(x, y, QImage(QDir(cdir).filePath(QString::number(n) + QStringLiteral(".png"))));
+            p.drawImage(x, y,
+                        QImage(QDir(cdir).filePath(QString::number(n) + QStringLiteral(".png"))));
             x += 66;
         }
-        x = 6; y = 360;
-        for (const QString &n : {QStringLiteral("235"), QStringLiteral("236"), QStringLiteral("234"), QStringLiteral("244"),
-                                 QStringLiteral("239"), QStringLiteral("244"), QStringLiteral("237"), QStringLiteral("238"),
-                                 QStringLiteral("155"), QStringLiteral("156"), QStringLiteral("128")}) {
+        x = 6;
+        y = 360;
+        for (const QString &n :
+             {QStringLiteral("235"), QStringLiteral("236"), QStringLiteral("234"),
+              QStringLiteral("244"), QStringLiteral("239"), QStringLiteral("244"),
+              QStringLiteral("237"), QStringLiteral("238"), QStringLiteral("155"),
+              QStringLiteral("156"), QStringLiteral("128")}) {
             const QImage img(QDir(kdir).filePath(n + QStringLiteral(".png")));
             p.drawImage(x, y, img);
             x += img.width() + 6;

@@ -36,7 +36,8 @@ MouseEffects FrameMouse::Move(const std::vector<ElementInfo> &elements, QPoint p
     return fx;
 }
 
-MouseEffects FrameMouse::Leave(const std::vector<ElementInfo> &elements, bool maximized, QPoint cursor)
+MouseEffects FrameMouse::Leave(const std::vector<ElementInfo> &elements, bool maximized,
+                               QPoint cursor)
 {
     MouseEffects fx;
     m_tracking = false;

@@ -12,8 +12,8 @@ bool Inside(const QRect &r, QPoint p)
 
 bool Meets(const QRect &a, const QRect &b)
 {
-    return std::min(Right(a), Right(b)) >= std::max(a.x(), b.x())
-           && std::min(Bottom(a), Bottom(b)) >= std::max(a.y(), b.y());
+    return std::min(Right(a), Right(b)) >= std::max(a.x(), b.x()) &&
+           std::min(Bottom(a), Bottom(b)) >= std::max(a.y(), b.y());
 }
 
 int EdgeAlpha(int percent)
@@ -58,12 +58,13 @@ GlassPlan PlanGlassHighlight(const QRect &rect, int a, int b)
         plan.upper = {upper, 90, 90};
         plan.lower = {lower, a, b};
     }
-    plan.edges = {QRect(l, t + 2, 2, h - 4), QRect(l + 2, t, w - 4, 2), QRect(r - 2, t + 2, 2, h - 4),
-                  QRect(l + 2, bt - 2, w - 4, 2)};
+    plan.edges = {QRect(l, t + 2, 2, h - 4), QRect(l + 2, t, w - 4, 2),
+                  QRect(r - 2, t + 2, 2, h - 4), QRect(l + 2, bt - 2, w - 4, 2)};
     for (QPoint p : {QPoint(l, t), QPoint(r - 1, t), QPoint(l, bt - 1), QPoint(r - 1, bt - 1)})
         plan.corners.push_back({p, 32});
-    for (QPoint p : {QPoint(l, t + 1), QPoint(l + 1, t), QPoint(r - 1, t + 1), QPoint(r - 2, t),
-                     QPoint(l, bt - 2), QPoint(l + 1, bt - 1), QPoint(r - 2, bt - 1), QPoint(r - 1, bt - 2)})
+    for (QPoint p :
+         {QPoint(l, t + 1), QPoint(l + 1, t), QPoint(r - 1, t + 1), QPoint(r - 2, t),
+          QPoint(l, bt - 2), QPoint(l + 1, bt - 1), QPoint(r - 2, bt - 1), QPoint(r - 1, bt - 2)})
         plan.corners.push_back({p, 64});
     return plan;
 }
@@ -86,7 +87,8 @@ std::vector<QRect> WindowShapeRects(int width, int height)
 
 std::array<QRect, 4> BorderStrips(int w, int h)
 {
-    return {QRect(0, 0, 2, h), QRect(2, 0, w - 2, 2), QRect(w - 2, 0, 2, h), QRect(2, h - 2, w - 2, 2)};
+    return {QRect(0, 0, 2, h), QRect(2, 0, w - 2, 2), QRect(w - 2, 0, 2, h),
+            QRect(2, h - 2, w - 2, 2)};
 }
 
 std::vector<CornerPixel> BorderCornerPixels(int w, int h)
@@ -94,7 +96,8 @@ std::vector<CornerPixel> BorderCornerPixels(int w, int h)
     std::vector<CornerPixel> px;
     for (QPoint xy : {QPoint(0, 3), QPoint(1, 2), QPoint(2, 1)}) {
         const int x = xy.x(), y = xy.y();
-        for (QPoint p : {QPoint(x, y), QPoint(w + x - 4, x), QPoint(x, h + x - 4), QPoint(w + x - 4, h - x - 1)})
+        for (QPoint p : {QPoint(x, y), QPoint(w + x - 4, x), QPoint(x, h + x - 4),
+                         QPoint(w + x - 4, h - x - 1)})
             px.push_back({p, false});
         for (QPoint p : {QPoint(x + 1, y), QPoint(w + x - 4, x + 1), QPoint(x + 1, h + x - 4),
                          QPoint(w + x - 4, h - x - 2)})
@@ -125,16 +128,23 @@ HitArea FrameHitTest(QPoint p, int w, int h, int bx, int by)
     return HitArea::Client;
 }
 
-bool IsSizingArea(HitArea area) { return area != HitArea::Client; }
+bool IsSizingArea(HitArea area)
+{
+    return area != HitArea::Client;
+}
 
 QRect BandRect(int id, const QRect &client)
 {
     const int r = Right(client), b = Bottom(client);
     switch (id) {
-    case -2: return RectLTRB(0, 44, r, 88);
-    case -1: return RectLTRB(0, 88, r, b);
-    case 0: return RectLTRB(0, b - 33, r, b);
-    default: return {};
+    case -2:
+        return RectLTRB(0, 44, r, 88);
+    case -1:
+        return RectLTRB(0, 88, r, b);
+    case 0:
+        return RectLTRB(0, b - 33, r, b);
+    default:
+        return {};
     }
 }
 

@@ -16,9 +16,18 @@
 
 namespace skin {
 
-inline QRect RectLTRB(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
-inline int Right(const QRect &r) { return r.x() + r.width(); }   // exclusive
-inline int Bottom(const QRect &r) { return r.y() + r.height(); } // exclusive
+inline QRect RectLTRB(int l, int t, int r, int b)
+{
+    return QRect(l, t, r - l, b - t);
+}
+inline int Right(const QRect &r)
+{
+    return r.x() + r.width();
+} // exclusive
+inline int Bottom(const QRect &r)
+{
+    return r.y() + r.height();
+} // exclusive
 // Point in rectangle (right and bottom edges excluded).
 bool Inside(const QRect &r, QPoint p);
 // Rectangles meet; touching edges count.
@@ -71,17 +80,7 @@ struct CornerPixel
 };
 std::vector<CornerPixel> BorderCornerPixels(int width, int height);
 
-enum class HitArea {
-    Client,
-    Left,
-    Right,
-    Top,
-    Bottom,
-    TopLeft,
-    TopRight,
-    BottomLeft,
-    BottomRight
-};
+enum class HitArea { Client, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 // The frame's hit-test table; point in client pixels, w/h the window size,
 // bx/by the widths of the sizing zones.
 HitArea FrameHitTest(QPoint p, int w, int h, int bx = 3, int by = 3);

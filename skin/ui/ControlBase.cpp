@@ -6,10 +6,11 @@
 #include <QTimer>
 #include <QWidget>
 
-CControlBase::CControlBase(QWidget *owner, int id, const QRect &rect, const QString &text, bool visible,
-                           bool disabled, int topPercent, int bottomPercent)
-    : m_nId(id), m_rect(rect), m_bVisible(visible), m_bDisabled(disabled), m_nTopPercent(topPercent),
-      m_nBottomPercent(bottomPercent), m_strText(text), m_hOwner(owner), m_font(SkinFont(12))
+CControlBase::CControlBase(QWidget *owner, int id, const QRect &rect, const QString &text,
+                           bool visible, bool disabled, int topPercent, int bottomPercent)
+    : m_nId(id), m_rect(rect), m_bVisible(visible), m_bDisabled(disabled),
+      m_nTopPercent(topPercent), m_nBottomPercent(bottomPercent), m_strText(text), m_hOwner(owner),
+      m_font(SkinFont(12))
 {
 }
 
@@ -37,7 +38,10 @@ void CControlBase::StopClock()
         m_timer->stop();
 }
 
-bool CControlBase::ClockRunning() const { return m_timer && m_timer->isActive(); }
+bool CControlBase::ClockRunning() const
+{
+    return m_timer && m_timer->isActive();
+}
 
 void CControlBase::DrawText(QPainter &p, const QRect &r) const
 {
@@ -51,7 +55,8 @@ void CControlBase::DrawText(QPainter &p, const QRect &r) const
     p.restore();
 }
 
-CArea::CArea(QWidget *owner, int id, const QRect &rect, const QColor &fill, int topPercent, int bottomPercent)
+CArea::CArea(QWidget *owner, int id, const QRect &rect, const QColor &fill, int topPercent,
+             int bottomPercent)
     : CControlBase(owner, id, rect, {}, true, false, topPercent, bottomPercent), m_crFill(fill)
 {
 }
@@ -79,10 +84,18 @@ void CImageButton::Draw(QPainter &p, QPoint mouse, const QRect &, bool pressed)
     const bool inside = skin::Inside(m_rect, mouse);
     const QPixmap *img = nullptr;
     switch (skin::CaptionButtonImage(m_bDisabled, inside, pressed)) {
-    case skin::ImageState::Disabled: img = &m_pImageDisabled; break;
-    case skin::ImageState::Pressed: img = &m_pImagePressed; break;
-    case skin::ImageState::Hover: img = &m_pImageHover; break;
-    case skin::ImageState::Normal: img = &m_pImageNormal; break;
+    case skin::ImageState::Disabled:
+        img = &m_pImageDisabled;
+        break;
+    case skin::ImageState::Pressed:
+        img = &m_pImagePressed;
+        break;
+    case skin::ImageState::Hover:
+        img = &m_pImageHover;
+        break;
+    case skin::ImageState::Normal:
+        img = &m_pImageNormal;
+        break;
     }
     if (!img->isNull())
         p.drawPixmap(m_rect, *img); // always stretched to the button
@@ -92,7 +105,8 @@ void CImageButton::Draw(QPainter &p, QPoint mouse, const QRect &, bool pressed)
     DrawText(p, text);
 }
 
-CSolelyButton::CSolelyButton(QWidget *owner, int id, const QRect &rect, int iconNumber, const QString &text)
+CSolelyButton::CSolelyButton(QWidget *owner, int id, const QRect &rect, int iconNumber,
+                             const QString &text)
     : CControlBase(owner, id, rect, text, true, false, 40, 90), m_pIcon(LoadPngImage(iconNumber))
 {
 }

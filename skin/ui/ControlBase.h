@@ -23,8 +23,8 @@ class QWidget;
 class CControlBase
 {
 public:
-    CControlBase(QWidget *owner, int id, const QRect &rect, const QString &text, bool visible, bool disabled,
-                 int topPercent, int bottomPercent);
+    CControlBase(QWidget *owner, int id, const QRect &rect, const QString &text, bool visible,
+                 bool disabled, int topPercent, int bottomPercent);
     virtual ~CControlBase();
     CControlBase(const CControlBase &) = delete;
     CControlBase &operator=(const CControlBase &) = delete;
@@ -66,7 +66,8 @@ private:
 class CArea : public CControlBase
 {
 public:
-    CArea(QWidget *owner, int id, const QRect &rect, const QColor &fill, int topPercent, int bottomPercent);
+    CArea(QWidget *owner, int id, const QRect &rect, const QColor &fill, int topPercent,
+          int bottomPercent);
     void Draw(QPainter &p, QPoint mouse, const QRect &update, bool pressed) override;
     void OnAnimationTick() override {}
 
@@ -91,7 +92,8 @@ public:
 class CSolelyButton : public CControlBase
 {
 public:
-    CSolelyButton(QWidget *owner, int id, const QRect &rect, int iconNumber, const QString &text = {});
+    CSolelyButton(QWidget *owner, int id, const QRect &rect, int iconNumber,
+                  const QString &text = {});
     void Draw(QPainter &p, QPoint mouse, const QRect &update, bool pressed) override;
     // First tick raises the icon, the second drops it and stops the clock.
     void OnAnimationTick() override;

@@ -18,15 +18,24 @@ namespace {
 Qt::Edges EdgesFor(skin::HitArea area)
 {
     switch (area) {
-    case skin::HitArea::Left: return Qt::LeftEdge;
-    case skin::HitArea::Right: return Qt::RightEdge;
-    case skin::HitArea::Top: return Qt::TopEdge;
-    case skin::HitArea::Bottom: return Qt::BottomEdge;
-    case skin::HitArea::TopLeft: return Qt::TopEdge | Qt::LeftEdge;
-    case skin::HitArea::TopRight: return Qt::TopEdge | Qt::RightEdge;
-    case skin::HitArea::BottomLeft: return Qt::BottomEdge | Qt::LeftEdge;
-    case skin::HitArea::BottomRight: return Qt::BottomEdge | Qt::RightEdge;
-    case skin::HitArea::Client: break;
+    case skin::HitArea::Left:
+        return Qt::LeftEdge;
+    case skin::HitArea::Right:
+        return Qt::RightEdge;
+    case skin::HitArea::Top:
+        return Qt::TopEdge;
+    case skin::HitArea::Bottom:
+        return Qt::BottomEdge;
+    case skin::HitArea::TopLeft:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case skin::HitArea::TopRight:
+        return Qt::TopEdge | Qt::RightEdge;
+    case skin::HitArea::BottomLeft:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case skin::HitArea::BottomRight:
+        return Qt::BottomEdge | Qt::RightEdge;
+    case skin::HitArea::Client:
+        break;
     }
     return {};
 }
@@ -35,14 +44,19 @@ Qt::CursorShape CursorFor(skin::HitArea area)
 {
     switch (area) {
     case skin::HitArea::Left:
-    case skin::HitArea::Right: return Qt::SizeHorCursor;
+    case skin::HitArea::Right:
+        return Qt::SizeHorCursor;
     case skin::HitArea::Top:
-    case skin::HitArea::Bottom: return Qt::SizeVerCursor;
+    case skin::HitArea::Bottom:
+        return Qt::SizeVerCursor;
     case skin::HitArea::TopLeft:
-    case skin::HitArea::BottomRight: return Qt::SizeFDiagCursor;
+    case skin::HitArea::BottomRight:
+        return Qt::SizeFDiagCursor;
     case skin::HitArea::TopRight:
-    case skin::HitArea::BottomLeft: return Qt::SizeBDiagCursor;
-    case skin::HitArea::Client: break;
+    case skin::HitArea::BottomLeft:
+        return Qt::SizeBDiagCursor;
+    case skin::HitArea::Client:
+        break;
     }
     return Qt::ArrowCursor;
 }
@@ -92,11 +106,13 @@ void CDlgBase::BuildLayout()
     close->SetImages(m_config.closeImages[0], m_config.closeImages[1], m_config.closeImages[2]);
     m_controls.append(close);
     auto *minimize = new CImageButton(this, IdMinimize, RectLTRB(w - 67, -2, w - 39, 18));
-    minimize->SetImages(m_config.minimizeImages[0], m_config.minimizeImages[1], m_config.minimizeImages[2]);
+    minimize->SetImages(m_config.minimizeImages[0], m_config.minimizeImages[1],
+                        m_config.minimizeImages[2]);
     m_controls.append(minimize);
     for (int k = 0; k < 8; ++k) {
-        auto *nav = new CSolelyButton(this, IdNavFirst + k, RectLTRB(5 + 76 * k, 24, 76 + 76 * k, 95),
-                                      m_config.navIcons[size_t(k)]);
+        auto *nav =
+            new CSolelyButton(this, IdNavFirst + k, RectLTRB(5 + 76 * k, 24, 76 + 76 * k, 95),
+                              m_config.navIcons[size_t(k)]);
         nav->StartAnimationClock(1);
         m_controls.append(nav);
     }
@@ -110,9 +126,15 @@ CControlBase *CDlgBase::Control(int id) const
     return nullptr;
 }
 
-void CDlgBase::SetNavigationPage(int navId, QWidget *page) { m_navPages.insert(navId, page); }
+void CDlgBase::SetNavigationPage(int navId, QWidget *page)
+{
+    m_navPages.insert(navId, page);
+}
 
-void CDlgBase::SetSwitchOrder(const QList<QWidget *> &pages) { m_switchOrder = pages; }
+void CDlgBase::SetSwitchOrder(const QList<QWidget *> &pages)
+{
+    m_switchOrder = pages;
+}
 
 void CDlgBase::ShowPage(QWidget *page)
 {
@@ -168,7 +190,7 @@ void CDlgBase::PaintFrame(QPainter &p, const QRect &update)
         // Half-transparent dark outer line, light inner line.
         auto sourceColour = [w, h](int x, int y) {
             return (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? QColor(0, 0, 0, 128)
-                                                                   : QColor(255, 255, 255, 128);
+                                                                  : QColor(255, 255, 255, 128);
         };
         for (const QRect &strip : skin::BorderStrips(w, h)) {
             // Each strip is 2 pixels thick: split it into 1-pixel lines and
@@ -181,7 +203,8 @@ void CDlgBase::PaintFrame(QPainter &p, const QRect &update)
                 int start = 0;
                 while (start < len) {
                     auto at = [&](int k) {
-                        return vertical ? sourceColour(line.x(), line.y() + k) : sourceColour(line.x() + k, line.y());
+                        return vertical ? sourceColour(line.x(), line.y() + k)
+                                        : sourceColour(line.x() + k, line.y());
                     };
                     const QColor c = at(start);
                     int end = start + 1;
@@ -195,11 +218,13 @@ void CDlgBase::PaintFrame(QPainter &p, const QRect &update)
             }
         }
         for (const skin::CornerPixel &px : skin::BorderCornerPixels(w, h))
-            p.fillRect(QRect(px.at, QSize(1, 1)), px.light ? QColor(255, 255, 255, 128) : QColor(0, 0, 0, 128));
+            p.fillRect(QRect(px.at, QSize(1, 1)),
+                       px.light ? QColor(255, 255, 255, 128) : QColor(0, 0, 0, 128));
         p.setFont(m_fontCaption);
         p.setPen(Qt::white);
         const QRect captionRect = RectLTRB(7, 7, 127, 19);
-        const QString text = p.fontMetrics().elidedText(m_config.caption, Qt::ElideRight, captionRect.width());
+        const QString text =
+            p.fontMetrics().elidedText(m_config.caption, Qt::ElideRight, captionRect.width());
         p.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
     p.restore();
@@ -300,14 +325,16 @@ void CDlgBase::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
-    Apply(m_mouse.Release(ElementInfos(), event->position().toPoint()), event->globalPosition().toPoint());
+    Apply(m_mouse.Release(ElementInfos(), event->position().toPoint()),
+          event->globalPosition().toPoint());
 }
 
 void CDlgBase::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseDoubleClickEvent(event);
-    Apply(m_mouse.DoubleClick(ElementInfos(), event->position().toPoint()), event->globalPosition().toPoint());
+    Apply(m_mouse.DoubleClick(ElementInfos(), event->position().toPoint()),
+          event->globalPosition().toPoint());
 }
 
 void CDlgBase::leaveEvent(QEvent *event)
@@ -343,7 +370,10 @@ void CDlgBase::OnCloseButton()
     Q_EMIT DialogEnded();
 }
 
-void CDlgBase::OnMinimizeButton() { showMinimized(); }
+void CDlgBase::OnMinimizeButton()
+{
+    showMinimized();
+}
 
 bool CDlgBase::OnMaximizeButton()
 {
@@ -378,10 +408,11 @@ void CDlgBase::closeEvent(QCloseEvent *event)
 bool CDlgBase::eventFilter(QObject *watched, QEvent *event)
 {
     // The mouse went onto a page: for the frame's own buttons that is a leave.
-    if (event->type() == QEvent::Enter && watched != this && watched->isWidgetType()
-        && isAncestorOf(static_cast<QWidget *>(watched)) && m_mouse.Hot() >= 0) {
+    if (event->type() == QEvent::Enter && watched != this && watched->isWidgetType() &&
+        isAncestorOf(static_cast<QWidget *>(watched)) && m_mouse.Hot() >= 0) {
         const bool maximized = windowState() & Qt::WindowMaximized;
-        Apply(m_mouse.Leave(ElementInfos(), maximized, mapFromGlobal(QCursor::pos())), QCursor::pos());
+        Apply(m_mouse.Leave(ElementInfos(), maximized, mapFromGlobal(QCursor::pos())),
+              QCursor::pos());
     }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);

@@ -39,9 +39,15 @@ void CEditWithButton::SetTextRect(const QRect &r)
     Layout();
 }
 
-void CEditWithButton::SetButtonRect(const QRect &r) { m_rcButton = r; }
+void CEditWithButton::SetButtonRect(const QRect &r)
+{
+    m_rcButton = r;
+}
 
-const QPixmap &CEditWithButton::CurrentBitmap() const { return text().isEmpty() ? m_empty : m_withText; }
+const QPixmap &CEditWithButton::CurrentBitmap() const
+{
+    return text().isEmpty() ? m_empty : m_withText;
+}
 
 void CEditWithButton::Layout()
 {
@@ -75,8 +81,8 @@ void CEditWithButton::mouseMoveEvent(QMouseEvent *event)
 void CEditWithButton::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    const bool onButton = event->button() == Qt::LeftButton && m_rcButton.contains(p)
-                          && (!text().isEmpty() || m_bButtonAlways);
+    const bool onButton = event->button() == Qt::LeftButton && m_rcButton.contains(p) &&
+                          (!text().isEmpty() || m_bButtonAlways);
     QLineEdit::mouseReleaseEvent(event);
     if (onButton)
         Q_EMIT ButtonClicked();

@@ -50,7 +50,8 @@ QImage CGdipButton::GreyImage(const QImage &src)
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
             const QRgb c = line[x];
-            const int g = std::clamp(int(0.3 * qRed(c) + 0.59 * qGreen(c) + 0.11 * qBlue(c) + 0.5), 0, 255);
+            const int g =
+                std::clamp(int(0.3 * qRed(c) + 0.59 * qGreen(c) + 0.11 * qBlue(c) + 0.5), 0, 255);
             line[x] = qRgba(g, g, g, qAlpha(c));
         }
     }
@@ -99,7 +100,8 @@ void CGdipButton::Prepare()
     if (m_bHaveAltImage) {
         m_pictures[int(Picture::Alt)] = Shifted(m_alt, {0, 0});
         m_pictures[int(Picture::AltPressed)] = Shifted(m_alt, {1, 1});
-        m_pictures[int(Picture::AltHover)] = Shifted(QPixmap::fromImage(HoverImage(m_alt.toImage())), {0, 0});
+        m_pictures[int(Picture::AltHover)] =
+            Shifted(QPixmap::fromImage(HoverImage(m_alt.toImage())), {0, 0});
     }
     m_bHaveBitmaps = true;
 }

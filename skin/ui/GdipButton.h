@@ -35,7 +35,16 @@ public:
     bool IsAlt() const { return m_bIsAlt; }
     bool IsHovering() const { return m_bIsHovering; }
 
-    enum class Picture { None, Standard, StandardPressed, StandardHover, Alt, AltPressed, AltHover, Grey };
+    enum class Picture {
+        None,
+        Standard,
+        StandardPressed,
+        StandardHover,
+        Alt,
+        AltPressed,
+        AltHover,
+        Grey
+    };
     // The picture the next paint draws.
     Picture CurrentPicture() const;
     // A prepared picture (null when not built).

@@ -43,7 +43,8 @@ void CHeaderCtrlCl::SetTextColor(const QColor &c)
 
 QColor CHeaderCtrlCl::RowColor(int row) const
 {
-    return QColor(skin::HeaderComponent(m_r, m_nGradient, row), skin::HeaderComponent(m_g, m_nGradient, row),
+    return QColor(skin::HeaderComponent(m_r, m_nGradient, row),
+                  skin::HeaderComponent(m_g, m_nGradient, row),
                   skin::HeaderComponent(m_b, m_nGradient, row));
 }
 
@@ -83,8 +84,10 @@ void CHeaderCtrlCl::paintSection(QPainter *painter, const QRect &rect, int logic
     painter->save();
     painter->setFont(f);
     painter->setPen(m_textColor);
-    const QString title = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
-    const QChar fmt = logicalIndex < m_strFormat.size() ? m_strFormat.at(logicalIndex) : QChar(u'0');
+    const QString title =
+        model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    const QChar fmt =
+        logicalIndex < m_strFormat.size() ? m_strFormat.at(logicalIndex) : QChar(u'0');
     QRect r = rect;
     Qt::Alignment align = Qt::AlignVCenter;
     if (fmt == u'1') {

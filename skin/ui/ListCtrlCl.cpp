@@ -12,18 +12,23 @@ class RowDelegate : public QStyledItemDelegate
 public:
     explicit RowDelegate(CListCtrlCl *list) : QStyledItemDelegate(list), m_list(list) {}
 
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *p, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
     {
         const int row = index.row();
         const int col = index.column();
         const bool selected = option.state & QStyle::State_Selected;
-        p->fillRect(option.rect, selected ? CListCtrlCl::SelectedBackground() : m_list->CellBackground(row, col));
+        p->fillRect(option.rect, selected ? CListCtrlCl::SelectedBackground()
+                                          : m_list->CellBackground(row, col));
         p->save();
         p->setPen(m_list->CellTextColor(row, col));
         p->setFont(m_list->ListFont());
-        const QChar fmt = col < m_list->Header()->m_strFormat.size() ? m_list->Header()->m_strFormat.at(col)
-                                                                     : QChar(u'0');
-        Qt::Alignment align = fmt == u'1' ? Qt::AlignHCenter : fmt == u'2' ? Qt::AlignRight : Qt::AlignLeft;
+        const QChar fmt = col < m_list->Header()->m_strFormat.size()
+                              ? m_list->Header()->m_strFormat.at(col)
+                              : QChar(u'0');
+        Qt::Alignment align = fmt == u'1'   ? Qt::AlignHCenter
+                              : fmt == u'2' ? Qt::AlignRight
+                                            : Qt::AlignLeft;
         QRect r = option.rect.adjusted(2, 0, -2, 0);
         p->drawText(r, int(align | Qt::AlignVCenter | Qt::TextSingleLine), index.data().toString());
         p->restore();
@@ -84,10 +89,26 @@ void CListCtrlCl::SetBkColor(const QColor &c)
     viewport()->update();
 }
 
-void CListCtrlCl::SetColColor(int column, const QColor &c) { m_colBack.append({column, -1, c}); viewport()->update(); }
-void CListCtrlCl::SetItemColor(int column, int row, const QColor &c) { m_cellBack.append({column, row, c}); viewport()->update(); }
-void CListCtrlCl::SetColTextColor(int column, const QColor &c) { m_colText.append({column, -1, c}); viewport()->update(); }
-void CListCtrlCl::SetItemTextColor(int column, int row, const QColor &c) { m_cellText.append({column, row, c}); viewport()->update(); }
+void CListCtrlCl::SetColColor(int column, const QColor &c)
+{
+    m_colBack.append({column, -1, c});
+    viewport()->update();
+}
+void CListCtrlCl::SetItemColor(int column, int row, const QColor &c)
+{
+    m_cellBack.append({column, row, c});
+    viewport()->update();
+}
+void CListCtrlCl::SetColTextColor(int column, const QColor &c)
+{
+    m_colText.append({column, -1, c});
+    viewport()->update();
+}
+void CListCtrlCl::SetItemTextColor(int column, int row, const QColor &c)
+{
+    m_cellText.append({column, row, c});
+    viewport()->update();
+}
 
 void CListCtrlCl::SetFontHW(int height, int width)
 {
@@ -104,7 +125,8 @@ QFont CListCtrlCl::ListFont() const
     return f;
 }
 
-const CListCtrlCl::ColourEntry *CListCtrlCl::Find(const QList<ColourEntry> &list, int column, int row, bool useRow)
+const CListCtrlCl::ColourEntry *CListCtrlCl::Find(const QList<ColourEntry> &list, int column,
+                                                  int row, bool useRow)
 {
     for (const ColourEntry &e : list)
         if (e.column == column && (!useRow || e.row == row))
@@ -164,7 +186,10 @@ bool CListCtrlCl::DeleteItem(int row)
     return true;
 }
 
-void CListCtrlCl::DeleteAllItems() { setRowCount(0); }
+void CListCtrlCl::DeleteAllItems()
+{
+    setRowCount(0);
+}
 
 int CListCtrlCl::GetSelectedRow() const
 {

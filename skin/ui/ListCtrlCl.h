@@ -41,7 +41,11 @@ public:
     void SetItemColor(int column, int row, const QColor &c);
     void SetColTextColor(int column, const QColor &c);
     void SetItemTextColor(int column, int row, const QColor &c);
-    void SetTextColor(const QColor &c) { m_textColor = c; viewport()->update(); }
+    void SetTextColor(const QColor &c)
+    {
+        m_textColor = c;
+        viewport()->update();
+    }
     void SetFontHW(int height, int width);
 
     int InsertItem(int row, const QString &text);
@@ -66,7 +70,8 @@ private:
         int row;
         QColor colour;
     };
-    static const ColourEntry *Find(const QList<ColourEntry> &list, int column, int row, bool useRow);
+    static const ColourEntry *Find(const QList<ColourEntry> &list, int column, int row,
+                                   bool useRow);
 
     CHeaderCtrlCl *m_header;
     int m_nRowHeight = 0;

@@ -10,8 +10,9 @@ void COrangeEdit::keyPressEvent(QKeyEvent *event)
 {
     const QString typed = event->text();
     // Only typed characters are filtered; editing keys, shortcuts and paste pass.
-    const bool isCharacter = typed.size() == 1 && typed.at(0).isPrint()
-                             && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool isCharacter =
+        typed.size() == 1 && typed.at(0).isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (isCharacter) {
         const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
         if (!skin::OrangeEditAccepts(typed.at(0).unicode(), selStart, text())) {

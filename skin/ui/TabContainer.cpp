@@ -10,7 +10,8 @@ CSkinTabWidget::CSkinTabWidget(QWidget *parent) : QTabWidget(parent)
     setDocumentMode(true);
     setUsesScrollButtons(true);
     setStyleSheet(QStringLiteral(
-        "QTabWidget::pane { border: none; border-top: 2px solid rgb(218,225,230); background: rgb(218,225,230); }"
+        "QTabWidget::pane { border: none; border-top: 2px solid rgb(218,225,230); background: "
+        "rgb(218,225,230); }"
         "QTabWidget::tab-bar { left: 0px; }"
         "QTabBar { background: transparent; }"
         "QTabBar::tab { background: rgb(96,128,156); color: white; border: none;"
@@ -23,8 +24,8 @@ CSkinTabWidget::CSkinTabWidget(QWidget *parent) : QTabWidget(parent)
     tabBar()->setFont(f);
 }
 
-CTabContainer::CTabContainer(QWidget *parent, int dialogNumber, int placeholderId, bool relayoutOnResize,
-                             int tabControlId)
+CTabContainer::CTabContainer(QWidget *parent, int dialogNumber, int placeholderId,
+                             bool relayoutOnResize, int tabControlId)
     : QWidget(parent), m_placeholder(new QWidget(this)), m_tab(new CSkinTabWidget(this)),
       m_relayoutOnResize(relayoutOnResize)
 {
@@ -36,9 +37,15 @@ CTabContainer::CTabContainer(QWidget *parent, int dialogNumber, int placeholderI
     LayoutTabControl();
 }
 
-void CTabContainer::SetPageId(QWidget *page, int controlId) { page->setProperty("controlId", controlId); }
+void CTabContainer::SetPageId(QWidget *page, int controlId)
+{
+    page->setProperty("controlId", controlId);
+}
 
-int CTabContainer::PageId(const QWidget *page) { return page->property("controlId").toInt(); }
+int CTabContainer::PageId(const QWidget *page)
+{
+    return page->property("controlId").toInt();
+}
 
 int CTabContainer::AddTab(QWidget *page, const QString &caption)
 {

@@ -36,8 +36,8 @@ class CTabContainer : public QWidget
 {
     Q_OBJECT
 public:
-    CTabContainer(QWidget *parent, int dialogNumber, int placeholderId, bool relayoutOnResize = true,
-                  int tabControlId = 3001);
+    CTabContainer(QWidget *parent, int dialogNumber, int placeholderId,
+                  bool relayoutOnResize = true, int tabControlId = 3001);
 
     CSkinTabWidget *TabControl() const { return m_tab; }
     QWidget *Placeholder() const { return m_placeholder; }

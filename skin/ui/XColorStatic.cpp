@@ -3,7 +3,8 @@
 #include <QPainter>
 
 CXColorStatic::CXColorStatic(QWidget *parent)
-    : QLabel(parent), m_text(palette().color(QPalette::ButtonText)), m_back(palette().color(QPalette::Button))
+    : QLabel(parent), m_text(palette().color(QPalette::ButtonText)),
+      m_back(palette().color(QPalette::Button))
 {
 }
 

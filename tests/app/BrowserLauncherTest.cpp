@@ -49,7 +49,8 @@ void BrowserLauncherTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     const QString root = m_dir.path();
-    for (const char *sub : {"config", "etcxdg", "data/applications", "share/applications", "bin dir"})
+    for (const char *sub :
+         {"config", "etcxdg", "data/applications", "share/applications", "bin dir"})
         QVERIFY(QDir(root).mkpath(QString::fromLatin1(sub)));
     qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", (root + "/etcxdg").toLocal8Bit());
@@ -60,14 +61,16 @@ void BrowserLauncherTest::initTestCase()
     qputenv("FAKE_BROWSER_OUT", m_out.toLocal8Bit());
     // A program in a folder with a space: the Exec line quotes it.
     m_script = root + "/bin dir/fake-browser";
-    QVERIFY(WriteFile(m_script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$FAKE_BROWSER_OUT.tmp\"\n"
-                                "mv \"$FAKE_BROWSER_OUT.tmp\" \"$FAKE_BROWSER_OUT\"\n",
+    QVERIFY(WriteFile(m_script,
+                      "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$FAKE_BROWSER_OUT.tmp\"\n"
+                      "mv \"$FAKE_BROWSER_OUT.tmp\" \"$FAKE_BROWSER_OUT\"\n",
                       true));
     QVERIFY(WriteFile(root + "/share/applications/fakebrowser.desktop",
-                      "[Desktop Entry]\nType=Application\nName=Fake\nExec=\"" + m_script.toLocal8Bit()
-                          + "\" --new-window %u\n"));
-    QVERIFY(WriteFile(root + "/share/applications/other.desktop",
-                      "[Desktop Entry]\nType=Application\nName=Other\nExec=/nonexistent/other %U\n"));
+                      "[Desktop Entry]\nType=Application\nName=Fake\nExec=\"" +
+                          m_script.toLocal8Bit() + "\" --new-window %u\n"));
+    QVERIFY(
+        WriteFile(root + "/share/applications/other.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Other\nExec=/nonexistent/other %U\n"));
 }
 
 void BrowserLauncherTest::UseMimeApps(const QByteArray &content)
@@ -90,10 +93,12 @@ void BrowserLauncherTest::splitExec_data()
     QTest::addColumn<QString>("exec");
     QTest::addColumn<QStringList>("args");
     QTest::newRow("field code dropped") << "firefox %u" << QStringList{"firefox"};
-    QTest::newRow("quoted path") << "\"/opt/my browser/run\" --x %U" << QStringList{"/opt/my browser/run", "--x"};
+    QTest::newRow("quoted path") << "\"/opt/my browser/run\" --x %U"
+                                 << QStringList{"/opt/my browser/run", "--x"};
     QTest::newRow("escaped quote") << "prog \"a\\\"b\"" << QStringList{"prog", "a\"b"};
     QTest::newRow("percent sign") << "prog 100%%" << QStringList{"prog", "100%"};
-    QTest::newRow("code inside an argument") << "chromium --app=%u" << QStringList{"chromium", "--app="};
+    QTest::newRow("code inside an argument")
+        << "chromium --app=%u" << QStringList{"chromium", "--app="};
     QTest::newRow("several spaces") << "  a   b  " << QStringList{"a", "b"};
     QTest::newRow("empty") << "" << QStringList{};
 }

@@ -20,8 +20,20 @@ bool Record(const char *name)
 } // namespace
 
 extern "C" {
-__attribute__((visibility("default"))) bool InstallWinProcHook() { return Record("InstallWinProcHook"); }
-__attribute__((visibility("default"))) bool InstallMessageHook() { return Record("InstallMessageHook"); }
-__attribute__((visibility("default"))) bool UnInstallMsgHook() { return Record("UnInstallMsgHook"); }
-__attribute__((visibility("default"))) bool UnInstallWinProcHook() { return Record("UnInstallWinProcHook"); }
+__attribute__((visibility("default"))) bool InstallWinProcHook()
+{
+    return Record("InstallWinProcHook");
+}
+__attribute__((visibility("default"))) bool InstallMessageHook()
+{
+    return Record("InstallMessageHook");
+}
+__attribute__((visibility("default"))) bool UnInstallMsgHook()
+{
+    return Record("UnInstallMsgHook");
+}
+__attribute__((visibility("default"))) bool UnInstallWinProcHook()
+{
+    return Record("UnInstallWinProcHook");
+}
 }

@@ -33,7 +33,8 @@ public:
 
 void Move(QWidget *w, QPoint pos)
 {
-    QMouseEvent me(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent me(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
     QApplication::sendEvent(w, &me);
 }
 
@@ -77,7 +78,10 @@ private:
     DataFolderFixture m_data;
 };
 
-void KestrovaWindowTest::initTestCase() { QVERIFY(m_data.Prepare()); }
+void KestrovaWindowTest::initTestCase()
+{
+    QVERIFY(m_data.Prepare());
+}
 
 void KestrovaWindowTest::pagesAndContainers()
 {
@@ -86,13 +90,11 @@ void KestrovaWindowTest::pagesAndContainers()
     QCOMPARE(w.size(), QSize(920, 680));
     QCOMPARE(w.Config().caption, QStringLiteral("Tallymoor 2.0"));
     const QStringList numbers{"136", "137", "3156", "3157", "153", "3139", "3158"};
-    const QList<QWidget *> pages{static_cast<QWidget *>(w.m_dlgMemo),
-                                 static_cast<QWidget *>(w.m_dlgAddressBook),
-                                 static_cast<QWidget *>(w.m_dlgJiZhang),
-                                 static_cast<QWidget *>(w.m_dlgWeb),
-                                 static_cast<QWidget *>(w.m_dlgSet),
-                                 static_cast<QWidget *>(w.m_dlgAbout),
-                                 static_cast<QWidget *>(w.m_dlgTool)};
+    const QList<QWidget *> pages{
+        static_cast<QWidget *>(w.m_dlgMemo),    static_cast<QWidget *>(w.m_dlgAddressBook),
+        static_cast<QWidget *>(w.m_dlgJiZhang), static_cast<QWidget *>(w.m_dlgWeb),
+        static_cast<QWidget *>(w.m_dlgSet),     static_cast<QWidget *>(w.m_dlgAbout),
+        static_cast<QWidget *>(w.m_dlgTool)};
     for (int i = 0; i < pages.size(); ++i) {
         QVERIFY(pages[i]);
         QCOMPARE(pages[i]->objectName(), numbers[i]);
@@ -139,17 +141,19 @@ void KestrovaWindowTest::navigationSwitchesPagesInOrder()
     {
         int nav;
         const char *page;
-    } steps[] = {{12, "3156"}, {14, "3157"}, {15, "3158"}, {16, "153"}, {17, "3139"}, {11, "137"}, {10, "136"}};
+    } steps[] = {{12, "3156"}, {14, "3157"}, {15, "3158"}, {16, "153"},
+                 {17, "3139"}, {11, "137"},  {10, "136"}};
     for (const auto &s : steps) {
         ClickElement(&w, s.nav);
         QWidget *current = w.CurrentPage();
         QVERIFY(current);
         QCOMPARE(current->objectName(), QString::fromLatin1(s.page));
         int visible = 0;
-        for (QWidget *p : {static_cast<QWidget *>(w.m_dlgMemo), static_cast<QWidget *>(w.m_dlgAddressBook),
-                           static_cast<QWidget *>(w.m_dlgJiZhang), static_cast<QWidget *>(w.m_dlgWeb),
-                           static_cast<QWidget *>(w.m_dlgSet), static_cast<QWidget *>(w.m_dlgAbout),
-                           static_cast<QWidget *>(w.m_dlgTool)})
+        for (QWidget *p :
+             {static_cast<QWidget *>(w.m_dlgMemo), static_cast<QWidget *>(w.m_dlgAddressBook),
+              static_cast<QWidget *>(w.m_dlgJiZhang), static_cast<QWidget *>(w.m_dlgWeb),
+              static_cast<QWidget *>(w.m_dlgSet), static_cast<QWidget *>(w.m_dlgAbout),
+              static_cast<QWidget *>(w.m_dlgTool)})
             visible += !p->isHidden();
         QCOMPARE(visible, 1);
     }
@@ -198,7 +202,8 @@ void KestrovaWindowTest::escAndEnterAreSwallowed()
 void KestrovaWindowTest::edgesDoNotResize()
 {
     Probe w;
-    for (QPoint p : {QPoint(0, 0), QPoint(1, 300), QPoint(919, 300), QPoint(400, 679), QPoint(919, 679)})
+    for (QPoint p :
+         {QPoint(0, 0), QPoint(1, 300), QPoint(919, 300), QPoint(400, 679), QPoint(919, 679)})
         QCOMPARE(w.NcHitTest(p), skin::HitArea::Client);
 }
 
@@ -211,7 +216,8 @@ void KestrovaWindowTest::trayMenuAndClicks()
     QCOMPARE(tray->Menu()->objectName(), QStringLiteral("166"));
     QCOMPARE(tray->Icon()->contextMenu(), tray->Menu());
     const QList<QAction *> actions = tray->Menu()->actions();
-    const QStringList texts{"显示", "主桌面       ( Ctrl + Shift + 1 )", "Kestrova桌面 ( Ctrl + Shift + 2 )", "升级", "退出"};
+    const QStringList texts{"显示", "主桌面       ( Ctrl + Shift + 1 )",
+                            "Kestrova桌面 ( Ctrl + Shift + 2 )", "升级", "退出"};
     const QStringList ids{"32796", "32799", "32800", "32802", "32792"};
     QCOMPARE(actions.size(), 5);
     for (int i = 0; i < 5; ++i) {
@@ -246,12 +252,15 @@ void KestrovaWindowTest::desktopLibrary_data()
 {
     QTest::addColumn<QString>("failing");
     QTest::addColumn<QStringList>("calls");
-    const QString all = QStringLiteral("InstallWinProcHook,InstallMessageHook,UnInstallMsgHook,UnInstallWinProcHook");
+    const QString all = QStringLiteral(
+        "InstallWinProcHook,InstallMessageHook,UnInstallMsgHook,UnInstallWinProcHook");
     QTest::newRow("all succeed") << QString() << all.split(u',');
     QTest::newRow("winproc hook fails: no message hook")
-        << "InstallWinProcHook" << QStringList{"InstallWinProcHook", "UnInstallMsgHook", "UnInstallWinProcHook"};
+        << "InstallWinProcHook"
+        << QStringList{"InstallWinProcHook", "UnInstallMsgHook", "UnInstallWinProcHook"};
     QTest::newRow("message unhook fails: winproc stays")
-        << "UnInstallMsgHook" << QStringList{"InstallWinProcHook", "InstallMessageHook", "UnInstallMsgHook"};
+        << "UnInstallMsgHook"
+        << QStringList{"InstallWinProcHook", "InstallMessageHook", "UnInstallMsgHook"};
 }
 
 void KestrovaWindowTest::desktopLibrary()

@@ -21,11 +21,15 @@ QString Run(const QString &program, const QStringList &args)
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
-void Xdotool(const QStringList &args) { Run(QStringLiteral("xdotool"), args); }
+void Xdotool(const QStringList &args)
+{
+    Run(QStringLiteral("xdotool"), args);
+}
 
 QString WmState(WId id)
 {
-    return Run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_STATE")});
+    return Run(QStringLiteral("xprop"),
+               {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_STATE")});
 }
 
 } // namespace
@@ -75,12 +79,14 @@ void KestrovaX11Test::sizeCannotShrink()
 
 void KestrovaX11Test::skipTaskbarSurvivesHideShow()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(WmState(m_w->winId()).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        WmState(m_w->winId()).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), 5000);
     m_w->hide();
     QTest::qWait(300);
     m_w->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(WmState(m_w->winId()).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        WmState(m_w->winId()).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), 5000);
 }
 
 void KestrovaX11Test::dragOnCaptionMovesWindow()
@@ -93,7 +99,8 @@ void KestrovaX11Test::dragOnCaptionMovesWindow()
     Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     QTest::qWait(200);
     for (int step = 1; step <= 4; ++step) {
-        Xdotool({QStringLiteral("mousemove"), QString::number(grab.x() + 20 * step), QString::number(grab.y() + 15 * step)});
+        Xdotool({QStringLiteral("mousemove"), QString::number(grab.x() + 20 * step),
+                 QString::number(grab.y() + 15 * step)});
         QTest::qWait(60);
     }
     Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
@@ -116,8 +123,8 @@ void KestrovaX11Test::trayIconDoubleClickShows()
     Xdotool({QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(700);
     QVERIFY(m_w->isHidden()); // a single click does nothing
-    Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
-             QStringLiteral("80"), QStringLiteral("1")});
+    Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+             QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
     QTRY_VERIFY_WITH_TIMEOUT(m_w->isVisible(), 5000);
 }
 
@@ -127,15 +134,19 @@ void KestrovaX11Test::escAndEnterDoNotClose()
     m_w->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
     QSignalSpy ended(m_w.get(), &CDlgBase::DialogEnded);
-    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(m_w->winId())});
-    Xdotool({QStringLiteral("key"), QStringLiteral("--window"), QString::number(m_w->winId()), QStringLiteral("Escape"),
-             QStringLiteral("Return"), QStringLiteral("KP_Enter")});
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+             QString::number(m_w->winId())});
+    Xdotool({QStringLiteral("key"), QStringLiteral("--window"), QString::number(m_w->winId()),
+             QStringLiteral("Escape"), QStringLiteral("Return"), QStringLiteral("KP_Enter")});
     QTest::qWait(500);
     QVERIFY(m_w->isVisible());
     QCOMPARE(ended.count(), 0);
 }
 
-void KestrovaX11Test::cleanupTestCase() { m_w.reset(); }
+void KestrovaX11Test::cleanupTestCase()
+{
+    m_w.reset();
+}
 
 QTEST_MAIN(KestrovaX11Test)
 #include "KestrovaX11Test.moc"

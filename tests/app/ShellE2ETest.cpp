@@ -52,8 +52,8 @@ void ShellE2ETest::ClickAt(QPoint p, int repeat)
 {
     Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
     QTest::qWait(250); // past the hover bounce
-    Run({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
-         QStringLiteral("80"), QStringLiteral("1")});
+    Run({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat),
+         QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
 }
 
 void ShellE2ETest::initTestCase()
@@ -63,7 +63,8 @@ void ShellE2ETest::initTestCase()
     QVERIFY(m_dir.isValid());
     const QString folder = m_dir.filePath(QStringLiteral("app"));
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QFile::copy(QStringLiteral(KESTROVA_BIN_DIR "/Kestrova"), folder + QStringLiteral("/Kestrova")));
+    QVERIFY(QFile::copy(QStringLiteral(KESTROVA_BIN_DIR "/Kestrova"),
+                        folder + QStringLiteral("/Kestrova")));
     m_starts = m_dir.filePath(QStringLiteral("cartwyn-starts.txt"));
     QFile fake(folder + QStringLiteral("/Cartwyn"));
     QVERIFY(fake.open(QIODevice::WriteOnly));
@@ -78,7 +79,8 @@ void ShellE2ETest::initTestCase()
     env.insert(QStringLiteral("HOME"), m_dir.path());
     env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox"));
     QDir().mkpath(m_dir.filePath(QStringLiteral("run")));
-    QFile::setPermissions(m_dir.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_kestrova.setProcessEnvironment(env);
     m_kestrova.setProgram(folder + QStringLiteral("/Kestrova"));
     m_kestrova.start();
@@ -89,12 +91,13 @@ void ShellE2ETest::initTestCase()
     int x = 0, y = 0;
     auto findWindow = [&] {
         const QStringList ids = Run({QStringLiteral("search"), QStringLiteral("--pid"),
-                                     QString::number(m_kestrova.processId()), QStringLiteral("--name"),
-                                     QStringLiteral("^Tallymoor 2\\.0$")})
+                                     QString::number(m_kestrova.processId()),
+                                     QStringLiteral("--name"), QStringLiteral("^Tallymoor 2\\.0$")})
                                     .split(u'\n', Qt::SkipEmptyParts);
         for (const QString &id : ids) {
             int w = 0, h = 0;
-            const QString geo = Run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+            const QString geo =
+                Run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
             for (const QString &line : geo.split(u'\n')) {
                 const int value = line.section(u'=', 1).toInt();
                 if (line.startsWith(QStringLiteral("X=")))
@@ -141,7 +144,8 @@ void ShellE2ETest::closeHidesAndProgramStays()
         QProcess p;
         p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), m_window});
         p.waitForFinished(5000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput()).contains(QStringLiteral("IsViewable"));
+        return QString::fromLocal8Bit(p.readAllStandardOutput())
+            .contains(QStringLiteral("IsViewable"));
     };
     QTRY_VERIFY_WITH_TIMEOUT(!mapped(), 10000);
     QTest::qWait(500);

@@ -194,7 +194,8 @@ void SkinLogicTest::navPlan()
 namespace {
 std::vector<ElementInfo> TwoButtons()
 {
-    return {{RectLTRB(880, -2, 920, 18), true, false, false}, {RectLTRB(5, 24, 76, 95), true, true, false}};
+    return {{RectLTRB(880, -2, 920, 18), true, false, false},
+            {RectLTRB(5, 24, 76, 95), true, true, false}};
 }
 } // namespace
 
@@ -341,10 +342,12 @@ void SkinLogicTest::tabControlRect_data()
     QTest::addColumn<QRect>("placeholder");
     QTest::addColumn<QRect>("client");
     QTest::addColumn<QRect>("expected");
-    QTest::newRow("normal") << QRect(0, 0, 10, 10) << QRect(0, 0, 918, 583) << RectLTRB(1, 0, 917, 583);
-    QTest::newRow("narrower than placeholder") << QRect(20, 5, 10, 10) << QRect(0, 0, 10, 583)
-                                               << RectLTRB(21, 5, 21, 583);
-    QTest::newRow("no height") << QRect(0, 30, 10, 10) << QRect(0, 0, 918, 10) << RectLTRB(1, 30, 917, 30);
+    QTest::newRow("normal") << QRect(0, 0, 10, 10) << QRect(0, 0, 918, 583)
+                            << RectLTRB(1, 0, 917, 583);
+    QTest::newRow("narrower than placeholder")
+        << QRect(20, 5, 10, 10) << QRect(0, 0, 10, 583) << RectLTRB(21, 5, 21, 583);
+    QTest::newRow("no height") << QRect(0, 30, 10, 10) << QRect(0, 0, 918, 10)
+                               << RectLTRB(1, 30, 917, 30);
 }
 
 void SkinLogicTest::tabControlRect()

@@ -30,14 +30,15 @@ QColor Blend(QColor dst, QColor src, int alpha)
 
 bool Near(QColor a, QColor b, int tolerance = 2)
 {
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-           && qAbs(a.blue() - b.blue()) <= tolerance;
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
 // A plain mouse move straight to the widget (the frame tracks the mouse itself).
 void Move(QWidget *w, QPoint pos)
 {
-    QMouseEvent me(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent me(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
     QApplication::sendEvent(w, &me);
 }
 
@@ -45,16 +46,20 @@ void Move(QWidget *w, QPoint pos)
 void DoubleClick(QWidget *w, QPoint pos)
 {
     QTest::mouseClick(w, Qt::LeftButton, {}, pos);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, pos, w->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, pos, w->mapToGlobal(pos), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &dbl);
     QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
 }
 
-QString Describe(QColor c) { return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
+QString Describe(QColor c)
+{
+    return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
 
-#define COMPARE_COLOR(actual, expected)                                                                \
-    QVERIFY2(Near(actual, expected), qPrintable(Describe(actual) + QStringLiteral(" vs ") + Describe(expected)))
+#define COMPARE_COLOR(actual, expected)                                                            \
+    QVERIFY2(Near(actual, expected),                                                               \
+             qPrintable(Describe(actual) + QStringLiteral(" vs ") + Describe(expected)))
 
 class TwoPageFrame : public CDlgBase
 {
@@ -452,11 +457,16 @@ void SkinWidgetsTest::orangeEditTyping_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("result");
-    QTest::newRow("decimal") << "12.5" << "12.5";
-    QTest::newRow("leading point dropped") << ".5" << "5";
-    QTest::newRow("second point dropped") << "1.2.3" << "1.23";
-    QTest::newRow("letters dropped") << "a1b2" << "12";
-    QTest::newRow("minus dropped") << "-3" << "3";
+    QTest::newRow("decimal") << "12.5"
+                             << "12.5";
+    QTest::newRow("leading point dropped") << ".5"
+                                           << "5";
+    QTest::newRow("second point dropped") << "1.2.3"
+                                          << "1.23";
+    QTest::newRow("letters dropped") << "a1b2"
+                                     << "12";
+    QTest::newRow("minus dropped") << "-3"
+                                   << "3";
 }
 
 void SkinWidgetsTest::orangeEditTyping()

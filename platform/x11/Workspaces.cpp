@@ -15,7 +15,9 @@ namespace Workspaces {
 
 namespace {
 
-constexpr int kWaitMs = 2000;
+// How long the window manager gets to act on a request; generous, since a
+// busy session answers late and a false failure shows the user an error box.
+constexpr int kWaitMs = 5000;
 
 struct Session
 {

@@ -1,6 +1,6 @@
 #include "DesktopIntegration.h"
 
-#include "DesktopIds.h"
+#include "KestrovaIds.h"
 #include "DesktopManager.h"
 #include "GlobalHotkeys.h"
 #include "Workspaces.h"

@@ -1,6 +1,6 @@
 #include "DlgDesktop.h"
 
-#include "DesktopIds.h"
+#include "KestrovaIds.h"
 #include "DesktopManager.h"
 
 #include <QAbstractButton>

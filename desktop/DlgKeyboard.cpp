@@ -1,6 +1,6 @@
 #include "DlgKeyboard.h"
 
-#include "DesktopIds.h"
+#include "KestrovaIds.h"
 #include "LEDScreen.h"
 
 #include <QCoreApplication>

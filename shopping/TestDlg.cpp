@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QOpenGLWidget>
 #include <QShortcut>
 #include <QTimer>
 
@@ -40,6 +41,12 @@ FrameConfig CTestDlg::MakeConfig()
 CTestDlg::CTestDlg(const QString &notesFolder, QWidget *parent) : CDlgBase(MakeConfig(), parent)
 {
     setWindowIcon(QIcon(QStringLiteral(":/png/%1.png").arg(cid::IDR_MAINFRAME)));
+    // The web pages draw through OpenGL. Saying so before the window first
+    // appears keeps Qt from replacing the native window (a flicker and a new
+    // window id) when the pages start after the first paint.
+    auto *glMarker = new QOpenGLWidget(this);
+    glMarker->setGeometry(0, 0, 0, 0);
+    glMarker->hide();
 
     // Creation order; every page places itself.
     m_shop = new CDlgShop(this);

@@ -176,6 +176,56 @@ private Q_SLOTS:
         QCOMPARE(m_cartwyn.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_cartwyn.exitCode(), 0);
     }
+
+    // Kestrova's 购物 cell starts the Cartwyn beside it, and a second click
+    // leaves the one copy alone.
+    void kestrovaStartsCartwynOnce()
+    {
+        const QString kestrova = QStringLiteral(KESTROVA_BIN_DIR "/Kestrova");
+        if (!QFile::exists(kestrova))
+            QSKIP("Kestrova is not built in this build folder");
+        for (const QString &w : CartwynWindows())
+            QProcess::execute(u"wmctrl"_qs, {u"-i"_qs, u"-c"_qs, w});
+        QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 0, 20000);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QFile::copy(kestrova, folder.filePath(u"Kestrova"_qs)));
+        QVERIFY(QFile::copy(m_program, folder.filePath(u"Cartwyn"_qs)));
+        QVERIFY(m_server.WriteConfigIni(folder.filePath(u"config.ini"_qs)));
+
+        QProcess main;
+        main.setProcessEnvironment(m_cartwyn.processEnvironment());
+        main.setWorkingDirectory(folder.path());
+        main.setStandardOutputFile(QProcess::nullDevice());
+        main.setStandardErrorFile(QProcess::nullDevice());
+        main.start(folder.filePath(u"Kestrova"_qs), {});
+        QVERIFY(main.waitForStarted());
+        QString frame;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(frame = Run({u"search"_qs, u"--all"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
+                           QString::number(main.processId()), u"--name"_qs, u"^Tallymoor 2.0$"_qs}))
+                 .isEmpty(),
+            60000);
+        frame = frame.split(u'\n').first();
+        const QString geo = Run({u"getwindowgeometry"_qs, u"--shell"_qs, frame});
+        const int x = QRegularExpression(u"X=(\\d+)"_qs).match(geo).captured(1).toInt();
+        const int y = QRegularExpression(u"Y=(\\d+)"_qs).match(geo).captured(1).toInt();
+
+        QTest::qWait(2000); // the frame settles before it takes clicks
+        Click(x + 5 + 76 * 3 + 35, y + 60); // 购物
+        QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 1, 60000);
+        Click(x + 5 + 76 * 3 + 35, y + 60);
+        QTest::qWait(3000); // a second copy would have shown itself by now
+        QCOMPARE(CartwynWindows().size(), 1);
+
+        // A window-manager close ends Cartwyn like its close button; then
+        // Kestrova goes.
+        QProcess::execute(u"wmctrl"_qs, {u"-i"_qs, u"-c"_qs, CartwynWindows().first()});
+        QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 0, 20000);
+        main.terminate();
+        if (!main.waitForFinished(10000))
+            main.kill();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCartwynE2e)

@@ -47,9 +47,9 @@ QString RecordGridModel::Text(int row, int column) const
         return QString::number(row);
     if (row > m_records.size())
         return {};
-    const GridColumnSpec &spec = m_layout.columns.at(column);
-    if (!spec.buttonText.isEmpty())
-        return spec.buttonText;
+    const GridColumnSpec &columnLayout = m_layout.columns.at(column);
+    if (!columnLayout.buttonText.isEmpty())
+        return columnLayout.buttonText;
     const QStringList &record = m_records.at(row - 1);
     return column < record.size() ? record.at(column) : QString();
 }

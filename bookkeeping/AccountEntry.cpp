@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <sqlite3.h>
+
 QString KindText(EntryKind kind)
 {
     return kind == EntryKind::Income ? QStringLiteral("收入") : QStringLiteral("支出");
@@ -109,8 +111,8 @@ bool ReadAccount(const QString &databasePath, const QString &code, AccountRecord
     return true;
 }
 
-void UpdateEntry(const QString &databasePath, const QString &code, EntryKind kind,
-                 const EntryForm &form)
+int UpdateEntry(const QString &databasePath, const QString &code, EntryKind kind,
+                const EntryForm &form)
 {
     // Two fixed statements: the column comes from the record's kind, never from input.
     const QString sql = kind == EntryKind::Income
@@ -125,7 +127,9 @@ void UpdateEntry(const QString &databasePath, const QString &code, EntryKind kin
     sqlsteps::Run(
         db, sql,
         {form.item, form.amount, form.company, form.remark, AccountDateText(form.date), code});
+    const int changed = sqlite3_changes(db.Handle());
     db.Close();
+    return changed;
 }
 
 QDate ParseAccountDate(const QString &text)

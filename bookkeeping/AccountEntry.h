@@ -9,6 +9,9 @@
 
 enum class EntryKind { Income, Expense };
 
+// Told when 修改 finds no record for the code.
+inline constexpr char16_t kRecordMissing[] = u"该记录不存在！";
+
 // "收入" / "支出"
 QString KindText(EntryKind kind);
 // A record is income exactly when its type is "收入"; anything else is expense.
@@ -65,9 +68,10 @@ bool ReadAccount(const QString &databasePath, const QString &code, AccountRecord
 
 // The edit: item, the amount of the record's own kind, counterparty, remark
 // and date. Code, type, creation time and the other amount stay. No
-// transaction (one statement). Throws on failure.
-void UpdateEntry(const QString &databasePath, const QString &code, EntryKind kind,
-                 const EntryForm &form);
+// transaction (one statement). Returns the number of rows changed, 0 when no
+// record has the code. Throws on failure.
+int UpdateEntry(const QString &databasePath, const QString &code, EntryKind kind,
+                const EntryForm &form);
 
 // The picker's date for a stored `AccountDate`; invalid when unreadable.
 QDate ParseAccountDate(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "XColorStatic.h"
 
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -51,4 +52,9 @@ bool bookui::Confirm(QWidget *parent, const QString &text)
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"), text,
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
     return box.exec() == QMessageBox::Ok;
+}
+
+bool bookui::IsEnter(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }

@@ -8,6 +8,7 @@
 
 class QWidget;
 class QLabel;
+class QKeyEvent;
 
 namespace bookui {
 // Background of the pages, the dialogs and their labels.
@@ -26,6 +27,10 @@ QLabel *Label(QWidget *parent, const QString &text, const QRect &place, int id =
 
 // "提示" box with only OK.
 void Notice(QWidget *parent, const QString &text);
+// Return or keypad Enter: the entry and item dialogs ignore it, so a typed
+// entry is never ended by it.
+bool IsEnter(const QKeyEvent *event);
+
 // "提示" box with OK and Cancel; true on OK.
 bool Confirm(QWidget *parent, const QString &text);
 } // namespace bookui

@@ -1,5 +1,6 @@
 #include "DlgProjectChange.h"
 
+#include "BookkeepingUi.h"
 #include "CppSQLite3.h"
 #include "DatabasePath.h"
 #include "DbErrorBox.h"
@@ -13,26 +14,36 @@ CDlgProjectChange::CDlgProjectChange(QWidget *parent)
 {
 }
 
-void CDlgProjectChange::Load()
+bool CDlgProjectChange::Load()
 {
     m_loaded = true;
+    m_ready = false;
+    QWidget *owner = parentWidget() ? parentWidget() : this;
     NameEdit()->setText(m_previous);
     ProjectItem item;
     try {
-        ReadProject(DatabasePath(), m_previous, item);
+        if (!ReadProject(DatabasePath(), m_previous, item)) {
+            bookui::Notice(owner, QString::fromUtf16(kItemMissing));
+            return false;
+        }
     } catch (const CppSQLite3Exception &e) {
-        ShowDbError(this, e);
+        ShowDbError(owner, e);
+        return false;
     }
     const int kind = KindBox()->findText(item.accountType);
     if (kind >= 0)
         KindBox()->setCurrentIndex(kind);
     NoteEdit()->setText(item.shuoMing);
+    m_ready = true;
+    return true;
 }
 
 int CDlgProjectChange::exec()
 {
     if (!m_loaded)
         Load();
+    if (!m_ready)
+        return QDialog::Rejected;
     return CProjectDialog::exec();
 }
 
@@ -43,15 +54,27 @@ void CDlgProjectChange::OnSave()
         ShowDbError(this, QString::fromUtf16(kNameEmpty));
         return;
     }
-    const QString notice = ValidateChangedProject(item.name, m_previous, SameNameCount(item.name));
+    const std::optional<int> sameName = SameNameCount(item.name);
+    if (!sameName)
+        return;
+    const QString notice = ValidateChangedProject(item.name, m_previous, *sameName);
     if (!notice.isEmpty()) {
         ShowDbError(this, notice);
         return;
     }
+    int changed = 0;
     try {
-        UpdateProject(DatabasePath(), m_previous, item);
+        changed = UpdateProject(DatabasePath(), m_previous, item);
     } catch (const CppSQLite3Exception &e) {
+        // The item is as it was; the input stays for another try.
         ShowDbError(this, e);
+        return;
+    }
+    if (changed == 0) {
+        // Deleted since the dialog opened: nothing was saved.
+        bookui::Notice(this, QString::fromUtf16(kItemMissing));
+        reject();
+        return;
     }
     CloseSaved();
 }

@@ -13,8 +13,10 @@ public:
     void SetPreviousName(const QString &name) { m_previous = name; }
     const QString &PreviousName() const { return m_previous; }
 
-    // Reads the item into the form; exec() does this first.
-    void Load();
+    // Reads the item into the form; exec() does this first. False when the
+    // item could not be read or does not exist (the reason has been shown):
+    // the dialog then never opens.
+    bool Load();
     int exec() override;
 
 protected:
@@ -23,4 +25,5 @@ protected:
 private:
     QString m_previous;
     bool m_loaded = false;
+    bool m_ready = false;
 };

@@ -21,7 +21,10 @@ void CDlgProjectNew::OnSave()
         ShowDbError(this, QString::fromUtf16(kNameEmpty));
         return;
     }
-    const QString notice = ValidateNewProject(item.name, SameNameCount(item.name));
+    const std::optional<int> sameName = SameNameCount(item.name);
+    if (!sameName)
+        return;
+    const QString notice = ValidateNewProject(item.name, *sameName);
     if (!notice.isEmpty()) {
         ShowDbError(this, notice);
         return;
@@ -29,7 +32,9 @@ void CDlgProjectNew::OnSave()
     try {
         InsertProject(DatabasePath(), item);
     } catch (const CppSQLite3Exception &e) {
+        // Nothing was written; the item stays on screen to be saved again.
         ShowDbError(this, e);
+        return;
     }
     CloseSaved();
 }

@@ -174,9 +174,11 @@ void CDlgZiJinLiuShui::OnDelete()
 
 void CDlgZiJinLiuShui::OnTotals()
 {
+    // Amounts are stored with "." whatever the user's locale: with the user's
+    // separators "12.50" would read as 1250 under de_DE.
     const JournalTotals t =
         ComputeTotals(m_grid->ColumnTexts(journalgrid::kIncomeColumn),
-                      m_grid->ColumnTexts(journalgrid::kExpenseColumn), QLocale::system());
+                      m_grid->ColumnTexts(journalgrid::kExpenseColumn), QLocale::c());
     m_income->setText(t.income);
     m_expense->setText(t.expense);
     m_profit->setText(t.profit);

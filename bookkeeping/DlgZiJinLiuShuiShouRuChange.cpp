@@ -1,5 +1,6 @@
 #include "DlgZiJinLiuShuiShouRuChange.h"
 
+#include "BookkeepingUi.h"
 #include "CppSQLite3.h"
 #include "DatabasePath.h"
 #include "DbErrorBox.h"
@@ -14,16 +15,23 @@ CDlgZiJinLiuShuiShouRuChange::CDlgZiJinLiuShuiShouRuChange(QWidget *parent)
 {
 }
 
-void CDlgZiJinLiuShuiShouRuChange::Load()
+bool CDlgZiJinLiuShuiShouRuChange::Load()
 {
     m_loaded = true;
+    m_ready = false;
+    QWidget *owner = parentWidget() ? parentWidget() : this;
     AccountRecord rec;
     try {
-        ReadAccount(DatabasePath(), m_code, rec);
+        if (!ReadAccount(DatabasePath(), m_code, rec)) {
+            // An empty row or a document of the histories: nothing to edit.
+            bookui::Notice(owner, QString::fromUtf16(kRecordMissing));
+            return false;
+        }
     } catch (const CppSQLite3Exception &e) {
-        ShowDbError(this, e);
+        ShowDbError(owner, e);
+        return false;
     }
-    // Anything but "收入", a missing record included, is an expense.
+    // Anything but "收入" is an expense.
     m_kind = KindOfType(rec.accountType);
     const bool income = m_kind == EntryKind::Income;
     AmountLabel()->setText(income ? QStringLiteral("收入金额") : QStringLiteral("支出金额"));
@@ -41,22 +49,35 @@ void CDlgZiJinLiuShuiShouRuChange::Load()
     // An unreadable stored date leaves the picker on today.
     SetForm({rec.projectName, ParseAccountDate(rec.accountDate), rec.companyName,
              income ? rec.inAmount : rec.outAmount, rec.remark});
+    m_ready = true;
+    return true;
 }
 
 int CDlgZiJinLiuShuiShouRuChange::exec()
 {
     if (!m_loaded)
         Load();
+    if (!m_ready)
+        return QDialog::Rejected;
     return CEntryDialog::exec();
 }
 
 void CDlgZiJinLiuShuiShouRuChange::OnSave()
 {
     // No field is checked here: an empty item is saved as it is.
+    int changed = 0;
     try {
-        UpdateEntry(DatabasePath(), m_code, m_kind, Form());
+        changed = UpdateEntry(DatabasePath(), m_code, m_kind, Form());
     } catch (const CppSQLite3Exception &e) {
+        // The record is as it was; the input stays for another try.
         ShowDbError(this, e);
+        return;
+    }
+    if (changed == 0) {
+        // Deleted since the dialog opened: nothing was saved.
+        bookui::Notice(this, QString::fromUtf16(kRecordMissing));
+        reject();
+        return;
     }
     CloseSaved();
 }

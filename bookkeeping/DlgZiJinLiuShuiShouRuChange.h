@@ -14,8 +14,11 @@ public:
     const QString &Code() const { return m_code; }
     EntryKind Kind() const { return m_kind; }
 
-    // Reads the record into the form; exec() does this first.
-    void Load();
+    // Reads the record into the form; exec() does this first. False when
+    // the record could not be read or does not exist (the reason has been
+    // shown): the dialog then never opens, so it cannot save an empty form
+    // over the record.
+    bool Load();
     int exec() override;
 
 protected:
@@ -25,4 +28,5 @@ private:
     QString m_code;
     EntryKind m_kind = EntryKind::Expense;
     bool m_loaded = false;
+    bool m_ready = false;
 };

@@ -1,5 +1,6 @@
 #include "EntryDialog.h"
 
+#include "AmountInput.h"
 #include "BookkeepingUi.h"
 #include "CppSQLite3.h"
 #include "DatabasePath.h"
@@ -47,6 +48,7 @@ CEntryDialog::CEntryDialog(QWidget *parent, int dialogId, const QString &caption
     m_amount = new COrangeEdit(this);
     m_amount->setObjectName(QString::number(kid::IDC_ENTRY_AMOUNT));
     m_amount->setGeometry(Dlu(241, 46, 91, 12).adjusted(0, -1, 0, 1));
+    m_amountRule = new AmountValidator(m_amount);
 
     m_remark = new QLineEdit(this);
     m_remark->setObjectName(QString::number(kid::IDC_ENTRY_REMARK));
@@ -77,7 +79,8 @@ CEntryDialog::CEntryDialog(QWidget *parent, int dialogId, const QString &caption
     connect(save, &CGdipButton::clicked, this, [this] { OnSave(); });
     connect(cancel, &CGdipButton::clicked, this, &CEntryDialog::OnCancel);
 
-    // No default button: Enter in any field closes without saving.
+    // Enter does nothing: it would otherwise end the dialog and lose the
+    // typed entry. Save is reached only through button 1010.
     for (QWidget *w : {static_cast<QWidget *>(m_item), static_cast<QWidget *>(m_item->lineEdit()),
                        static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_company),
                        static_cast<QWidget *>(m_amount), static_cast<QWidget *>(m_remark)})
@@ -97,7 +100,7 @@ void CEntryDialog::SetForm(const EntryForm &form)
     if (form.date.isValid())
         m_date->setDate(form.date);
     m_company->setText(form.company);
-    m_amount->setText(form.amount);
+    m_amountRule->SetTextAsIs(form.amount); // a stored amount is shown as it is
     m_remark->setText(form.remark);
 }
 
@@ -115,15 +118,18 @@ void CEntryDialog::OnCancel()
 
 bool CEntryDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_saved = false;
-            reject();
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress && bookui::IsEnter(static_cast<QKeyEvent *>(event)))
+        return true;
     return QDialog::eventFilter(watched, event);
+}
+
+void CEntryDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (bookui::IsEnter(event)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 CNewEntryDialog::CNewEntryDialog(QWidget *parent, EntryKind kind)
@@ -160,8 +166,9 @@ void CNewEntryDialog::OnSave()
     try {
         InsertNewEntry(DatabasePath(), m_kind, form, m_clock());
     } catch (const CppSQLite3Exception &e) {
+        // Nothing was written; the entry stays on screen to be saved again.
         ShowDbError(this, e);
+        return;
     }
-    // Also after a failure: the journal then shows what the store holds.
     CloseSaved();
 }

@@ -13,6 +13,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class AmountValidator;
 class COrangeEdit;
 class CGdipButton;
 
@@ -38,6 +39,7 @@ protected:
     // Ends the run with the saved flag set.
     void CloseSaved();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void OnCancel();
@@ -47,6 +49,7 @@ private:
     QDateEdit *m_date;
     QLineEdit *m_company;
     COrangeEdit *m_amount;
+    AmountValidator *m_amountRule;
     QLineEdit *m_remark;
     QLabel *m_itemLabel;
     QLabel *m_amountLabel;

@@ -1,7 +1,6 @@
 #include "JournalTotals.h"
 
 #include <cctype>
-#include <cstdlib>
 
 namespace {
 
@@ -42,7 +41,8 @@ double LeadingNumber(QStringView s)
         if (expDigits)
             text += exp;
     }
-    return std::strtod(text.constData(), nullptr);
+    // Not strtod: it reads the point by the process locale (LC_NUMERIC).
+    return text.toDouble();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Totals of the journal's income and expense columns, read the way the
-// user's locale writes numbers.
+// Totals of the journal's income and expense columns. Amounts are stored
+// with "." as the decimal point whatever the user's locale, so the journal
+// reads them with the C locale (QLocale::c()).
 #pragma once
 
 #include <QLocale>

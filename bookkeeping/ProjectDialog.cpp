@@ -70,25 +70,29 @@ void CProjectDialog::CloseSaved()
     accept();
 }
 
+// Enter does nothing, so a typed item is never ended by it.
 bool CProjectDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_saved = false;
-            reject();
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress && bookui::IsEnter(static_cast<QKeyEvent *>(event)))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 
-int CProjectDialog::SameNameCount(const QString &name)
+void CProjectDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (bookui::IsEnter(event)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+std::optional<int> CProjectDialog::SameNameCount(const QString &name)
 {
     try {
         return CountProjectName(DatabasePath(), name);
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
-        return 0;
+        return std::nullopt;
     }
 }

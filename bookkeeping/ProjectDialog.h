@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QComboBox;
 class QLineEdit;
 
@@ -25,8 +27,10 @@ protected:
     virtual void OnSave() = 0;
     void CloseSaved();
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // The count of items named `name`; a failure is shown and counts as 0.
-    int SameNameCount(const QString &name);
+    void keyPressEvent(QKeyEvent *event) override;
+    // The count of items named `name`; empty after a failure, which has been
+    // shown (the save then stops: the name could not be checked).
+    std::optional<int> SameNameCount(const QString &name);
 
 private:
     bool m_saved = false;

@@ -3,6 +3,8 @@
 #include "CppSQLite3.h"
 #include "SqlSteps.h"
 
+#include <sqlite3.h>
+
 QString ProjectFilterText(int filter)
 {
     switch (filter) {
@@ -79,7 +81,7 @@ void InsertProject(const QString &databasePath, const ProjectItem &item)
     db.Close();
 }
 
-void UpdateProject(const QString &databasePath, const QString &previous, const ProjectItem &item)
+int UpdateProject(const QString &databasePath, const QString &previous, const ProjectItem &item)
 {
     CppSQLite3DB db;
     db.Open(databasePath);
@@ -87,7 +89,9 @@ void UpdateProject(const QString &databasePath, const QString &previous, const P
                   QStringLiteral("update Project set ProjectName=?, AccountType=?, ShuoMing=? "
                                  "where ProjectName=?;"),
                   {item.name, item.accountType, item.shuoMing, previous});
+    const int changed = sqlite3_changes(db.Handle());
     db.Close();
+    return changed;
 }
 
 void DeleteProject(const QString &databasePath, const QString &name)

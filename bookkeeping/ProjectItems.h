@@ -26,6 +26,8 @@ int CountProjectName(const QString &databasePath, const QString &name);
 
 inline constexpr char16_t kNameEmpty[] = u"项目名称不能为空。";
 inline constexpr char16_t kNameTaken[] = u"项目名称已存在，请重新输入。";
+// Told when 修改 finds no item of that name.
+inline constexpr char16_t kItemMissing[] = u"该项目不存在！";
 
 // "" when the item may be saved, else the notice. `sameName` is the count of
 // items already carrying the new name; `previous` is the edited item's old
@@ -37,7 +39,8 @@ QString ValidateChangedProject(const QString &name, const QString &previous, int
 // delete runs in one. `Account` is never touched: journal records keep the
 // item name they were booked with.
 void InsertProject(const QString &databasePath, const ProjectItem &item);
-void UpdateProject(const QString &databasePath, const QString &previous, const ProjectItem &item);
+// Returns the number of items changed, 0 when none has the previous name.
+int UpdateProject(const QString &databasePath, const QString &previous, const ProjectItem &item);
 void DeleteProject(const QString &databasePath, const QString &name);
 
 // Reads the item's kind and description; false when no item has the name.

@@ -71,7 +71,8 @@ QStringList CUGZiJinLiuShui::ColumnTexts(int column) const
 
 void CUGZiJinLiuShui::EditCurrent()
 {
-    // Any code opens the dialog; one that no record has shows an empty form.
+    // A code that no record has (an empty row, a document of the histories)
+    // is told by the dialog, which then does not open.
     CDlgZiJinLiuShuiShouRuChange dlg(this);
     dlg.SetCode(m_currentCode);
     dlg.exec();

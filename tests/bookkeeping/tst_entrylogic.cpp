@@ -166,7 +166,9 @@ void TestEntryLogic::editChangesOnlyItsOwnColumns()
     QCOMPARE(rec.projectName, QStringLiteral("旧项目"));
     QCOMPARE(rec.companyName, QStringLiteral("旧单位"));
     const EntryKind kind = KindOfType(rec.accountType);
-    UpdateEntry(f.Path(), "SZ1", kind, {"新项目", QDate(2012, 5, 6), "新单位", "99", "新备注"});
+    QCOMPARE(
+        UpdateEntry(f.Path(), "SZ1", kind, {"新项目", QDate(2012, 5, 6), "新单位", "99", "新备注"}),
+        1);
     QCOMPARE(f.Row(kSelect, {"SZ1"}), after);
     QCOMPARE(f.Row(kSelect, {"SZ2"}).value(2), QStringLiteral("别的"));
 
@@ -183,7 +185,9 @@ void TestEntryLogic::editOfMissingRecord()
     QVERIFY(!ReadAccount(f.Path(), "", rec));
     QVERIFY(!ReadAccount(f.Path(), "JH-001", rec));
     QCOMPARE(KindOfType(rec.accountType), EntryKind::Expense);
-    UpdateEntry(f.Path(), "", EntryKind::Expense, {"x", QDate(2012, 1, 1), "", "9", ""});
+    // Nothing changed, and the caller is told so.
+    QCOMPARE(UpdateEntry(f.Path(), "", EntryKind::Expense, {"x", QDate(2012, 1, 1), "", "9", ""}),
+             0);
     QCOMPARE(f.Row(kSelect, {"SZ1"}).value(2), QStringLiteral("a"));
     QCOMPARE(f.Count("select count(*) from Account;"), 1);
 }

@@ -89,7 +89,8 @@ void TestItemsLogic::renameKeepsJournalNames()
     f.AddProject("工资", "收入", "旧");
     f.AddProject("房租", "支出");
     f.AddAccount("2012-01-01", "SZ1", "工资", "收入", "1", "0");
-    UpdateProject(f.Path(), "工资", {"薪水", "支出", "新"});
+    QCOMPARE(UpdateProject(f.Path(), "工资", {"薪水", "支出", "新"}), 1);
+    QCOMPARE(UpdateProject(f.Path(), "工资", {"x", "支出", ""}), 0); // no longer there
     QCOMPARE(f.Row("select * from Project where ProjectName=?;", {"薪水"}),
              (QStringList{"薪水", "支出", "新"}));
     QCOMPARE(CountProjectName(f.Path(), "工资"), 0);

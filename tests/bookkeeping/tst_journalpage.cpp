@@ -8,11 +8,15 @@
 #include "UGZiJinLiuShui.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+
+#include <memory>
 
 namespace {
 
@@ -47,6 +51,22 @@ void ClickCell(RecordGridView *grid, int row, int column)
     QTest::mouseRelease(target, Qt::LeftButton, {}, local);
 }
 
+// The three entry dialogs: 0 new income, 1 new expense, 2 edit of SZ1.
+std::unique_ptr<CEntryDialog> EntryDialog(int which)
+{
+    if (which == 0)
+        return std::make_unique<CDlgZiJinLiuShuiShouRu>();
+    if (which == 1)
+        return std::make_unique<CDlgZiJinLiuShuiZhiChu>();
+    auto edit = std::make_unique<CDlgZiJinLiuShuiShouRuChange>();
+    edit->SetCode(QStringLiteral("SZ1"));
+    if (!edit->Load())
+        qWarning("SZ1 could not be read");
+    return edit;
+}
+
+const char *const kDialogNames[] = {"income", "expense", "edit"};
+
 QColor Pixel(QWidget *grid, int row, int column)
 {
     const QImage img = grid->grab().toImage();
@@ -66,10 +86,18 @@ private Q_SLOTS:
     void lookOfHeadingNumbersAndCurrentRow();
     void presetsAndPickers();
     void deleteAsksByRowNumberAndReloads();
-    void editOfEmptyRowOpensEmptyExpenseForm();
+    void editWithoutRecordSaysSo_data();
+    void editWithoutRecordSaysSo();
+    void editWhoseReadFailsNeverOpens();
     void newIncomeIsListed();
     void newExpenseRequiresItem();
-    void enterClosesWithoutSaving();
+    void enterKeepsTheEntry_data();
+    void enterKeepsTheEntry();
+    void failedSaveKeepsTheInput_data();
+    void failedSaveKeepsTheInput();
+    void amountFilterCoversEveryInput_data();
+    void amountFilterCoversEveryInput();
+    void storedAmountIsShownAsStored();
     void editShowsOwnAmountAndKeepsTheOther();
     void buttonCellsActOnCode();
     void exportOffersJournalName();
@@ -239,31 +267,89 @@ void TestJournalPage::deleteAsksByRowNumberAndReloads()
     QCOMPARE(grid->RecordCount(), 3);
 }
 
-void TestJournalPage::editOfEmptyRowOpensEmptyExpenseForm()
+void TestJournalPage::editWithoutRecordSaysSo_data()
 {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("empty row, 修改") << QString() << false;
+    QTest::newRow("empty row, double click") << QString() << true;
+    QTest::newRow("document of a history") << QStringLiteral("JH-9") << false;
+}
+
+void TestJournalPage::editWithoutRecordSaysSo()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, doubleClick);
     Fixture f;
-    f.AddProject("房租", "支出");
     f.AddAccount(Today(), "SZ1", "工资", "收入", "1", "0");
+    f.AddDocument("JinhuoDanLiShi", Today(), "JH-9", "客户", "5", "", "货", "");
     SetDatabasePath(f.Path());
     CDlgZiJinLiuShui page;
     page.show();
-    ClickCell(page.Grid(), 7, 1);
-    QString code, amountLabel, itemLabel, item;
-    int listed = -1;
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CUGZiJinLiuShui *grid = page.Grid();
+    int row = 7;
+    if (!code.isEmpty())
+        row = grid->Text(1, 2) == code ? 1 : 2;
+    ClickCell(grid, row, 1);
+    QCOMPARE(grid->CurrentCode(), code);
+
+    bool opened = false;
     OnNextModal<CDlgZiJinLiuShuiShouRuChange>([&](CDlgZiJinLiuShuiShouRuChange *d) {
-        code = d->Code();
-        amountLabel = d->AmountLabel()->text();
-        itemLabel = d->ItemLabel()->text();
-        item = d->Form().item;
-        listed = d->ItemBox()->count();
-        d->reject();
+        opened = true;
+        QTest::mouseClick(Find(d, 1010), Qt::LeftButton, {}, QPoint(10, 10));
     });
+    BoxSeen box;
+    AnswerNextBox(&box, QMessageBox::Ok);
+    if (doubleClick) {
+        const QPoint p = grid->CellRect(row, 4).center();
+        QWidget *target = grid->childAt(p);
+        QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(grid, p));
+    } else {
+        Click(&page, 1041);
+    }
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.caption, QStringLiteral("提示"));
+    QCOMPARE(box.text, QStringLiteral("该记录不存在！"));
+    QTest::qWait(30);
+    QVERIFY(!opened);
+    QCOMPARE(f.Count("select count(*) from Account;"), 1);
+    QCOMPARE(f.Row("select ProjectName, InAmount from Account;"), (QStringList{"工资", "1"}));
+}
+
+void TestJournalPage::editWhoseReadFailsNeverOpens()
+{
+    Fixture f;
+    f.AddAccount(Today(), "SZ1", "工资", "收入", "12.5", "0", "备注", "单位");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    page.show();
+    QCOMPARE(page.Grid()->CurrentCode(), QStringLiteral("SZ1"));
+    // The record cannot be read any more (a damaged store).
+    f.Exec("alter table Account rename to AccountKept;");
+    bool opened = false;
+    OnNextModal<CDlgZiJinLiuShuiShouRuChange>([&](CDlgZiJinLiuShuiShouRuChange *d) {
+        opened = true;
+        QTest::mouseClick(Find(d, 1010), Qt::LeftButton, {}, QPoint(10, 10));
+    });
+    BoxSeen box;
+    AnswerNextBox(&box, QMessageBox::Ok);
     Click(&page, 1041);
-    QCOMPARE(code, QString());
-    QCOMPARE(amountLabel, QStringLiteral("支出金额"));
-    QCOMPARE(itemLabel, QStringLiteral("支出项目（必填）"));
-    QCOMPARE(item, QString());
-    QCOMPARE(listed, 0);
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.objectName, QStringLiteral("DbErrorBox"));
+    QVERIFY2(box.text.contains(QStringLiteral("Account")), qPrintable(box.text));
+    QTest::qWait(30);
+    QVERIFY(!opened);
+    QCOMPARE(f.Row("select ProjectName, InAmount, Remark, CompanyName from AccountKept;"),
+             (QStringList{"工资", "12.5", "备注", "单位"}));
+
+    // The same for a dialog run directly.
+    CDlgZiJinLiuShuiShouRuChange dlg;
+    dlg.SetCode("SZ1");
+    AnswerNextBox(&box, QMessageBox::Ok);
+    QCOMPARE(dlg.exec(), int(QDialog::Rejected));
+    QVERIFY(!dlg.Saved());
+    QVERIFY(!dlg.isVisible());
 }
 
 void TestJournalPage::newIncomeIsListed()
@@ -320,24 +406,229 @@ void TestJournalPage::newExpenseRequiresItem()
     QCOMPARE(f.Count("select count(*) from Account;"), 0);
 }
 
-void TestJournalPage::enterClosesWithoutSaving()
+void TestJournalPage::enterKeepsTheEntry_data()
 {
+    QTest::addColumn<int>("dialog");
+    QTest::addColumn<int>("field");
+    const std::pair<int, const char *> fields[] = {
+        {1037, "item"}, {1038, "date"}, {1032, "company"}, {1023, "amount"}, {1030, "remark"}};
+    for (int d = 0; d < 3; ++d)
+        for (const auto &[id, name] : fields)
+            QTest::addRow("%s, %s", kDialogNames[d], name) << d << id;
+}
+
+void TestJournalPage::enterKeepsTheEntry()
+{
+    QFETCH(int, dialog);
+    QFETCH(int, field);
+    Fixture f;
+    f.AddAccount("2012-03-04", "SZ1", "工资", "收入", "1", "0");
+    SetDatabasePath(f.Path());
+    std::unique_ptr<CEntryDialog> dlg = EntryDialog(dialog);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    dlg->ItemBox()->setEditText(QStringLiteral("奖金"));
+    auto *amount = Find<QLineEdit>(dlg.get(), 1023);
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("8.5"));
+    QWidget *w = Find(dlg.get(), field);
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        w = combo->lineEdit();
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+    QTest::keyClick(w, Qt::Key_Enter);
+    QVERIFY(dlg->isVisible());
+    QVERIFY(!dlg->Saved());
+    QCOMPARE(dlg->Form().item, QStringLiteral("奖金"));
+    QCOMPARE(dlg->Form().amount, QStringLiteral("8.5"));
+    QCOMPARE(f.Count("select count(*) from Account where ProjectName='奖金';"), 0);
+
+    // 保存 alone writes the entry.
+    QTest::mouseClick(Find(dlg.get(), 1010), Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(dlg->Saved());
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(f.Count("select count(*) from Account where ProjectName='奖金' "
+                     "and '8.5' in (InAmount, OutAmount);"),
+             1);
+}
+
+void TestJournalPage::failedSaveKeepsTheInput_data()
+{
+    QTest::addColumn<int>("dialog");
+    for (int d = 0; d < 3; ++d)
+        QTest::newRow(kDialogNames[d]) << d;
+}
+
+void TestJournalPage::failedSaveKeepsTheInput()
+{
+    QFETCH(int, dialog);
+    Fixture f;
+    f.AddAccount("2012-03-04", "SZ1", "工资", "收入", "1", "0", "旧备注", "旧单位");
+    // Every write fails, as it does while another program holds the store.
+    f.Exec("create trigger hold1 before insert on Account begin select raise(abort, 'held'); end;");
+    f.Exec("create trigger hold2 before update on Account begin select raise(abort, 'held'); end;");
+    SetDatabasePath(f.Path());
+    std::unique_ptr<CEntryDialog> dlg = EntryDialog(dialog);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    dlg->ItemBox()->setEditText(QStringLiteral("奖金"));
+    Find<QLineEdit>(dlg.get(), 1032)->setText(QStringLiteral("甲"));
+    auto *amount = Find<QLineEdit>(dlg.get(), 1023);
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("42.5"));
+    Find<QLineEdit>(dlg.get(), 1030)->setText(QStringLiteral("再试"));
+
+    BoxSeen box;
+    AnswerNextBox(&box, QMessageBox::Ok);
+    QTest::mouseClick(Find(dlg.get(), 1010), Qt::LeftButton, {}, QPoint(10, 10));
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.objectName, QStringLiteral("DbErrorBox"));
+    QVERIFY2(box.text.contains(QStringLiteral("held")), qPrintable(box.text));
+    QVERIFY(dlg->isVisible());
+    QVERIFY(!dlg->Saved());
+    const EntryForm kept = dlg->Form();
+    QCOMPARE(kept.item, QStringLiteral("奖金"));
+    QCOMPARE(kept.company, QStringLiteral("甲"));
+    QCOMPARE(kept.amount, QStringLiteral("42.5"));
+    QCOMPARE(kept.remark, QStringLiteral("再试"));
+    QCOMPARE(f.Count("select count(*) from Account;"), 1);
+    QCOMPARE(f.Row("select ProjectName, InAmount, Remark, CompanyName from Account;"),
+             (QStringList{"工资", "1", "旧备注", "旧单位"}));
+
+    // Once the store is free the same input saves.
+    f.Exec("drop trigger hold1;");
+    f.Exec("drop trigger hold2;");
+    QTest::mouseClick(Find(dlg.get(), 1010), Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(dlg->Saved());
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(f.Count("select count(*) from Account where ProjectName='奖金' and CompanyName='甲' "
+                     "and Remark='再试' and '42.5' in (InAmount, OutAmount);"),
+             1);
+}
+
+void TestJournalPage::amountFilterCoversEveryInput_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("typed"); // typed before, caret at the end
+    QTest::addColumn<QString>("incoming");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("paste, group separator") << "paste"
+                                            << ""
+                                            << "1,000"
+                                            << "1000";
+    QTest::newRow("paste, letters after digits") << "paste"
+                                                 << ""
+                                                 << "12abc"
+                                                 << "12";
+    QTest::newRow("paste, point first") << "paste"
+                                        << ""
+                                        << ".5"
+                                        << "5";
+    QTest::newRow("paste, second point") << "paste"
+                                         << "1.5"
+                                         << "2.25"
+                                         << "1.5225";
+    QTest::newRow("paste, point after digits") << "paste"
+                                               << "12"
+                                               << ".5"
+                                               << "12.5";
+    QTest::newRow("paste, no digit at all") << "paste"
+                                            << "7"
+                                            << "abc"
+                                            << "7";
+    QTest::newRow("drop, decimal comma") << "drop"
+                                         << ""
+                                         << "1,5"
+                                         << "15";
+    QTest::newRow("drop, minus and blanks") << "drop"
+                                            << "3"
+                                            << " -4 "
+                                            << "34";
+    QTest::newRow("input method, letters") << "im"
+                                           << ""
+                                           << "12abc"
+                                           << "12";
+    QTest::newRow("input method, fullwidth digits") << "im"
+                                                    << ""
+                                                    << "１２"
+                                                    << "";
+    QTest::newRow("input method, point first") << "im"
+                                               << ""
+                                               << ".8"
+                                               << "8";
+    QTest::newRow("key with several characters") << "key"
+                                                 << ""
+                                                 << "3,5"
+                                                 << "35";
+    QTest::newRow("program text") << "setText"
+                                  << "9"
+                                  << "1,5x"
+                                  << "15";
+}
+
+void TestJournalPage::amountFilterCoversEveryInput()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, typed);
+    QFETCH(QString, incoming);
+    QFETCH(QString, amount);
     Fixture f;
     SetDatabasePath(f.Path());
-    for (int id : {1037, 1038, 1032, 1023, 1030}) {
-        CDlgZiJinLiuShuiShouRu dlg;
-        dlg.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        dlg.ItemBox()->setEditText(QStringLiteral("工资"));
-        QWidget *field = Find(&dlg, id);
-        if (auto *combo = qobject_cast<QComboBox *>(field))
-            field = combo->lineEdit();
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_Return);
-        QVERIFY2(!dlg.isVisible(), qPrintable(QString::number(id)));
-        QVERIFY(!dlg.Saved());
+    CDlgZiJinLiuShuiShouRu dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.ItemBox()->setEditText(QStringLiteral("工资"));
+    auto *edit = Find<QLineEdit>(&dlg, 1023);
+    edit->setFocus();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), typed);
+
+    if (way == u"paste") {
+        QApplication::clipboard()->setText(incoming);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == u"drop") {
+        // Enter, move and drop, as a drag from another program arrives.
+        QMimeData data;
+        data.setText(incoming);
+        const QPoint at(edit->width() - 2, edit->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+    } else if (way == u"im") {
+        QInputMethodEvent commit;
+        commit.setCommitString(incoming);
+        QApplication::sendEvent(edit, &commit);
+    } else if (way == u"key") {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, incoming);
+        QApplication::sendEvent(edit, &press);
+    } else {
+        edit->setText(incoming);
     }
-    QCOMPARE(f.Count("select count(*) from Account;"), 0);
+    QCOMPARE(edit->text(), amount);
+
+    QTest::mouseClick(Find(&dlg, 1010), Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(dlg.Saved());
+    QCOMPARE(f.Row("select InAmount from Account;"), QStringList{amount});
+}
+
+void TestJournalPage::storedAmountIsShownAsStored()
+{
+    // Older stores may hold amounts the filter would refuse; editing shows
+    // them unchanged rather than altering them unasked.
+    Fixture f;
+    f.AddAccount("2012-03-04", "SZ1", "房租", "支出", "0", "1,5");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShuiShouRuChange dlg;
+    dlg.SetCode("SZ1");
+    QVERIFY(dlg.Load());
+    auto *edit = Find<QLineEdit>(&dlg, 1023);
+    QCOMPARE(edit->text(), QStringLiteral("1,5"));
+    edit->setCursorPosition(3);
+    QTest::keyClicks(edit, QStringLiteral("0a"));
+    QCOMPARE(edit->text(), QStringLiteral("1,50"));
 }
 
 void TestJournalPage::editShowsOwnAmountAndKeepsTheOther()

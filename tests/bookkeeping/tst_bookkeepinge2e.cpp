@@ -1,6 +1,7 @@
 // The real Kestrova, copied into a temporary folder and driven with xdotool:
 // an income booked through the journal page lands in the database with a
-// fresh record code, and Enter in the expense dialog saves nothing.
+// fresh record code, and Enter in the expense dialog neither saves nor
+// closes it.
 #include "CppSQLite3.h"
 #include "SchemaUpgrade.h"
 
@@ -59,7 +60,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void incomeIsBooked();
-    void enterInExpenseSavesNothing();
+    void enterInExpenseKeepsTheEntry();
 
 private:
     // The visible window of our program with this title, or empty.
@@ -201,7 +202,7 @@ void TestBookkeepingE2E::incomeIsBooked()
     QTRY_VERIFY(FindWindow(QStringLiteral("新增收入")).isEmpty());
 }
 
-void TestBookkeepingE2E::enterInExpenseSavesNothing()
+void TestBookkeepingE2E::enterInExpenseKeepsTheEntry()
 {
     ClickAt(m_origin + QPoint(102, 145)); // 记支出
     const QString dialog = WaitForWindow(QStringLiteral("新增支出"));
@@ -209,7 +210,12 @@ void TestBookkeepingE2E::enterInExpenseSavesNothing()
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
              QStringLiteral("rent")});
     Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    Xdotool({QStringLiteral("key"), QStringLiteral("KP_Enter")});
     QThread::msleep(600);
+    // The typed entry is still there to be saved or cancelled.
+    QVERIFY(!FindWindow(QStringLiteral("新增支出")).isEmpty());
+    QCOMPARE(Count(QStringLiteral("select count(*) from Account where ProjectName='rent';")), 0);
+    Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     QTRY_VERIFY(FindWindow(QStringLiteral("新增支出")).isEmpty());
     QCOMPARE(Count(QStringLiteral("select count(*) from Account where ProjectName='rent';")), 0);
 }

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <memory>
+
 namespace {
 template <typename T = QWidget> T *Find(QWidget *parent, int id)
 {
@@ -49,6 +51,17 @@ void FillAndSave(CProjectDialog *d, const QString &name, int kind, const QString
     AnswerNextBox(box, QMessageBox::Ok);
     Click(Find(d, 1010));
 }
+// 0 the new item dialog, 1 the change dialog of 工资.
+std::unique_ptr<CProjectDialog> ItemDialog(int which)
+{
+    if (which == 0)
+        return std::make_unique<CDlgProjectNew>();
+    auto change = std::make_unique<CDlgProjectChange>();
+    change->SetPreviousName(QStringLiteral("工资"));
+    if (!change->Load())
+        qWarning("工资 could not be read");
+    return change;
+}
 } // namespace
 
 class TestItemsPage : public QObject
@@ -61,8 +74,12 @@ private Q_SLOTS:
     void editRulesAndAllItemsAfterwards();
     void renameKeepsJournalName();
     void deleteActsOnHighlightedRow();
-    void enterClosesWithoutSaving_data();
-    void enterClosesWithoutSaving();
+    void enterKeepsTheItem_data();
+    void enterKeepsTheItem();
+    void editWithoutItemSaysSo();
+    void editWhoseReadFailsNeverOpens();
+    void failedSaveKeepsTheInput_data();
+    void failedSaveKeepsTheInput();
 };
 
 void TestItemsPage::kindsFilterTheGrid()
@@ -211,29 +228,141 @@ void TestItemsPage::deleteActsOnHighlightedRow()
     QCOMPARE(f.Count("select count(*) from Account;"), 1);
 }
 
-void TestItemsPage::enterClosesWithoutSaving_data()
+void TestItemsPage::enterKeepsTheItem_data()
 {
+    QTest::addColumn<int>("dialog");
     QTest::addColumn<int>("field");
-    QTest::newRow("name") << 1063;
-    QTest::newRow("kind") << 1050;
-    QTest::newRow("description") << 1064;
+    const char *const dialogs[] = {"new", "change"};
+    for (int d = 0; d < 2; ++d) {
+        QTest::addRow("%s, name", dialogs[d]) << d << 1063;
+        QTest::addRow("%s, kind", dialogs[d]) << d << 1050;
+        QTest::addRow("%s, description", dialogs[d]) << d << 1064;
+    }
 }
 
-void TestItemsPage::enterClosesWithoutSaving()
+void TestItemsPage::enterKeepsTheItem()
 {
+    QFETCH(int, dialog);
     QFETCH(int, field);
     Fixture f;
+    f.AddProject("工资", "收入");
     SetDatabasePath(f.Path());
-    CDlgProjectNew dlg;
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    dlg.NameEdit()->setText(QStringLiteral("新项目"));
-    QWidget *w = Find(&dlg, field);
+    std::unique_ptr<CProjectDialog> dlg = ItemDialog(dialog);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    dlg->NameEdit()->setText(QStringLiteral("新项目"));
+    dlg->KindBox()->setCurrentIndex(1);
+    QWidget *w = Find(dlg.get(), field);
     w->setFocus();
     QTest::keyClick(w, Qt::Key_Return);
-    QVERIFY(!dlg.isVisible());
-    QVERIFY(!dlg.Saved());
-    QCOMPARE(f.Count("select count(*) from Project;"), 0);
+    QTest::keyClick(w, Qt::Key_Enter);
+    QVERIFY(dlg->isVisible());
+    QVERIFY(!dlg->Saved());
+    QCOMPARE(dlg->Item().name, QStringLiteral("新项目"));
+    QCOMPARE(dlg->Item().accountType, QStringLiteral("支出"));
+    QCOMPARE(f.Count("select count(*) from Project where ProjectName='新项目';"), 0);
+
+    // 保存 alone writes the item.
+    Click(Find(dlg.get(), 1010));
+    QVERIFY(dlg->Saved());
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(f.Count("select count(*) from Project where ProjectName='新项目' "
+                     "and AccountType='支出';"),
+             1);
+}
+
+void TestItemsPage::editWithoutItemSaysSo()
+{
+    Fixture f;
+    f.AddProject("工资", "收入");
+    SetDatabasePath(f.Path());
+    CDlgProject page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    ClickRow(page.Grid(), 5);
+    bool opened = false;
+    OnNextModal<CDlgProjectChange>([&](CDlgProjectChange *d) {
+        opened = true;
+        d->NameEdit()->setText(QStringLiteral("x"));
+        Click(Find(d, 1010));
+    });
+    BoxSeen box;
+    AnswerNextBox(&box, QMessageBox::Ok);
+    Click(Find(&page, 1041));
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.caption, QStringLiteral("提示"));
+    QCOMPARE(box.text, QStringLiteral("该项目不存在！"));
+    QTest::qWait(30);
+    QVERIFY(!opened);
+    QCOMPARE(f.Row("select * from Project;"), (QStringList{"工资", "收入", ""}));
+}
+
+void TestItemsPage::editWhoseReadFailsNeverOpens()
+{
+    Fixture f;
+    f.AddProject("工资", "收入", "月薪");
+    SetDatabasePath(f.Path());
+    CDlgProject page;
+    page.show();
+    QCOMPARE(page.Grid()->CurrentName(), QStringLiteral("工资"));
+    // The item cannot be read any more (a damaged store).
+    f.Exec("alter table Project rename to ProjectKept;");
+    bool opened = false;
+    OnNextModal<CDlgProjectChange>([&](CDlgProjectChange *d) {
+        opened = true;
+        Click(Find(d, 1010));
+    });
+    BoxSeen box;
+    AnswerNextBox(&box, QMessageBox::Ok);
+    Click(Find(&page, 1041));
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.objectName, QStringLiteral("DbErrorBox"));
+    QVERIFY2(box.text.contains(QStringLiteral("Project")), qPrintable(box.text));
+    QTest::qWait(30);
+    QVERIFY(!opened);
+    QCOMPARE(f.Row("select * from ProjectKept;"), (QStringList{"工资", "收入", "月薪"}));
+}
+
+void TestItemsPage::failedSaveKeepsTheInput_data()
+{
+    QTest::addColumn<int>("dialog");
+    QTest::newRow("new") << 0;
+    QTest::newRow("change") << 1;
+}
+
+void TestItemsPage::failedSaveKeepsTheInput()
+{
+    QFETCH(int, dialog);
+    Fixture f;
+    f.AddProject("工资", "收入", "月薪");
+    // Every write fails, as it does while another program holds the store.
+    f.Exec("create trigger hold1 before insert on Project begin select raise(abort, 'held'); end;");
+    f.Exec("create trigger hold2 before update on Project begin select raise(abort, 'held'); end;");
+    SetDatabasePath(f.Path());
+    std::unique_ptr<CProjectDialog> dlg = ItemDialog(dialog);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    BoxSeen box;
+    FillAndSave(dlg.get(), QStringLiteral("奖金"), 1, QStringLiteral("年终"), &box);
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.objectName, QStringLiteral("DbErrorBox"));
+    QVERIFY2(box.text.contains(QStringLiteral("held")), qPrintable(box.text));
+    QVERIFY(dlg->isVisible());
+    QVERIFY(!dlg->Saved());
+    QCOMPARE(dlg->Item().name, QStringLiteral("奖金"));
+    QCOMPARE(dlg->Item().accountType, QStringLiteral("支出"));
+    QCOMPARE(dlg->Item().shuoMing, QStringLiteral("年终"));
+    QCOMPARE(f.Row("select * from Project;"), (QStringList{"工资", "收入", "月薪"}));
+    QCOMPARE(f.Count("select count(*) from Project;"), 1);
+
+    // Once the store is free the same input saves.
+    f.Exec("drop trigger hold1;");
+    f.Exec("drop trigger hold2;");
+    Click(Find(dlg.get(), 1010));
+    QVERIFY(dlg->Saved());
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(f.Row("select * from Project where ProjectName='奖金';"),
+             (QStringList{"奖金", "支出", "年终"}));
 }
 
 QTEST_MAIN(TestItemsPage)

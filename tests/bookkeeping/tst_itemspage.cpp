@@ -78,6 +78,7 @@ private Q_SLOTS:
     void enterKeepsTheItem();
     void editWithoutItemSaysSo();
     void editWhoseReadFailsNeverOpens();
+    void saveOfVanishedItemSaysSo();
     void failedSaveKeepsTheInput_data();
     void failedSaveKeepsTheInput();
 };
@@ -321,6 +322,24 @@ void TestItemsPage::editWhoseReadFailsNeverOpens()
     QTest::qWait(30);
     QVERIFY(!opened);
     QCOMPARE(f.Row("select * from ProjectKept;"), (QStringList{"工资", "收入", "月薪"}));
+}
+
+void TestItemsPage::saveOfVanishedItemSaysSo()
+{
+    Fixture f;
+    f.AddProject("工资", "收入");
+    SetDatabasePath(f.Path());
+    std::unique_ptr<CProjectDialog> dlg = ItemDialog(1);
+    dlg->show();
+    f.Exec("delete from Project;"); // gone while the dialog was open
+    BoxSeen box;
+    FillAndSave(dlg.get(), QStringLiteral("薪水"), 0, QString(), &box);
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.caption, QStringLiteral("提示"));
+    QCOMPARE(box.text, QStringLiteral("该项目不存在！"));
+    QVERIFY(!dlg->Saved());
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(f.Count("select count(*) from Project;"), 0);
 }
 
 void TestItemsPage::failedSaveKeepsTheInput_data()

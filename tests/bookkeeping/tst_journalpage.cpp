@@ -89,6 +89,7 @@ private Q_SLOTS:
     void editWithoutRecordSaysSo_data();
     void editWithoutRecordSaysSo();
     void editWhoseReadFailsNeverOpens();
+    void saveOfVanishedRecordSaysSo();
     void newIncomeIsListed();
     void newExpenseRequiresItem();
     void enterKeepsTheEntry_data();
@@ -350,6 +351,27 @@ void TestJournalPage::editWhoseReadFailsNeverOpens()
     QCOMPARE(dlg.exec(), int(QDialog::Rejected));
     QVERIFY(!dlg.Saved());
     QVERIFY(!dlg.isVisible());
+}
+
+void TestJournalPage::saveOfVanishedRecordSaysSo()
+{
+    Fixture f;
+    f.AddAccount("2012-03-04", "SZ1", "工资", "收入", "1", "0");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShuiShouRuChange dlg;
+    dlg.SetCode("SZ1");
+    QVERIFY(dlg.Load());
+    dlg.show();
+    f.Exec("delete from Account;"); // gone while the dialog was open
+    BoxSeen box;
+    AnswerNextBox(&box, QMessageBox::Ok);
+    QTest::mouseClick(Find(&dlg, 1010), Qt::LeftButton, {}, QPoint(10, 10));
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.caption, QStringLiteral("提示"));
+    QCOMPARE(box.text, QStringLiteral("该记录不存在！"));
+    QVERIFY(!dlg.Saved());
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(f.Count("select count(*) from Account;"), 0);
 }
 
 void TestJournalPage::newIncomeIsListed()

@@ -286,8 +286,8 @@ RestoreResult RestoreDatabase(const QString &file, const QString &databasePath,
                                            : RestoreError::Database;
             return {error, rc, {}, {}};
         }
-        live.Close();
-        source.Close();
+        // Committed: the connections close as they go out of scope, before
+        // the upgrade opens its own.
     } catch (const CppSQLite3Exception &e) {
         if (!result.safetyCopy.isEmpty())
             RemoveDatabaseFile(result.safetyCopy);

@@ -2,18 +2,24 @@
 
 #include "AppFolders.h"
 #include "BrowserLauncher.h"
+#include "CategoryList.h"
 #include "DesktopIntegration.h"
 #include "DlgAbout.h"
 #include "DlgAddressBook.h"
 #include "DlgJiZhang.h"
 #include "DlgMemo.h"
+#include "DlgProject.h"
 #include "DlgSet.h"
 #include "DlgTool.h"
 #include "DlgWeb.h"
+#include "DlgWebsite.h"
+#include "DlgZiJinLiuShui.h"
 #include "KestrovaIds.h"
 #include "MakerSettings.h"
+#include "RecordGrid.h"
 #include "SkinPaint.h"
 #include "TrayIcon.h"
+#include "UGZiJinLiuShui.h"
 #include "WindowStates.h"
 
 #include <QCoreApplication>
@@ -46,6 +52,18 @@ CKestrovaDlg::CKestrovaDlg(QWidget *parent) : CDlgBase(MakeConfig(), parent)
     SetSwitchOrder(
         {m_dlgMemo, m_dlgAddressBook, m_dlgJiZhang, m_dlgWeb, m_dlgSet, m_dlgAbout, m_dlgTool});
     ShowPage(m_dlgMemo);
+
+    // A restore replaced every record: each page reads its lists again, with
+    // the search, item kind and date range it shows.
+    connect(m_dlgSet, &CDlgSet::DatabaseRestored, this, [this] {
+        for (RecordPage *page : std::initializer_list<RecordPage *>{m_dlgMemo, m_dlgAddressBook,
+                                                                    m_dlgWeb->m_website}) {
+            page->Categories()->Fill();
+            page->Grid()->Reload();
+        }
+        m_dlgJiZhang->m_project->OnKind(m_dlgJiZhang->m_project->Filter());
+        m_dlgJiZhang->m_ziJinLiuShui->Grid()->ReloadLoaded();
+    });
 
     // No taskbar button: the state is set whenever the window is shown.
     m_icon = QIcon(LoadPngImage(kid::IDR_MAINFRAME));

@@ -2,6 +2,7 @@
 // single-instance guard, bring the schema up to date, run the main window.
 #include "AppFolders.h"
 #include "DatabasePath.h"
+#include "SafeFileCopy.h"
 #include "SchemaUpgrade.h"
 #include "SingleInstance.h"
 #include "StartupWindow.h"
@@ -29,6 +30,9 @@ int main(int argc, char *argv[])
     if (!guard.TryAcquire())
         return 0;
 
+    // Copies killed before their rename leave their temporary files; with
+    // the guard taken no copy of ours can be running.
+    RemoveStaleTempFiles(DatabasePath());
     UpgradeSchema();
 
     return RunMainWindow(app);

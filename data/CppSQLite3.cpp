@@ -1,5 +1,8 @@
 #include "CppSQLite3.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 #include <sqlite3.h>
 
 #include <array>
@@ -218,6 +221,25 @@ void CppSQLite3DB::Open(const QString &path)
     if (m_db)
         Close();
     const int rc = sqlite3_open16(Utf16(path), &m_db);
+    if (rc != SQLITE_OK) {
+        const QString text = ErrorText(m_db);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw CppSQLite3Exception(rc, text);
+    }
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+}
+
+void CppSQLite3DB::OpenReadOnly(const QString &path)
+{
+    if (m_db)
+        Close();
+    // A file URI so that immutable=1 applies; QUrl escapes '?', '#' and '%'
+    // of the name, which SQLite would otherwise read as URI syntax.
+    const QByteArray uri =
+        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+    const int rc =
+        sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = ErrorText(m_db);
         sqlite3_close(m_db);

@@ -73,6 +73,10 @@ public:
     ~CppSQLite3DB();
 
     void Open(const QString &path);
+    // Opens an existing file for reading only, as an immutable file: no lock,
+    // no journal rolled back, no WAL folded in, nothing created beside it.
+    // For files that are not the program's own database (a chosen backup).
+    void OpenReadOnly(const QString &path);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
 

@@ -24,16 +24,47 @@ QString BackupFileName(const QDateTime &when);
 QString BackupFilePath(const QString &folder, const QDateTime &when);
 
 BackupCheck CheckBackupRequest(const QString &folder);
-// Opens the file as a database and starts a query on AddressBook's ID; any
-// database failure means the file is not one of our backups. Reads only.
+// A backup is a database holding every base table of the program (an old
+// backup from before the category tables came is upgraded after the
+// restore), with AddressBook keyed by ID. The file is opened as immutable:
+// nothing in it or beside it changes, not even a leftover journal or WAL.
 bool IsBackupFile(const QString &path);
 RestoreCheck CheckRestoreRequest(const QString &file);
 
 // Copies the database into the folder under the backup name for `when`;
 // never replaces an existing backup.
 CopyResult MakeBackup(const QString &folder, const QString &databasePath, const QDateTime &when);
-// Replaces the database with the chosen file in one step.
-CopyResult RestoreDatabase(const QString &file, const QString &databasePath);
+enum class RestoreError {
+    None,
+    NotBackup,  // the chosen file stopped being a backup after the check
+    Busy,       // another program holds the database; nothing was changed
+    SafetyCopy, // the copy of the current database could not be written
+    Database,   // SQLite failed while restoring; the restore was rolled back
+    Copy,       // a damaged database could not be replaced file by file
+};
+
+struct RestoreResult
+{
+    RestoreError error = RestoreError::None;
+    int code = 0;       // SQLite's code of the failing step, 0 when none
+    CopyResult copy;    // with RestoreError::Copy
+    QString safetyCopy; // where the replaced database was kept (empty: there was none)
+
+    bool ok() const { return error == RestoreError::None; }
+};
+
+// How long a restore waits for another program to finish with the database.
+inline constexpr int kRestoreBusyTimeoutMs = 1500;
+
+// "Kestrova.db3.还原前-20261215104500.bak" beside the database.
+QString SafetyCopyPath(const QString &databasePath, const QDateTime &when);
+
+// Replaces the database's content with the chosen backup under the database's
+// own exclusive lock, so no other connection sees or writes a mix, and keeps
+// the replaced content first as a safety copy beside it. A backup without the
+// category tables is upgraded right away, as start-up would do.
+RestoreResult RestoreDatabase(const QString &file, const QString &databasePath,
+                              const QDateTime &when = QDateTime::currentDateTime());
 
 // Texts of the settings page's notices.
 namespace settings_text {
@@ -75,3 +106,6 @@ inline QString RestoreDone()
 // user's data was harmed.
 QString BackupFailureText(const CopyResult &result);
 QString RestoreFailureText(const CopyResult &result);
+QString RestoreFailureText(const RestoreResult &result);
+// "还原成功", then where the replaced data was kept.
+QString RestoreDoneText(const RestoreResult &result);

@@ -144,8 +144,10 @@ void CDlgSet::OnRestore()
     }
     if (!Confirm(settings_text::ConfirmRestore()))
         return;
-    const CopyResult result = RestoreDatabase(file, DatabasePath());
-    Notice(result.ok() ? settings_text::RestoreDone() : RestoreFailureText(result));
+    const RestoreResult result = RestoreDatabase(file, DatabasePath());
+    Notice(result.ok() ? RestoreDoneText(result) : RestoreFailureText(result));
+    if (result.ok())
+        Q_EMIT DatabaseRestored();
 }
 
 void CDlgSet::Notice(const QString &text)

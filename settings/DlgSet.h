@@ -18,6 +18,10 @@ public Q_SLOTS:
     void OnRestore();        // button 1005
     void OnAutostartClick(); // check box 1024
 
+Q_SIGNALS:
+    // The database now holds a restored backup: pages showing records reload.
+    void DatabaseRestored();
+
 protected:
     // A drag on the page background moves the main window, as the frame does.
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,8 +1,10 @@
 #include "SafeFileCopy.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -104,7 +106,8 @@ QByteArray FolderOf(const QByteArray &path)
 }
 
 // A dot file beside the target whose name never ends like a backup or a
-// database, so a leftover after a crash is never taken for one.
+// database, so a leftover after a crash is never taken for one. Keep
+// RemoveStaleTempFiles' pattern in step with this name.
 Fd CreateTemp(const QByteArray &target, QByteArray *tempPath, mode_t mode)
 {
     const QByteArray folder = FolderOf(target);
@@ -244,6 +247,30 @@ CopyResult CopyFileNoReplace(const QString &source, const QString &target)
 CopyResult CopyFileReplace(const QString &source, const QString &target)
 {
     return Copy(source, target, true);
+}
+
+int RemoveStaleTempFiles(const QString &target)
+{
+    QStringList targets{target};
+    if (char *real = ::realpath(QFile::encodeName(target).constData(), nullptr)) {
+        targets << QFile::decodeName(real);
+        ::free(real);
+    }
+    int removed = 0;
+    for (const QString &path : targets) {
+        const QFileInfo info(path);
+        // "." + name + "." + a base-36 number + ".part", as CreateTemp names it.
+        const QRegularExpression ours(QStringLiteral("^\\.%1\\.[0-9a-z]+\\.part$")
+                                          .arg(QRegularExpression::escape(info.fileName())));
+        QDir folder = info.absoluteDir();
+        const QStringList names =
+            folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        for (const QString &name : names) {
+            if (ours.match(name).hasMatch() && folder.remove(name))
+                ++removed;
+        }
+    }
+    return removed;
 }
 
 void SetCopyWriteFunctionForTesting(CopyWriteFn fn)

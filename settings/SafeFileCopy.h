@@ -34,6 +34,12 @@ CopyResult CopyFileNoReplace(const QString &source, const QString &target);
 // new one, never a mix. An existing target keeps its permission bits.
 CopyResult CopyFileReplace(const QString &source, const QString &target);
 
+// Removes the temporary files that copies over `target` left behind when
+// they were killed before their rename (beside the target and, for a target
+// behind a symbolic link, beside the file it names). Only for a moment when
+// no copy runs, such as start-up. Returns how many were removed.
+int RemoveStaleTempFiles(const QString &target);
+
 // Test seam: every write of the copy goes through this function when set
 // (same contract as ::write). Pass an empty function to restore ::write.
 using CopyWriteFn = std::function<ssize_t(int fd, const void *buffer, size_t size)>;

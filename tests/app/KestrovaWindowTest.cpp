@@ -1,6 +1,8 @@
 // Kestrova's main window offscreen: its pages and containers, page
 // switching, the caption buttons hiding it, Esc/Enter, no edge sizing, the
 // tray icon's menu and clicks, and the outside desktop library's call order.
+#include "CategoryList.h"
+#include "CppSQLite3.h"
 #include "DataFolderFixture.h"
 #include "DesktopHookLibrary.h"
 #include "DlgAbout.h"
@@ -8,20 +10,29 @@
 #include "DlgBase.h"
 #include "DlgJiZhang.h"
 #include "DlgMemo.h"
+#include "DlgProject.h"
 #include "DlgSet.h"
 #include "DlgTool.h"
 #include "DlgWeb.h"
+#include "DlgWebsite.h"
+#include "GdipButton.h"
 #include "KestrovaDlg.h"
+#include "KestrovaIds.h"
+#include "RecordGrid.h"
 #include "TabContainer.h"
 #include "TrayIcon.h"
+#include "UGProjectEdit.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -53,6 +64,34 @@ QStringList ReadLines(const QString &path)
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// Every cell of a grid, for "is this record listed".
+QStringList GridTexts(const RecordGridView *grid)
+{
+    QStringList texts;
+    for (int row = 0; row < grid->RowCount(); ++row)
+        for (int column = 0; column < grid->ColumnCount(); ++column)
+            texts << grid->Text(row, column);
+    return texts;
+}
+
+// Runs `action`, answering every message box it opens with OK; their texts.
+QStringList AnsweringOk(const std::function<void()> &action)
+{
+    QStringList texts;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        texts << box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer.start();
+    action();
+    return texts;
+}
+
 } // namespace
 
 class KestrovaWindowTest : public QObject
@@ -73,6 +112,7 @@ private Q_SLOTS:
     void desktopLibrary_data();
     void desktopLibrary();
     void missingDesktopLibraryIsSilent();
+    void restoreReloadsEveryPage();
 
 private:
     DataFolderFixture m_data;
@@ -288,6 +328,59 @@ void KestrovaWindowTest::missingDesktopLibraryIsSilent()
     lib.Install(empty.path());
     QVERIFY(!lib.Loaded());
     lib.Uninstall();
+}
+
+// After a restore the pages list the restored records at once, and nothing
+// that is gone.
+void KestrovaWindowTest::restoreReloadsEveryPage()
+{
+    const QString backup = m_data.Folder() + QStringLiteral("/reload backup.data");
+    QVERIFY(UpgradeSchema(backup));
+    {
+        CppSQLite3DB db;
+        db.Open(backup);
+        const QString category = QStringLiteral("默认");
+        db.Execute(QStringLiteral("INSERT INTO Memo(Title, CategoryName) VALUES(?, ?)"),
+                   {QStringLiteral("restored note"), category});
+        db.Execute(QStringLiteral("INSERT INTO AddressBook(Name, CategoryName) VALUES(?, ?)"),
+                   {QStringLiteral("restored contact"), category});
+        db.Execute(
+            QStringLiteral("INSERT INTO Website(Name, Address, CategoryName) "
+                           "VALUES(?, ?, ?)"),
+            {QStringLiteral("restored site"), QStringLiteral("http://example.org/"), category});
+        db.Execute(QStringLiteral("INSERT INTO Project(ProjectName, AccountType, ShuoMing) "
+                                  "VALUES(?, ?, ?)"),
+                   {QStringLiteral("restored item"), QStringLiteral("收入"), QString()});
+        db.Execute(QStringLiteral("INSERT INTO CategoryMemo(CategoryName) VALUES(?)"),
+                   {QStringLiteral("restored category")});
+    }
+    {
+        CppSQLite3DB db;
+        db.Open(DatabasePath());
+        db.Execute(QStringLiteral("INSERT INTO Memo(Title, CategoryName) VALUES(?, ?)"),
+                   {QStringLiteral("gone note"), QStringLiteral("默认")});
+    }
+
+    CKestrovaDlg w;
+    QVERIFY(GridTexts(w.m_dlgMemo->Grid()).contains(QStringLiteral("gone note")));
+    w.m_dlgSet->findChild<QLineEdit *>(QString::number(kid::IDC_SET_EDIT_RESTORE_FILE))
+        ->setText(backup);
+    const QStringList shown = AnsweringOk([&] {
+        QTest::mouseClick(
+            w.m_dlgSet->findChild<CGdipButton *>(QString::number(kid::IDC_SET_BUTTON_RESTORE)),
+            Qt::LeftButton);
+    });
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown.last().startsWith(QStringLiteral("还原成功")), qPrintable(shown.last()));
+
+    const QStringList notes = GridTexts(w.m_dlgMemo->Grid());
+    QVERIFY(!notes.contains(QStringLiteral("gone note")));
+    QVERIFY(notes.contains(QStringLiteral("restored note")));
+    QVERIFY(GridTexts(w.m_dlgAddressBook->Grid()).contains(QStringLiteral("restored contact")));
+    QVERIFY(GridTexts(w.m_dlgWeb->m_website->Grid()).contains(QStringLiteral("restored site")));
+    QVERIFY(GridTexts(w.m_dlgJiZhang->m_project->Grid()).contains(QStringLiteral("restored item")));
+    QVERIFY(w.m_dlgMemo->Categories()->Entries().contains(
+        CategoryEntry{QStringLiteral("restored category"), QStringLiteral("2")}));
 }
 
 QTEST_MAIN(KestrovaWindowTest)

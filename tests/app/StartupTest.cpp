@@ -117,6 +117,42 @@ private Q_SLOTS:
         QCOMPARE(third->state(), QProcess::Running);
         Kill(third);
     }
+
+    // Temporary files of copies killed before their rename go at start; a
+    // second copy that leaves at the guard touches nothing, as the running
+    // one may be copying.
+    void staleCopiesRemovedAtStart()
+    {
+        QTemporaryDir base;
+        const QString folder = base.filePath(QStringLiteral("stale"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(Program(), folder + QStringLiteral("/Kestrova")));
+        const auto write = [&](const QString &name) {
+            QFile f(folder + u'/' + name);
+            return f.open(QIODevice::WriteOnly) && f.write(QByteArray(40 * 1024, 'x')) > 0;
+        };
+        const QString stale = QStringLiteral(".Kestrova.db3.k3x9a1.part");
+        const QStringList kept{QStringLiteral("20260101000000.data"),
+                               QStringLiteral(".Other.db3.k3x9a1.part")};
+        QVERIFY(write(stale));
+        for (const QString &name : kept)
+            QVERIFY(write(name));
+
+        QProcess *first = Start(folder);
+        QVERIFY(first->waitForStarted());
+        QVERIFY(WaitFor([&] { return WindowsOf(first->processId()) > 0; }, 10000));
+        QVERIFY(!QFile::exists(folder + u'/' + stale));
+        for (const QString &name : kept)
+            QVERIFY2(QFile::exists(folder + u'/' + name), qPrintable(name));
+
+        const QString busy = QStringLiteral(".Kestrova.db3.inuse.part");
+        QVERIFY(write(busy));
+        QProcess *second = Start(folder);
+        QVERIFY(second->waitForStarted());
+        QVERIFY(second->waitForFinished(4000));
+        QVERIFY(QFile::exists(folder + u'/' + busy));
+        Kill(first);
+    }
 };
 
 QTEST_GUILESS_MAIN(StartupTest)

@@ -132,6 +132,51 @@ private Q_SLOTS:
         }
     }
 
+    // Names with characters that mean something in a URI still name the
+    // file; reading never writes, creates nor refuses a missing file silently.
+    void readOnlyOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QStringLiteral("plain.db3");
+        QTest::newRow("uri characters") << QStringLiteral("a?b#c%41 d&e=f.db3");
+        QTest::newRow("chinese") << QStringLiteral("备份 文件.data");
+    }
+    void readOnlyOpen()
+    {
+        QFETCH(QString, name);
+        {
+            CppSQLite3DB db;
+            Fixture(db, name);
+            db.Execute(QStringLiteral("INSERT INTO T(Name) VALUES(?)"), {name});
+        }
+        QFile file(Path(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+
+        CppSQLite3DB db;
+        db.OpenReadOnly(Path(name));
+        QCOMPARE(db.Query(QStringLiteral("SELECT Name FROM T")).ColumnText(0), name);
+        try {
+            db.Execute(QStringLiteral("INSERT INTO T(Name) VALUES('x')"));
+            QFAIL("wrote");
+        } catch (const CppSQLite3Exception &e) {
+            QVERIFY2(e.Detail().contains(QStringLiteral("readonly")), qPrintable(e.Message()));
+        }
+        db.Close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        QVERIFY(!QFile::exists(Path(name) + QStringLiteral("-journal")));
+
+        try {
+            db.OpenReadOnly(Path(QStringLiteral("missing ") + name));
+            QFAIL("opened");
+        } catch (const CppSQLite3Exception &e) {
+            QCOMPARE(e.Code(), SQLITE_CANTOPEN);
+        }
+        QVERIFY(!QFile::exists(Path(QStringLiteral("missing ") + name)));
+    }
+
     void leadingIntegerRule_data()
     {
         QTest::addColumn<QString>("text");

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace fixture {
 
@@ -49,6 +50,72 @@ inline void MakeDatabaseWith(const QString &path, const QStringList &statements)
     for (const QString &sql : statements)
         db.Execute(sql);
     db.Close();
+}
+
+// The base tables as a database from before the category tables holds them.
+inline QStringList BaseTableStatements()
+{
+    return {
+        QStringLiteral("CREATE TABLE Account (AccountDate TEXT, AccountCode TEXT, ProjectName "
+                       "TEXT, AccountType TEXT, InAmount TEXT, OutAmount TEXT, Remark TEXT, "
+                       "CreateDate TEXT, CompanyName TEXT)"),
+        QStringLiteral("CREATE TABLE Project (ProjectName TEXT, AccountType TEXT, ShuoMing TEXT)"),
+        QStringLiteral("CREATE TABLE Memo (ID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+                       "MemoTime TEXT, Title TEXT, Content TEXT)"),
+        QStringLiteral("CREATE TABLE AddressBook (ID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+                       "Name TEXT, Tel TEXT, Address TEXT, Remark TEXT)"),
+        QStringLiteral("CREATE TABLE Website (ID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+                       "Name TEXT, Address TEXT, Remark TEXT)"),
+        QStringLiteral("CREATE TABLE JinhuoDanLiShi (XiaoShouRiQi TEXT, DanJuBianHao TEXT, "
+                       "KeHuMingCheng TEXT, ShouKuanJinE TEXT, Sync TEXT, ProjectName TEXT, "
+                       "ShuoMing TEXT)"),
+        QStringLiteral("CREATE TABLE XiaoShouDanLiShi (XiaoShouRiQi TEXT, DanJuBianHao TEXT, "
+                       "KeHuMingCheng TEXT, ShouKuanJinE TEXT, Sync TEXT, ProjectName TEXT, "
+                       "ShuoMing TEXT)"),
+    };
+}
+
+// Every table with every row, as text: equal dumps mean equal content
+// whatever the page layout of the files.
+inline QString Dump(const QString &path)
+{
+    CppSQLite3DB db;
+    db.Open(path);
+    QStringList tables;
+    for (CppSQLite3Query q = db.Query(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
+         !q.AtEnd(); q.Next())
+        tables << q.ColumnText(0);
+    QString out;
+    for (const QString &table : tables) {
+        out += QStringLiteral("[%1]\n").arg(table);
+        for (CppSQLite3Query q = db.Query(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+             !q.AtEnd(); q.Next()) {
+            QStringList cells;
+            for (int i = 0; i < q.ColumnCount(); ++i)
+                cells << (q.ColumnIsNull(i) ? QStringLiteral("<null>") : q.ColumnText(i));
+            out += cells.join(u'|') + u'\n';
+        }
+    }
+    return out;
+}
+
+inline QString IntegrityCheck(const QString &path)
+{
+    CppSQLite3DB db;
+    db.Open(path);
+    CppSQLite3Query q = db.Query(QStringLiteral("PRAGMA integrity_check"));
+    return q.ColumnText(0);
+}
+
+// The files SQLite keeps beside a database while it uses it.
+inline QStringList Sidecars(const QString &path)
+{
+    QStringList found;
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        if (QFileInfo::exists(path + QLatin1String(suffix)))
+            found << path + QLatin1String(suffix);
+    return found;
 }
 
 // Names in a folder, hidden ones included.

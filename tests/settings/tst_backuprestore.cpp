@@ -216,9 +216,21 @@ private Q_SLOTS:
         fixture::WriteAll(text, "这不是数据库\nplain text\n");
         const QString empty = Path(QStringLiteral("empty.data"));
         fixture::WriteAll(empty, {});
+        // Another program's database that happens to have a contacts table.
         const QString onlyAddressBook = Path(QStringLiteral("only addressbook.data"));
         fixture::MakeDatabaseWith(
-            onlyAddressBook, {QStringLiteral("CREATE TABLE AddressBook(ID INTEGER, Name TEXT)")});
+            onlyAddressBook, {QStringLiteral("CREATE TABLE AddressBook(ID INTEGER, Name TEXT)"),
+                              QStringLiteral("INSERT INTO AddressBook VALUES(1, 'foreign')")});
+        const QString oldBackup = Path(QStringLiteral("before categories.data"));
+        fixture::MakeDatabaseWith(oldBackup, fixture::BaseTableStatements());
+        QStringList noWebsiteStatements = fixture::BaseTableStatements();
+        noWebsiteStatements.removeAt(4);
+        const QString noWebsite = Path(QStringLiteral("no website.data"));
+        fixture::MakeDatabaseWith(noWebsite, noWebsiteStatements);
+        QStringList memoViewStatements = fixture::BaseTableStatements();
+        memoViewStatements[2] = QStringLiteral("CREATE VIEW Memo AS SELECT 1 AS ID");
+        const QString memoView = Path(QStringLiteral("memo view.data"));
+        fixture::MakeDatabaseWith(memoView, memoViewStatements);
         const QString noAddressBook = Path(QStringLiteral("no-addressbook.data"));
         fixture::MakeDatabaseWith(noAddressBook,
                                   {QStringLiteral("CREATE TABLE Memo(ID INTEGER, Title TEXT)")});
@@ -237,7 +249,10 @@ private Q_SLOTS:
         QTest::newRow("no AddressBook") << noAddressBook << int(RestoreCheck::NotBackup);
         QTest::newRow("AddressBook without ID") << noId << int(RestoreCheck::NotBackup);
         QTest::newRow("a folder") << folder << int(RestoreCheck::NotBackup);
-        QTest::newRow("only AddressBook") << onlyAddressBook << int(RestoreCheck::Ok);
+        QTest::newRow("only AddressBook") << onlyAddressBook << int(RestoreCheck::NotBackup);
+        QTest::newRow("base tables but Website") << noWebsite << int(RestoreCheck::NotBackup);
+        QTest::newRow("Memo is a view") << memoView << int(RestoreCheck::NotBackup);
+        QTest::newRow("base tables, before categories") << oldBackup << int(RestoreCheck::Ok);
         QTest::newRow("full, chinese path") << full << int(RestoreCheck::Ok);
     }
     void restoreChecks()
@@ -248,16 +263,70 @@ private Q_SLOTS:
         const QString folder = info.absolutePath();
         const QStringList before = info.exists() ? Entries(folder) : QStringList();
         const QByteArray bytes = info.isFile() ? ReadAll(file) : QByteArray();
+        const QDateTime modified = info.lastModified();
 
         QCOMPARE(int(CheckRestoreRequest(file)), expected);
 
         // The check only reads: the file and its folder stay as they were.
         if (info.isFile()) {
             QCOMPARE(ReadAll(file), bytes);
+            QCOMPARE(QFileInfo(file).lastModified(), modified);
             QCOMPARE(Entries(folder), before);
+            QCOMPARE(fixture::Sidecars(file), QStringList());
         }
         if (!info.exists() && !file.isEmpty())
             QVERIFY(!QFileInfo::exists(file));
+    }
+
+    // A chosen file with a leftover journal or WAL beside it: opened for
+    // writing, SQLite would roll the journal back into it or fold the WAL
+    // into it. The check and a refused or a done restore leave both alone.
+    void checkLeavesJournalAndWalAlone_data()
+    {
+        QTest::addColumn<bool>("wal");
+        QTest::newRow("hot journal") << false;
+        QTest::newRow("wal with frames") << true;
+    }
+    void checkLeavesJournalAndWalAlone()
+    {
+        QFETCH(bool, wal);
+        const QString folder = MakeFolder(wal ? QStringLiteral("wal") : QStringLiteral("journal"));
+        const QString source = folder + QStringLiteral("/live.db3");
+        const QString chosen = folder + QStringLiteral("/chosen.data");
+        const QString sidecar = wal ? QStringLiteral("-wal") : QStringLiteral("-journal");
+        fixture::MakeDatabase(source, QStringLiteral("committed"), 200);
+        {
+            CppSQLite3DB db;
+            db.Open(source);
+            if (wal) {
+                db.Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+                db.Execute(QStringLiteral("UPDATE Memo SET Title='in the wal'"));
+            } else {
+                // A small cache makes the change reach the file before the
+                // commit, with the old pages in the journal.
+                db.Execute(QStringLiteral("PRAGMA cache_size=2"));
+                db.Execute(QStringLiteral("BEGIN"));
+                db.Execute(QStringLiteral("UPDATE Memo SET Title='never committed'"));
+            }
+            QVERIFY(QFileInfo(source + sidecar).size() > 0);
+            QVERIFY(QFile::copy(source, chosen));
+            QVERIFY(QFile::copy(source + sidecar, chosen + sidecar));
+        }
+        const QByteArray bytes = ReadAll(chosen), sideBytes = ReadAll(chosen + sidecar);
+        const QDateTime modified = QFileInfo(chosen).lastModified();
+        const QStringList before = Entries(folder);
+
+        QCOMPARE(CheckRestoreRequest(chosen), RestoreCheck::Ok);
+        const QString db = folder + QStringLiteral("/Kestrova.db3");
+        fixture::MakeDatabase(db, QStringLiteral("current"));
+        QVERIFY(RestoreDatabase(chosen, db).ok());
+
+        QCOMPARE(ReadAll(chosen), bytes);
+        QCOMPARE(ReadAll(chosen + sidecar), sideBytes);
+        QCOMPARE(QFileInfo(chosen).lastModified(), modified);
+        QCOMPARE(fixture::Sidecars(chosen), QStringList{chosen + sidecar});
+        for (const QString &name : before)
+            QVERIFY2(Entries(folder).contains(name), qPrintable(name));
     }
 
     void restoreReplacesDatabase_data()
@@ -280,14 +349,23 @@ private Q_SLOTS:
         ::chmod(QFile::encodeName(db).constData(), 0640);
         ::chmod(QFile::encodeName(backup).constData(), 0444);
 
+        const QByteArray backupBytes = ReadAll(backup);
+        const QDateTime when(QDate(2026, 12, 15), QTime(10, 45, 0));
+
         QCOMPARE(CheckRestoreRequest(backup), RestoreCheck::Ok);
-        QVERIFY(RestoreDatabase(backup, db).ok());
-        QCOMPARE(ReadAll(db), ReadAll(backup));
+        const RestoreResult result = RestoreDatabase(backup, db, when);
+        QVERIFY(result.ok());
+        QCOMPARE(fixture::Dump(db), fixture::Dump(backup));
+        QCOMPARE(ReadAll(backup), backupBytes);
         // A read-only backup must not leave a read-only database behind.
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(db).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
-        QCOMPARE(Entries(folder), (QStringList{QStringLiteral("Kestrova.db3"), backupName}));
+        const QString kept = QStringLiteral("Kestrova.db3.还原前-20261215104500.bak");
+        QCOMPARE(result.safetyCopy, folder + u'/' + kept);
+        QStringList expected{QStringLiteral("Kestrova.db3"), backupName, kept};
+        expected.sort();
+        QCOMPARE(Entries(folder), expected);
 
         CppSQLite3DB check;
         check.Open(db);
@@ -308,7 +386,7 @@ private Q_SLOTS:
 
         QVERIFY(RestoreDatabase(backup, link).ok());
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(ReadAll(real), ReadAll(backup));
+        QCOMPARE(fixture::Dump(real), fixture::Dump(backup));
     }
 
     void shortWritesStillCopyEverything()
@@ -376,7 +454,7 @@ private Q_SLOTS:
             return ::write(fd, b, n);
         });
         const CopyResult r =
-            replace ? RestoreDatabase(source, target) : CopyFileNoReplace(source, target);
+            replace ? CopyFileReplace(source, target) : CopyFileNoReplace(source, target);
         QCOMPARE(int(r.error), expected);
         QCOMPARE(r.sysError, err);
         QCOMPARE(Entries(folder), before);
@@ -449,12 +527,13 @@ private Q_SLOTS:
             QVERIFY2(now == bytesA || now == bytesB,
                      qPrintable(QStringLiteral("round %1").arg(round)));
             QVERIFY(IsBackupFile(db));
-            for (const QString &name : Entries(folder)) {
-                if (name.endsWith(u".part")) {
-                    ++sawTemp; // killed in the middle of a copy
-                    QFile::remove(folder + u'/' + name);
-                }
-            }
+            for (const QString &name : Entries(folder))
+                sawTemp += name.endsWith(u".part"); // killed in the middle of a copy
+            // What start-up does with the leftovers.
+            RemoveStaleTempFiles(db);
+            QCOMPARE(Entries(folder),
+                     (QStringList{QStringLiteral("Kestrova.db3"), QStringLiteral("a.data"),
+                                  QStringLiteral("b.data")}));
         }
         qInfo("restore kills that landed inside a copy: %d of 8", sawTemp);
     }
@@ -478,6 +557,254 @@ private Q_SLOTS:
                     QVERIFY2(name.startsWith(u'.') && name.endsWith(u".part"), qPrintable(name));
             }
         }
+    }
+
+    // Refused restores change nothing: not the database, not the chosen file,
+    // and no file appears beside either.
+    void refusedRestoreChangesNothing_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("foreign with AddressBook")
+            << QStringList{QStringLiteral("CREATE TABLE AddressBook(ID INTEGER, Name TEXT)"),
+                           QStringLiteral("INSERT INTO AddressBook VALUES(1, 'foreign')")}
+            << QByteArray();
+        QTest::newRow("text file") << QStringList() << QByteArray("not a database\n");
+    }
+    void refusedRestoreChangesNothing()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QByteArray, bytes);
+        const QString folder =
+            MakeFolder(QStringLiteral("refused %1").arg(QTest::currentDataTag()));
+        const QString db = folder + QStringLiteral("/Kestrova.db3");
+        fixture::MakeDatabase(db, QStringLiteral("current"));
+        const QString chosen =
+            MakeFolder(QStringLiteral("refused %1/chosen").arg(QTest::currentDataTag())) +
+            QStringLiteral("/20260101000000.data");
+        if (statements.isEmpty())
+            QVERIFY(fixture::WriteAll(chosen, bytes));
+        else
+            fixture::MakeDatabaseWith(chosen, statements);
+        const QByteArray dbBytes = ReadAll(db), chosenBytes = ReadAll(chosen);
+        const QDateTime dbModified = QFileInfo(db).lastModified();
+        const QDateTime chosenModified = QFileInfo(chosen).lastModified();
+
+        const RestoreResult result = RestoreDatabase(chosen, db);
+        QCOMPARE(result.error, RestoreError::NotBackup);
+        QCOMPARE(RestoreFailureText(result), settings_text::NotBackup());
+        QCOMPARE(ReadAll(db), dbBytes);
+        QCOMPARE(QFileInfo(db).lastModified(), dbModified);
+        QCOMPARE(ReadAll(chosen), chosenBytes);
+        QCOMPARE(QFileInfo(chosen).lastModified(), chosenModified);
+        QCOMPARE(Entries(folder),
+                 (QStringList{QStringLiteral("Kestrova.db3"), QStringLiteral("chosen")}));
+        QCOMPARE(Entries(QFileInfo(chosen).absolutePath()),
+                 QStringList{QStringLiteral("20260101000000.data")});
+    }
+
+    // Another connection in the middle of its work: the restore waits a
+    // moment, then refuses and changes nothing; once that connection is done
+    // the database holds its committed work or the whole backup, never a mix.
+    void restoreWhileAnotherConnectionWorks_data()
+    {
+        QTest::addColumn<QStringList>("holding");
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("write transaction, rolled back")
+            << QStringList{QStringLiteral("BEGIN IMMEDIATE"),
+                           QStringLiteral("UPDATE Memo SET Title='half-way'")}
+            << false;
+        QTest::newRow("write transaction, committed")
+            << QStringList{QStringLiteral("BEGIN IMMEDIATE"),
+                           QStringLiteral("UPDATE Memo SET Title='committed later'")}
+            << true;
+        // A change bigger than the cache reaches the file before the commit.
+        QTest::newRow("write spilled into the file")
+            << QStringList{QStringLiteral("PRAGMA cache_size=2"), QStringLiteral("BEGIN"),
+                           QStringLiteral("UPDATE Memo SET Title='spilled'")}
+            << false;
+        QTest::newRow("read transaction")
+            << QStringList{QStringLiteral("BEGIN"), QStringLiteral("SELECT count(*) FROM Memo")}
+            << false;
+    }
+    void restoreWhileAnotherConnectionWorks()
+    {
+        QFETCH(QStringList, holding);
+        QFETCH(bool, commit);
+        const QString folder = MakeFolder(QStringLiteral("busy %1").arg(QTest::currentDataTag()));
+        const QString db = folder + QStringLiteral("/Kestrova.db3");
+        const QString backup = Path(QStringLiteral("busy %1.data").arg(QTest::currentDataTag()));
+        fixture::MakeDatabase(db, QStringLiteral("old"), 2000);
+        fixture::MakeDatabase(backup, QStringLiteral("restored"), 2000);
+        const QString oldDump = fixture::Dump(db);
+
+        CppSQLite3DB other;
+        other.Open(db);
+        for (const QString &sql : holding)
+            other.Query(sql).Finalize();
+
+        const RestoreResult refused = RestoreDatabase(backup, db);
+        QCOMPARE(refused.error, RestoreError::Busy);
+        QVERIFY(refused.safetyCopy.isEmpty());
+        QCOMPARE(RestoreFailureText(refused),
+                 QStringLiteral("还原失败：数据文件正被其他程序使用，请关闭它后再试。"
+                                "当前数据没有改动。"));
+
+        QCOMPARE(other.Execute(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")), 0);
+        other.Close();
+        QCOMPARE(fixture::IntegrityCheck(db), QStringLiteral("ok"));
+        if (commit) {
+            CppSQLite3DB check;
+            check.Open(db);
+            QCOMPARE(check.QueryInt(
+                         QStringLiteral("SELECT count(*) FROM Memo WHERE Title='committed later'")),
+                     2000);
+        } else {
+            QCOMPARE(fixture::Dump(db), oldDump);
+        }
+        QCOMPARE(Entries(folder), QStringList{QStringLiteral("Kestrova.db3")});
+
+        // Free again: the whole backup, nothing of the old titles.
+        QVERIFY(RestoreDatabase(backup, db).ok());
+        QCOMPARE(fixture::Dump(db), fixture::Dump(backup));
+        QCOMPARE(fixture::IntegrityCheck(db), QStringLiteral("ok"));
+        CppSQLite3DB check;
+        check.Open(db);
+        QCOMPARE(
+            check.QueryInt(QStringLiteral("SELECT count(*) FROM Memo WHERE Title LIKE 'old%'")), 0);
+    }
+
+    // The replaced database is kept beside it, whole, under a name that no
+    // second restore in the same second overwrites.
+    void safetyCopyKeepsReplacedDatabase()
+    {
+        const QString folder = MakeFolder(QStringLiteral("safety"));
+        const QString db = folder + QStringLiteral("/Kestrova.db3");
+        const QString first = Path(QStringLiteral("safety-first.data"));
+        const QString second = Path(QStringLiteral("safety-second.data"));
+        fixture::MakeDatabase(db, QStringLiteral("current"), 100);
+        fixture::MakeDatabase(first, QStringLiteral("first"));
+        fixture::MakeDatabase(second, QStringLiteral("second"));
+        ::chmod(QFile::encodeName(db).constData(), 0600);
+        const QString current = fixture::Dump(db);
+        const QDateTime when(QDate(2026, 12, 15), QTime(4, 4, 0));
+
+        const RestoreResult one = RestoreDatabase(first, db, when);
+        QVERIFY(one.ok());
+        const RestoreResult two = RestoreDatabase(second, db, when);
+        QVERIFY(two.ok());
+
+        QCOMPARE(one.safetyCopy,
+                 folder + QStringLiteral("/Kestrova.db3.还原前-20261215040400.bak"));
+        QCOMPARE(two.safetyCopy,
+                 folder + QStringLiteral("/Kestrova.db3.还原前-20261215040400-2.bak"));
+        QCOMPARE(fixture::Dump(one.safetyCopy), current);
+        QCOMPARE(fixture::Dump(two.safetyCopy), fixture::Dump(first));
+        QCOMPARE(fixture::Dump(db), fixture::Dump(second));
+        QCOMPARE(fixture::IntegrityCheck(one.safetyCopy), QStringLiteral("ok"));
+        // It holds the same private data: no wider permissions than the database.
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(one.safetyCopy).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        QCOMPARE(Entries(folder).size(), 3); // no journal left beside anything
+
+        QCOMPARE(RestoreDoneText(one),
+                 QStringLiteral("还原成功\n原来的数据已另存为：") + one.safetyCopy);
+        QCOMPARE(RestoreDoneText(RestoreResult{}), QStringLiteral("还原成功"));
+    }
+
+    // A backup from before the category tables is upgraded right away, so the
+    // pages that reload after the restore find their categories.
+    void restoreUpgradesOldBackup()
+    {
+        const QString folder = MakeFolder(QStringLiteral("old backup"));
+        const QString db = folder + QStringLiteral("/Kestrova.db3");
+        const QString backup = Path(QStringLiteral("old-backup.data"));
+        fixture::MakeDatabase(db, QStringLiteral("current"));
+        fixture::MakeDatabaseWith(
+            backup, fixture::BaseTableStatements() +
+                        QStringList{QStringLiteral("INSERT INTO Memo(Title) VALUES('old note')")});
+        const QByteArray backupBytes = ReadAll(backup);
+
+        QVERIFY(RestoreDatabase(backup, db).ok());
+        QCOMPARE(ReadAll(backup), backupBytes);
+        CppSQLite3DB check;
+        check.Open(db);
+        QCOMPARE(check.QueryInt(QStringLiteral(
+                     "SELECT count(*) FROM Memo WHERE Title='old note' AND CategoryName='默认'")),
+                 1);
+        QCOMPARE(check.QueryInt(QStringLiteral("SELECT count(*) FROM CategoryMemo")), 1);
+        QCOMPARE(check.QueryInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE "
+                                               "name='KestrovaVersion'")),
+                 1);
+    }
+
+    // A database file SQLite cannot read is what a restore is for: it is kept
+    // as it is and replaced.
+    void restoreOverDamagedDatabase()
+    {
+        const QString folder = MakeFolder(QStringLiteral("damaged"));
+        const QString db = folder + QStringLiteral("/Kestrova.db3");
+        const QByteArray garbage = QByteArray("garbage, not a database ").repeated(400);
+        QVERIFY(fixture::WriteAll(db, garbage));
+        const QString backup = Path(QStringLiteral("for-damaged.data"));
+        fixture::MakeDatabase(backup, QStringLiteral("restored"));
+
+        const RestoreResult result = RestoreDatabase(backup, db);
+        QVERIFY(result.ok());
+        QCOMPARE(ReadAll(result.safetyCopy), garbage);
+        QCOMPARE(fixture::Dump(db), fixture::Dump(backup));
+    }
+
+    // Only the temporary files of copies over the database go; everything
+    // else beside it stays.
+    void staleTempFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("ours") << QStringLiteral(".Kestrova.db3.1x9zk3.part") << true;
+        QTest::newRow("ours, short") << QStringLiteral(".Kestrova.db3.0.part") << true;
+        QTest::newRow("no number") << QStringLiteral(".Kestrova.db3..part") << false;
+        QTest::newRow("other database") << QStringLiteral(".Other.db3.1x9zk3.part") << false;
+        QTest::newRow("not hidden") << QStringLiteral("Kestrova.db3.1x9zk3.part") << false;
+        QTest::newRow("upper case") << QStringLiteral(".Kestrova.db3.1X9ZK3.part") << false;
+        QTest::newRow("longer end") << QStringLiteral(".Kestrova.db3.1x9zk3.part.txt") << false;
+        QTest::newRow("safety copy")
+            << QStringLiteral("Kestrova.db3.还原前-20261215040400.bak") << false;
+        QTest::newRow("backup") << QStringLiteral("20261215040400.data") << false;
+    }
+    void staleTempFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        const QString folder = MakeFolder(QStringLiteral("stale %1").arg(QTest::currentDataTag()));
+        const QString db = folder + QStringLiteral("/Kestrova.db3");
+        fixture::MakeDatabase(db, QStringLiteral("current"));
+        QVERIFY(fixture::WriteAll(folder + u'/' + name, QByteArray(4096, 'x')));
+        // A folder with our pattern is never ours.
+        QDir().mkpath(folder + QStringLiteral("/.Kestrova.db3.dir0.part"));
+
+        QCOMPARE(RemoveStaleTempFiles(db), removed ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(folder + u'/' + name), !removed);
+        QVERIFY(QFileInfo(folder + QStringLiteral("/.Kestrova.db3.dir0.part")).isDir());
+        QVERIFY(IsBackupFile(db));
+    }
+
+    void staleTempFilesBesideLinkedDatabase()
+    {
+        const QString folder = MakeFolder(QStringLiteral("stale linked"));
+        const QString realFolder = MakeFolder(QStringLiteral("stale linked/real"));
+        fixture::MakeDatabase(realFolder + QStringLiteral("/Kestrova.db3"),
+                              QStringLiteral("current"));
+        QVERIFY(QFile::link(realFolder + QStringLiteral("/Kestrova.db3"),
+                            folder + QStringLiteral("/Kestrova.db3")));
+        QVERIFY(fixture::WriteAll(realFolder + QStringLiteral("/.Kestrova.db3.abc.part"), "x"));
+        QVERIFY(fixture::WriteAll(folder + QStringLiteral("/.Kestrova.db3.def.part"), "x"));
+
+        QCOMPARE(RemoveStaleTempFiles(folder + QStringLiteral("/Kestrova.db3")), 2);
+        QCOMPARE(Entries(realFolder), QStringList{QStringLiteral("Kestrova.db3")});
+        QCOMPARE(Entries(folder),
+                 (QStringList{QStringLiteral("Kestrova.db3"), QStringLiteral("real")}));
     }
 
 private:

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -259,10 +260,13 @@ private Q_SLOTS:
         fixture::WriteAll(text, "just some text\n");
         const QString noAddressBook = Path(QStringLiteral("no addressbook.data"));
         fixture::MakeDatabaseWith(noAddressBook, {QStringLiteral("CREATE TABLE Memo(ID INTEGER)")});
+        // Another program's database with a contacts table is no backup.
         const QString onlyAddressBook = Path(QStringLiteral("只有 通讯录.data"));
         fixture::MakeDatabaseWith(
             onlyAddressBook, {QStringLiteral("CREATE TABLE AddressBook(ID INTEGER, Name TEXT)"),
-                              QStringLiteral("INSERT INTO AddressBook VALUES(7, 'restored')")});
+                              QStringLiteral("INSERT INTO AddressBook VALUES(7, 'foreign')")});
+        const QString backup = Path(QStringLiteral("备份 文件.data"));
+        fixture::MakeDatabase(backup, QStringLiteral("restored"));
         const QString confirm = QStringLiteral("您确定要还原吗？");
         using Answers = QList<QMessageBox::StandardButton>;
 
@@ -278,9 +282,13 @@ private Q_SLOTS:
         QTest::newRow("no AddressBook")
             << noAddressBook << Answers{}
             << QStringList{QStringLiteral("不是备份文件，点右边的那个图标重新选个吧！")} << false;
-        QTest::newRow("cancel") << onlyAddressBook << Answers{QMessageBox::Cancel}
-                                << QStringList{confirm} << false;
-        QTest::newRow("ok") << onlyAddressBook << Answers{QMessageBox::Ok}
+        QTest::newRow("only AddressBook")
+            << onlyAddressBook << Answers{}
+            << QStringList{QStringLiteral("不是备份文件，点右边的那个图标重新选个吧！")} << false;
+        QTest::newRow("cancel") << backup << Answers{QMessageBox::Cancel} << QStringList{confirm}
+                                << false;
+        // The success text names the safety copy after "还原成功".
+        QTest::newRow("ok") << backup << Answers{QMessageBox::Ok}
                             << QStringList{confirm, QStringLiteral("还原成功")} << true;
     }
     void restore()
@@ -290,8 +298,11 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         QFETCH(bool, restored);
         const QByteArray old = ReadAll(m_db);
+        const QString oldDump = fixture::Dump(m_db);
         const QByteArray chosen = QFileInfo(file).isFile() ? ReadAll(file) : QByteArray();
+        const QString folder = QFileInfo(m_db).absolutePath();
         CDlgSet page;
+        QSignalSpy restoredSignal(&page, &CDlgSet::DatabaseRestored);
         Find<QLineEdit>(&page, kid::IDC_SET_EDIT_RESTORE_FILE)->setText(file);
         const QList<Shown> shown = Answering(
             [&] {
@@ -299,7 +310,17 @@ private Q_SLOTS:
                                   Qt::LeftButton);
             },
             answers);
-        QCOMPARE(Texts(shown), messages);
+        QStringList expected = messages;
+        QString kept;
+        if (restored) {
+            const QStringList copies =
+                QDir(folder).entryList({QStringLiteral("Kestrova.db3.还原前-*.bak")}, QDir::Files);
+            QCOMPARE(copies.size(), 1);
+            kept = QDir(folder).filePath(copies.first());
+            expected.last() += QStringLiteral("\n原来的数据已另存为：") + kept;
+        }
+        QCOMPARE(Texts(shown), expected);
+        QCOMPARE(restoredSignal.size(), restored ? 1 : 0);
         for (const Shown &s : shown) {
             QCOMPARE(s.title, QStringLiteral("提示"));
             QCOMPARE(s.icon, QMessageBox::NoIcon);
@@ -307,9 +328,54 @@ private Q_SLOTS:
             QCOMPARE(s.buttons, isConfirm ? QMessageBox::Ok | QMessageBox::Cancel
                                           : QMessageBox::StandardButtons(QMessageBox::Ok));
         }
-        QCOMPARE(ReadAll(m_db), restored ? chosen : old);
+        if (restored) {
+            QCOMPARE(fixture::Dump(m_db), fixture::Dump(file));
+            QCOMPARE(fixture::Dump(kept), oldDump);
+            QVERIFY(QFile::remove(kept));
+        } else {
+            QCOMPARE(ReadAll(m_db), old);
+        }
         if (!chosen.isEmpty())
             QCOMPARE(ReadAll(file), chosen); // the check only reads
+        QCOMPARE(Entries(folder), QStringList{QStringLiteral("Kestrova.db3")});
+    }
+
+    // Another program in the middle of a write: the page says so, nothing
+    // changes, and no page is told to reload.
+    void restoreWhileAnotherProgramWrites()
+    {
+        const QString backup = Path(QStringLiteral("while writing.data"));
+        fixture::MakeDatabase(backup, QStringLiteral("backup while writing"));
+        CppSQLite3DB writer;
+        writer.Open(m_db);
+        QCOMPARE(writer.Execute(QStringLiteral("BEGIN IMMEDIATE")), 0);
+        QCOMPARE(writer.Execute(QStringLiteral("INSERT INTO AddressBook(Name) VALUES('writer')")),
+                 0);
+
+        CDlgSet page;
+        QSignalSpy restoredSignal(&page, &CDlgSet::DatabaseRestored);
+        Find<QLineEdit>(&page, kid::IDC_SET_EDIT_RESTORE_FILE)->setText(backup);
+        const QList<Shown> shown = Answering([&] {
+            QTest::mouseClick(Find<CGdipButton>(&page, kid::IDC_SET_BUTTON_RESTORE),
+                              Qt::LeftButton);
+        });
+        QCOMPARE(Texts(shown),
+                 (QStringList{QStringLiteral("您确定要还原吗？"),
+                              QStringLiteral("还原失败：数据文件正被其他程序使用，请关闭它后再试。"
+                                             "当前数据没有改动。")}));
+        QCOMPARE(shown.last().title, QStringLiteral("提示"));
+        QCOMPARE(restoredSignal.size(), 0);
+
+        QCOMPARE(writer.Execute(QStringLiteral("COMMIT")), 0);
+        writer.Close();
+        CppSQLite3DB check;
+        check.Open(m_db);
+        QCOMPARE(
+            check.QueryInt(QStringLiteral("SELECT count(*) FROM AddressBook WHERE Name='writer'")),
+            1);
+        QCOMPARE(check.QueryInt(QStringLiteral("SELECT count(*) FROM AddressBook WHERE Name=?"),
+                                {QStringLiteral("backup while writing")}),
+                 0);
         QCOMPARE(Entries(QFileInfo(m_db).absolutePath()),
                  QStringList{QStringLiteral("Kestrova.db3")});
     }

@@ -2,7 +2,7 @@
 // single-instance guard, bring the schema up to date, run the main window.
 #include "AppFolders.h"
 #include "DatabasePath.h"
-#include "SchemaUpgrade.h"
+#include "DbErrorBox.h"
 #include "SingleInstance.h"
 #include "StartupWindow.h"
 
@@ -29,7 +29,10 @@ int main(int argc, char *argv[])
     if (!guard.TryAcquire())
         return 0;
 
-    UpgradeSchema();
+    // Database failures of start-up (a file another program holds, a damaged
+    // file) are told once, after the window appears, not once per page.
+    DbErrorBatch startupErrors;
+    PrepareDatabase(startupErrors);
 
-    return RunMainWindow(app);
+    return RunMainWindow(app, startupErrors);
 }

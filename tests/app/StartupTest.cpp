@@ -31,7 +31,7 @@ int WindowsOf(qint64 pid)
 }
 
 // Visible windows of a process whose title is exactly `title`: "Tallymoor 2.0"
-// is the main window, "Kestrova" a message box.
+// is the main window.
 QStringList WindowsNamed(qint64 pid, const QString &title)
 {
     QProcess p;
@@ -43,12 +43,36 @@ QStringList WindowsNamed(qint64 pid, const QString &title)
     return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// Message boxes captioned with the program's name (the tray icon's window
+// carries that name too, but is no dialog).
+QStringList BoxesOf(qint64 pid)
+{
+    // Every window, mapped or not: a workspace change may hide a box that is
+    // still open. A closed box's window is gone.
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid),
+                  QStringLiteral("--name"), QStringLiteral("^Kestrova$")});
+    search.waitForFinished(5000);
+    QStringList boxes;
+    for (const QString &w :
+         QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        QProcess p;
+        p.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), w, QStringLiteral("_NET_WM_WINDOW_TYPE")});
+        p.waitForFinished(5000);
+        if (p.readAllStandardOutput().contains("_NET_WM_WINDOW_TYPE_DIALOG"))
+            boxes << w;
+    }
+    return boxes;
+}
+
+// Closed as the window manager's close button does; a box with only OK takes
+// that as OK.
 void CloseBox(const QString &window)
 {
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"),
-                                                  window, QStringLiteral("Return")});
+    QProcess::execute(QStringLiteral("wmctrl"),
+                      {QStringLiteral("-i"), QStringLiteral("-c"), window});
 }
 
 bool WaitFor(const std::function<bool()> &condition, int ms)
@@ -158,16 +182,14 @@ private:
         const qint64 pid = p->processId();
         QVERIFY(WaitFor(
             [&] { return !WindowsNamed(pid, QStringLiteral("Tallymoor 2.0")).isEmpty(); }, 30000));
-        QVERIFY(WaitFor([&] { return !WindowsNamed(pid, QStringLiteral("Kestrova")).isEmpty(); },
-                        10000));
+        QVERIFY(WaitFor([&] { return !BoxesOf(pid).isEmpty(); }, 10000));
         QTest::qWait(1500);
-        const QStringList boxes = WindowsNamed(pid, QStringLiteral("Kestrova"));
+        const QStringList boxes = BoxesOf(pid);
         QCOMPARE(boxes.size(), 1);
         CloseBox(boxes.first());
-        QVERIFY(
-            WaitFor([&] { return WindowsNamed(pid, QStringLiteral("Kestrova")).isEmpty(); }, 5000));
+        QVERIFY(WaitFor([&] { return BoxesOf(pid).isEmpty(); }, 5000));
         QTest::qWait(1500);
-        QCOMPARE(WindowsNamed(pid, QStringLiteral("Kestrova")).size(), 0);
+        QCOMPARE(BoxesOf(pid).size(), 0);
         QCOMPARE(p->state(), QProcess::Running);
     }
 

@@ -1,14 +1,60 @@
 #include "StartupWindow.h"
 
+#include "AppFolders.h"
+#include "CppSQLite3.h"
+#include "DatabasePath.h"
+#include "DatabaseProbe.h"
+#include "DbErrorBox.h"
 #include "KestrovaDlg.h"
+#include "SchemaUpgrade.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 
-int RunMainWindow(QApplication &app)
+#include <unistd.h>
+
+namespace {
+
+bool FileWritable(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return ::access(native.constData(), W_OK) == 0;
+}
+
+} // namespace
+
+void PrepareDatabase(DbErrorBatch &startupErrors)
+{
+    CppSQLite3DB::SetDefaultBusyTimeout(kUiBusyTimeoutMs);
+    const QString path = DatabasePath();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(path).isFile() && (!FileWritable(path) || !FolderWritable(folder))) {
+        startupErrors.Add(QStringLiteral("数据库只能读取，修改将无法保存：\n%1")
+                              .arg(QFileInfo(path).absoluteFilePath()));
+    }
+    if (const auto failure = ProbeDatabase(path, kUiBusyTimeoutMs)) {
+        startupErrors.Add(*failure);
+        // Every page would wait its turn for the same lock; they fail at once
+        // instead, and the window keeps the short wait once it is up.
+        if (failure->IsBusy())
+            CppSQLite3DB::SetDefaultBusyTimeout(0);
+        return;
+    }
+    UpgradeSchema(path);
+}
+
+int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors)
 {
     CKestrovaDlg window;
     QObject::connect(&window, &CDlgBase::DialogEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     window.show();
+    // After the window appears: one message for all that start-up collected.
+    QTimer::singleShot(0, &window, [&window, &startupErrors] {
+        CppSQLite3DB::SetDefaultBusyTimeout(kUiBusyTimeoutMs);
+        startupErrors.Show(&window);
+    });
     return app.exec();
 }

@@ -1,6 +1,18 @@
 #pragma once
 
 class QApplication;
+class DbErrorBatch;
+
+// How long one statement of the window may wait for a file another program
+// holds, instead of the layer's minute.
+inline constexpr int kUiBusyTimeoutMs = 3000;
+
+// The database part of start-up on the program's database path: a short look
+// at the file, then the schema upgrade only when the file answers. A failure
+// or a read-only database is kept in the batch for the one message after the
+// window is up.
+void PrepareDatabase(DbErrorBatch &startupErrors);
 
 // Builds the main window, shows it and runs the event loop until it ends.
-int RunMainWindow(QApplication &app);
+// What start-up collected is told in one message once the window is up.
+int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors);

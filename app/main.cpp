@@ -2,8 +2,8 @@
 // single-instance guard, bring the schema up to date, run the main window.
 #include "AppFolders.h"
 #include "DatabasePath.h"
+#include "DbErrorBox.h"
 #include "SafeFileCopy.h"
-#include "SchemaUpgrade.h"
 #include "SingleInstance.h"
 #include "StartupWindow.h"
 
@@ -33,7 +33,11 @@ int main(int argc, char *argv[])
     // Copies killed before their rename leave their temporary files; with
     // the guard taken no copy of ours can be running.
     RemoveStaleTempFiles(DatabasePath());
-    UpgradeSchema();
 
-    return RunMainWindow(app);
+    // Database failures of start-up (a file another program holds, a damaged
+    // file) are told once, after the window appears, not once per page.
+    DbErrorBatch startupErrors;
+    PrepareDatabase(startupErrors);
+
+    return RunMainWindow(app, startupErrors);
 }

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <atomic>
 
 namespace {
 
@@ -28,8 +29,8 @@ int LeadingInt(QStringView text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' ||
-                     text[i] == u'\r' || text[i] == u'\v' || text[i] == u'\f'))
+    while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r' ||
+                     text[i] == u'\v' || text[i] == u'\f'))
         ++i;
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
@@ -61,12 +62,12 @@ CppSQLite3Exception::CppSQLite3Exception(int code, const QString &detail)
 QString CppSQLite3Exception::CodeName(int code)
 {
     static constexpr std::array<const char *, 26> names = {
-        "SQLITE_OK",       "SQLITE_ERROR",    "SQLITE_INTERNAL", "SQLITE_PERM",
-        "SQLITE_ABORT",    "SQLITE_BUSY",     "SQLITE_LOCKED",   "SQLITE_NOMEM",
-        "SQLITE_READONLY", "SQLITE_INTERRUPT", "SQLITE_IOERR",   "SQLITE_CORRUPT",
-        "SQLITE_NOTFOUND", "SQLITE_FULL",     "SQLITE_CANTOPEN", "SQLITE_PROTOCOL",
-        "SQLITE_EMPTY",    "SQLITE_SCHEMA",   "SQLITE_TOOBIG",   "SQLITE_CONSTRAINT",
-        "SQLITE_MISMATCH", "SQLITE_MISUSE",   "SQLITE_NOLFS",    "SQLITE_AUTH",
+        "SQLITE_OK",       "SQLITE_ERROR",     "SQLITE_INTERNAL", "SQLITE_PERM",
+        "SQLITE_ABORT",    "SQLITE_BUSY",      "SQLITE_LOCKED",   "SQLITE_NOMEM",
+        "SQLITE_READONLY", "SQLITE_INTERRUPT", "SQLITE_IOERR",    "SQLITE_CORRUPT",
+        "SQLITE_NOTFOUND", "SQLITE_FULL",      "SQLITE_CANTOPEN", "SQLITE_PROTOCOL",
+        "SQLITE_EMPTY",    "SQLITE_SCHEMA",    "SQLITE_TOOBIG",   "SQLITE_CONSTRAINT",
+        "SQLITE_MISMATCH", "SQLITE_MISUSE",    "SQLITE_NOLFS",    "SQLITE_AUTH",
         "SQLITE_FORMAT",   "SQLITE_RANGE"};
     if (code >= 0 && code < static_cast<int>(names.size()))
         return QString::fromLatin1(names[static_cast<size_t>(code)]);
@@ -80,6 +81,12 @@ QString CppSQLite3Exception::CodeName(int code)
     default:
         return QStringLiteral("UNKNOWN_ERROR");
     }
+}
+
+bool CppSQLite3Exception::IsBusy() const
+{
+    const int primary = m_code & 0xff; // extended codes carry the primary one below
+    return m_code != CPPSQLITE_ERROR && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
 }
 
 // ---------------------------------------------------------------- query
@@ -198,6 +205,22 @@ bool CppSQLite3Query::ColumnIsNull(int index) const
 }
 
 // ---------------------------------------------------------------- connection
+
+namespace {
+std::atomic<int> g_defaultBusyTimeoutMs{CppSQLite3DB::kBusyTimeoutMs};
+}
+
+void CppSQLite3DB::SetDefaultBusyTimeout(int ms)
+{
+    g_defaultBusyTimeoutMs = ms < 0 ? 0 : ms;
+}
+
+int CppSQLite3DB::DefaultBusyTimeout()
+{
+    return g_defaultBusyTimeoutMs;
+}
+
+CppSQLite3DB::CppSQLite3DB() : m_busyTimeoutMs(g_defaultBusyTimeoutMs) {}
 
 CppSQLite3DB::CppSQLite3DB(int busyTimeoutMs) : m_busyTimeoutMs(busyTimeoutMs) {}
 

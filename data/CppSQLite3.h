@@ -22,6 +22,8 @@ public:
 
     // "SQLITE_BUSY" for 5, "CPPSQLITE_ERROR" for 1000, "UNKNOWN_ERROR" otherwise.
     static QString CodeName(int code);
+    // True when another connection holds the file (SQLITE_BUSY or SQLITE_LOCKED).
+    bool IsBusy() const;
 
 private:
     int m_code;
@@ -67,7 +69,14 @@ class CppSQLite3DB
 public:
     static constexpr int kBusyTimeoutMs = 60000;
 
-    explicit CppSQLite3DB(int busyTimeoutMs = kBusyTimeoutMs);
+    // Without a timeout of its own, a connection waits as long as the
+    // program-wide setting says: kBusyTimeoutMs unless start-up chose another.
+    CppSQLite3DB();
+    explicit CppSQLite3DB(int busyTimeoutMs);
+    // The window must not freeze for a minute per statement while another
+    // program holds the file, so the program sets a short wait once at start.
+    static void SetDefaultBusyTimeout(int ms);
+    static int DefaultBusyTimeout();
     CppSQLite3DB(const CppSQLite3DB &) = delete;
     CppSQLite3DB &operator=(const CppSQLite3DB &) = delete;
     ~CppSQLite3DB();

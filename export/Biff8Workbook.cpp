@@ -56,8 +56,6 @@ enum : quint16 {
 
 // Longest record body the format allows; longer data goes on in CONTINUE.
 constexpr int kMaxRecordData = 8224;
-// Excel keeps a cell's text to this many characters.
-constexpr int kMaxCellChars = 32767;
 // The cell format every text cell uses: the first one after the 15 style formats.
 constexpr quint16 kCellXf = 15;
 
@@ -182,7 +180,7 @@ public:
 
     void Add(const QString &text, quint32 index)
     {
-        const QStringView s = QStringView(text).left(kMaxCellChars);
+        const QStringView s = Biff8Cell::Kept(text);
         const bool wide = !FitsLatin1(s);
         const int charSize = wide ? 2 : 1;
         // The length and flags never split, and at least one character goes with them.
@@ -422,6 +420,16 @@ QByteArray CompoundDocument(const QString &streamName, const QByteArray &stream)
 }
 
 // ---- workbook -------------------------------------------------------------
+
+QStringView Biff8Cell::Kept(QStringView text)
+{
+    if (text.size() <= kMaxChars)
+        return text;
+    qsizetype n = kMaxChars;
+    if (text[n - 1].isHighSurrogate() && text[n].isLowSurrogate())
+        --n;
+    return text.left(n);
+}
 
 bool Biff8Cell::SetString(const QString &text)
 {

@@ -21,6 +21,12 @@ public:
     // Stores the text as a Unicode string cell; false on an invalid handle.
     bool SetString(const QString &text);
 
+    // A cell keeps at most this many UTF-16 units of its text.
+    static constexpr int kMaxChars = 32767;
+    // The part of a text a cell keeps: cut at kMaxChars, and before a
+    // surrogate pair the cut would split, so no half character is written.
+    static QStringView Kept(QStringView text);
+
 private:
     friend class Biff8Worksheet;
     Biff8Cell(Biff8Worksheet *sheet, int row, int column)

@@ -12,10 +12,24 @@ QString ExecutableFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-QString DataFolderFor(const QString &executableFolder)
+bool FolderWritable(const QString &folder)
 {
-    const QByteArray native = QFile::encodeName(executableFolder);
-    if (::access(native.constData(), W_OK | X_OK) == 0)
+    const QByteArray native = QFile::encodeName(folder);
+    return ::access(native.constData(), W_OK | X_OK) == 0;
+}
+
+bool HoldsUserData(const QString &folder)
+{
+    // Kestrova's database and Cartwyn's notes folder.
+    const QDir dir(folder);
+    return QFileInfo(dir.filePath(QStringLiteral("Kestrova.db3"))).isFile() ||
+           QFileInfo(dir.filePath(QStringLiteral("memo"))).isDir();
+}
+
+QString DataFolderFor(const QString &executableFolder,
+                      const std::function<bool(const QString &)> &writable)
+{
+    if (writable(executableFolder) || HoldsUserData(executableFolder))
         return executableFolder;
     QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (perUser.isEmpty())

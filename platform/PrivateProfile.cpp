@@ -4,17 +4,58 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-QStringList ReadLines(const QString &file, bool *exists)
+enum class FileState { Missing, Read, Refused };
+
+// Reads a regular file of at most PrivateProfile::kMaxFileBytes. A FIFO or
+// device would block or never end, and no settings file is that large, so
+// anything else counts as refused. Opened without blocking and checked on the
+// open descriptor, so nothing can be swapped in between.
+FileState ReadProfileFile(const QString &file, QByteArray *bytes)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *exists = false;
-        return {};
+    const QByteArray native = QFile::encodeName(file);
+    int fd;
+    do {
+        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Refused;
+    struct stat st
+    {
+    };
+    FileState state = FileState::Refused;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size <= PrivateProfile::kMaxFileBytes) {
+        bytes->resize(static_cast<qsizetype>(st.st_size));
+        qsizetype done = 0;
+        while (done < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + done, size_t(bytes->size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break; // shrank meanwhile: keep what was there
+            done += n;
+        }
+        bytes->truncate(done);
+        state = FileState::Read;
     }
-    *exists = true;
-    QString text = QString::fromUtf8(f.readAll());
+    ::close(fd);
+    return state;
+}
+
+QStringList ReadLines(const QString &file, FileState *state)
+{
+    QByteArray bytes;
+    *state = ReadProfileFile(file, &bytes);
+    if (*state != FileState::Read)
+        return {};
+    QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -51,8 +92,8 @@ bool KeyMatches(const QString &line, const QString &key, QString *value)
 
 bool Lookup(const QString &section, const QString &key, const QString &file, QString *value)
 {
-    bool exists = false;
-    const QStringList lines = ReadLines(file, &exists);
+    FileState state;
+    const QStringList lines = ReadLines(file, &state);
     bool inSection = false;
     for (const QString &line : lines) {
         const QString name = SectionName(line);
@@ -80,8 +121,7 @@ QString PrivateProfile::GetString(const QString &section, const QString &key, co
     return value;
 }
 
-int PrivateProfile::GetInt(const QString &section, const QString &key, int def,
-                           const QString &file)
+int PrivateProfile::GetInt(const QString &section, const QString &key, int def, const QString &file)
 {
     QString value;
     if (!Lookup(section, key, file, &value))
@@ -102,11 +142,14 @@ int PrivateProfile::GetInt(const QString &section, const QString &key, int def,
     return static_cast<int>(negative ? -n : n);
 }
 
-bool PrivateProfile::WriteString(const QString &section, const QString &key,
-                                 const QString &value, const QString &file)
+bool PrivateProfile::WriteString(const QString &section, const QString &key, const QString &value,
+                                 const QString &file)
 {
-    bool exists = false;
-    QStringList lines = ReadLines(file, &exists);
+    FileState state;
+    QStringList lines = ReadLines(file, &state);
+    // Writing back what could not be read would lose it.
+    if (state == FileState::Refused)
+        return false;
     const QString entry = key + QLatin1Char('=') + value;
     qsizetype sectionStart = -1;
     qsizetype sectionEnd = lines.size();

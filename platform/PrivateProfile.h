@@ -10,6 +10,10 @@
 class PrivateProfile
 {
 public:
+    // Only regular files up to this size are read; anything else (a FIFO, a
+    // device, a huge file) reads as missing and is never written over.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+
     // Value of key in section, or def when the file, section or key is
     // missing. At most maxChars characters are returned (0 = no limit).
     static QString GetString(const QString &section, const QString &key, const QString &def,
@@ -18,7 +22,7 @@ public:
     // when the key is missing.
     static int GetInt(const QString &section, const QString &key, int def, const QString &file);
     // Sets key=value in section, adding the section or the file when needed.
-    // Returns false when the file cannot be written.
+    // Returns false when the file cannot be written or could not be read.
     static bool WriteString(const QString &section, const QString &key, const QString &value,
                             const QString &file);
 };

@@ -78,6 +78,10 @@ struct GlobalHotkeys::Impl : QAbstractNativeEventFilter
     QHash<int, Grab> grabs;
     Handler handler;
     bool filterInstalled = false;
+    // Queued presses are delivered to this object: it goes with us, and Qt
+    // drops what is still queued for it, so a press never reaches a handler
+    // (and whatever it captured) after teardown.
+    QObject context;
 
     QList<unsigned int> Variants() const { return {0u, LockMask, numLock, LockMask | numLock}; }
 
@@ -107,7 +111,7 @@ struct GlobalHotkeys::Impl : QAbstractNativeEventFilter
                 const int id = it.key();
                 Handler h = handler;
                 QMetaObject::invokeMethod(
-                    qApp, [h, id] { h(id); }, Qt::QueuedConnection);
+                    &context, [h, id] { h(id); }, Qt::QueuedConnection);
             }
             return true;
         }

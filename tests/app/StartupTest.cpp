@@ -1,13 +1,17 @@
 // The real Kestrova executable, copied into a folder of its own: where its
 // database lands, and how a second copy behaves while the first runs.
+#include "../data/LockHolder.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,11 +24,55 @@ QString Program()
 int WindowsOf(qint64 pid)
 {
     QProcess p;
-    p.start(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(pid)});
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)});
     p.waitForFinished(5000);
     return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size();
+}
+
+// Visible windows of a process whose title is exactly `title`: "Tallymoor 2.0"
+// is the main window.
+QStringList WindowsNamed(qint64 pid, const QString &title)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(pid), QStringLiteral("--name"),
+             u'^' + QRegularExpression::escape(title) + u'$'});
+    p.waitForFinished(5000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Message boxes captioned with the program's name (the tray icon's window
+// carries that name too, but is no dialog).
+QStringList BoxesOf(qint64 pid)
+{
+    // Every window, mapped or not: a workspace change may hide a box that is
+    // still open. A closed box's window is gone.
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid),
+                  QStringLiteral("--name"), QStringLiteral("^Kestrova$")});
+    search.waitForFinished(5000);
+    QStringList boxes;
+    for (const QString &w :
+         QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        QProcess p;
+        p.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), w, QStringLiteral("_NET_WM_WINDOW_TYPE")});
+        p.waitForFinished(5000);
+        if (p.readAllStandardOutput().contains("_NET_WM_WINDOW_TYPE_DIALOG"))
+            boxes << w;
+    }
+    return boxes;
+}
+
+// Closed as the window manager's close button does; a box with only OK takes
+// that as OK.
+void CloseBox(const QString &window)
+{
+    QProcess::execute(QStringLiteral("wmctrl"),
+                      {QStringLiteral("-i"), QStringLiteral("-c"), window});
 }
 
 bool WaitFor(const std::function<bool()> &condition, int ms)
@@ -48,7 +96,7 @@ class StartupTest : public QObject
     QTemporaryDir m_home;
 
     // A private copy of the program with a private runtime and config area.
-    QProcess *Start(const QString &folder)
+    QProcess *Start(const QString &folder, const QStringList &wrapper = {})
     {
         auto *p = new QProcess(this);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -57,7 +105,12 @@ class StartupTest : public QObject
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("HOME"), m_home.path());
         p->setProcessEnvironment(env);
-        p->setProgram(folder + QStringLiteral("/Kestrova"));
+        if (wrapper.isEmpty()) {
+            p->setProgram(folder + QStringLiteral("/Kestrova"));
+        } else {
+            p->setProgram(wrapper.first());
+            p->setArguments(wrapper.mid(1) + QStringList{folder + QStringLiteral("/Kestrova")});
+        }
         p->start();
         return p;
     }
@@ -76,8 +129,9 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(Program()));
         QVERIFY(!qEnvironmentVariableIsEmpty("DISPLAY"));
         QDir(m_home.path()).mkpath(QStringLiteral("run"));
-        QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner |
+                                                                          QFileDevice::WriteOwner |
+                                                                          QFileDevice::ExeOwner);
     }
 
     void singleInstance_data()
@@ -97,7 +151,8 @@ private Q_SLOTS:
         QProcess *first = Start(folder);
         QVERIFY(first->waitForStarted());
         // The database appears beside the executable once the wait is over.
-        QVERIFY(WaitFor([&] { return QFile::exists(folder + QStringLiteral("/Kestrova.db3")); }, 10000));
+        QVERIFY(WaitFor([&] { return QFile::exists(folder + QStringLiteral("/Kestrova.db3")); },
+                        10000));
         QVERIFY(WaitFor([&] { return WindowsOf(first->processId()) > 0; }, 10000));
 
         // A second copy waits its second, finds the guard taken and leaves
@@ -152,6 +207,111 @@ private Q_SLOTS:
         QVERIFY(second->waitForFinished(4000));
         QVERIFY(QFile::exists(folder + u'/' + busy));
         Kill(first);
+    }
+
+private:
+    // The window appears and tells about the database in exactly one box,
+    // which, once closed, is not followed by another.
+    void ExpectWindowAndOneBox(QProcess *p)
+    {
+        QVERIFY(p->waitForStarted());
+        const qint64 pid = p->processId();
+        QVERIFY(WaitFor(
+            [&] { return !WindowsNamed(pid, QStringLiteral("Tallymoor 2.0")).isEmpty(); }, 30000));
+        QVERIFY(WaitFor([&] { return !BoxesOf(pid).isEmpty(); }, 10000));
+        QTest::qWait(1500);
+        const QStringList boxes = BoxesOf(pid);
+        QCOMPARE(boxes.size(), 1);
+        CloseBox(boxes.first());
+        QVERIFY(WaitFor([&] { return BoxesOf(pid).isEmpty(); }, 5000));
+        QTest::qWait(1500);
+        QCOMPARE(BoxesOf(pid).size(), 0);
+        QCOMPARE(p->state(), QProcess::Running);
+    }
+
+    QString CopyProgram(const QTemporaryDir &base)
+    {
+        const QString folder = base.filePath(QStringLiteral("kestrova"));
+        if (!QDir().mkpath(folder) || !QFile::copy(Program(), folder + QStringLiteral("/Kestrova")))
+            return QString();
+        return folder;
+    }
+
+private Q_SLOTS:
+    // Another program holds the database the whole time: the window still
+    // comes up and says so once, instead of a frozen start and a box per page.
+    void lockedDatabaseAtStart()
+    {
+        QTemporaryDir base;
+        const QString folder = CopyProgram(base);
+        QVERIFY(!folder.isEmpty());
+        LockHolder other;
+        QVERIFY(other.Hold(folder + QStringLiteral("/Kestrova.db3")));
+        QProcess *p = Start(folder);
+        ExpectWindowAndOneBox(p);
+        Kill(p);
+    }
+
+    // A damaged file: one message, not one per page.
+    void damagedDatabaseGivesOneMessage()
+    {
+        QTemporaryDir base;
+        const QString folder = CopyProgram(base);
+        QVERIFY(!folder.isEmpty());
+        QFile db(folder + QStringLiteral("/Kestrova.db3"));
+        QVERIFY(db.open(QIODevice::WriteOnly));
+        db.write(QByteArray(8192, 'k'));
+        db.close();
+        QProcess *p = Start(folder);
+        ExpectWindowAndOneBox(p);
+        Kill(p);
+        // Nothing was written over the user's file.
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        QCOMPARE(db.readAll(), QByteArray(8192, 'k'));
+    }
+
+    // A FIFO where config.ini belongs would hold start-up forever.
+    void fifoAsConfigStillShowsTheWindow()
+    {
+        QTemporaryDir base;
+        const QString folder = CopyProgram(base);
+        QVERIFY(!folder.isEmpty());
+        const QByteArray fifo = QFile::encodeName(folder + QStringLiteral("/config.ini"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QProcess *p = Start(folder);
+        QVERIFY(p->waitForStarted());
+        QVERIFY(WaitFor([&] { return WindowsOf(p->processId()) > 0; }, 30000));
+        Kill(p);
+    }
+
+    // The program's folder mounted read-only with the user's database in it:
+    // that database is used and said to be read-only; no empty one is made
+    // in the per-user folder.
+    void readOnlyFolderKeepsItsDatabase()
+    {
+        if (QProcess::execute(QStringLiteral("unshare"),
+                              {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+            QSKIP("needs a private mount namespace (unshare -m, as root)");
+        QTemporaryDir base;
+        const QString folder = CopyProgram(base);
+        QVERIFY(!folder.isEmpty());
+        // A first run makes and upgrades the database as usual.
+        QProcess *first = Start(folder);
+        QVERIFY(first->waitForStarted());
+        QVERIFY(WaitFor([&] { return WindowsOf(first->processId()) > 0; }, 30000));
+        Kill(first);
+        const QString db = folder + QStringLiteral("/Kestrova.db3");
+        QVERIFY(QFile::exists(db));
+
+        const QString script =
+            QStringLiteral("mount --bind -o ro \"$1\" \"$1\" && shift && exec \"$@\"");
+        QProcess *p =
+            Start(folder, {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"),
+                           QStringLiteral("-c"), script, QStringLiteral("sh"), folder});
+        ExpectWindowAndOneBox(p);
+        Kill(p);
+        QVERIFY(!QFile::exists(
+            m_home.filePath(QStringLiteral("data/Tallymoor/Kestrova/Kestrova.db3"))));
     }
 };
 

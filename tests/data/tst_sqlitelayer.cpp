@@ -1,4 +1,6 @@
 #include "CppSQLite3.h"
+#include "DatabaseProbe.h"
+#include "LockHolder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -97,7 +99,8 @@ private Q_SLOTS:
             q.ColumnText(QStringLiteral("name"));
             QFAIL("letter case must matter");
         } catch (const CppSQLite3Exception &e) {
-            QCOMPARE(e.Message(), QStringLiteral("CPPSQLITE_ERROR[1000]: Invalid field name requested"));
+            QCOMPARE(e.Message(),
+                     QStringLiteral("CPPSQLITE_ERROR[1000]: Invalid field name requested"));
         }
         QVERIFY_THROWS_EXCEPTION(CppSQLite3Exception, q.ColumnInt(3));
         q.Finalize();
@@ -105,7 +108,8 @@ private Q_SLOTS:
             q.Next();
             QFAIL("finalized query stepped");
         } catch (const CppSQLite3Exception &e) {
-            QCOMPARE(e.Message(), QStringLiteral("CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer"));
+            QCOMPARE(e.Message(),
+                     QStringLiteral("CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer"));
         }
     }
 
@@ -259,6 +263,74 @@ private Q_SLOTS:
         QCOMPARE(other.Execute(QStringLiteral("INSERT INTO B VALUES(?);"), {QStringLiteral("1")}),
                  SQLITE_BUSY);
         holder.Execute(QStringLiteral("COMMIT TRANSACTION;"));
+    }
+
+    // Connections made without a timeout of their own follow the program-wide
+    // setting; one that names its timeout keeps it.
+    void programWideBusyTimeout()
+    {
+        const QString path = Path(QStringLiteral("wide.db3"));
+        {
+            CppSQLite3DB db;
+            db.Open(path);
+            db.Execute(QStringLiteral("CREATE TABLE W (x TEXT);"));
+        }
+        LockHolder other;
+        QVERIFY(other.Hold(path));
+        QCOMPARE(CppSQLite3DB::DefaultBusyTimeout(), CppSQLite3DB::kBusyTimeoutMs);
+        CppSQLite3DB::SetDefaultBusyTimeout(100);
+        CppSQLite3DB db;
+        db.Open(path);
+        try {
+            db.QueryInt(QStringLiteral("SELECT count(*) FROM W;"));
+            QFAIL("read through an exclusive lock");
+        } catch (const CppSQLite3Exception &e) {
+            QCOMPARE(e.Code(), SQLITE_BUSY);
+            QVERIFY(e.IsBusy());
+        }
+        CppSQLite3DB::SetDefaultBusyTimeout(CppSQLite3DB::kBusyTimeoutMs);
+        // Once the other program lets go, the same connection reads again.
+        other.Release();
+        QCOMPARE(db.QueryInt(QStringLiteral("SELECT count(*) FROM W;")), 0);
+    }
+
+    // The first look at start: a held file, a damaged one and a good one.
+    void probe_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: a good database
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("code");
+        QTest::newRow("good") << QByteArray() << false << 0;
+        QTest::newRow("missing file is made") << QByteArray("-") << false << 0;
+        QTest::newRow("held by another program") << QByteArray() << true << int(SQLITE_BUSY);
+        QTest::newRow("not a database") << QByteArray(4096, 'x') << false << int(SQLITE_NOTADB);
+        // A real header with a broken page size.
+        QByteArray header("SQLite format 3");
+        header.append('\0');
+        header.append(QByteArray(4080, char(0xFF)));
+        QTest::newRow("damaged header") << header << false << int(SQLITE_NOTADB);
+    }
+    void probe()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, held);
+        QFETCH(int, code);
+        const QString path = Path(QStringLiteral("probe-%1.db3").arg(QTest::currentDataTag()));
+        if (content.isEmpty()) {
+            CppSQLite3DB db;
+            db.Open(path);
+            db.Execute(QStringLiteral("CREATE TABLE P (x TEXT);"));
+        } else if (content != "-") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        LockHolder other;
+        if (held)
+            QVERIFY(other.Hold(path));
+        const auto failure = ProbeDatabase(path, 100);
+        QCOMPARE(failure ? failure->Code() & 0xff : 0, code);
+        QCOMPARE(failure.has_value() && failure->IsBusy(), held);
     }
 
     void codeNames_data()

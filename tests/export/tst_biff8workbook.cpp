@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // A grid as the journal page hands it to the export: ten columns, row 0 the
@@ -56,6 +58,8 @@ private Q_SLOTS:
     void smallAndLargeStreams();
     void longGridContinuesOnFurtherSheets();
     void cellLimitsAndOverwrite();
+    void longTextIsCutBeforeAPair_data();
+    void longTextIsCutBeforeAPair();
     void unwritableFileIsReported_data();
     void unwritableFileIsReported();
     void saveReplacesExistingFile();
@@ -250,6 +254,55 @@ void TestBiff8Workbook::cellLimitsAndOverwrite()
     QCOMPARE(read.sheets[1].cells.value({2u, 1u}), QStringLiteral("second"));
     QCOMPARE(read.sheets[1].cells.value({65535u, 255u}), QStringLiteral("corner"));
     QCOMPARE(read.sheets[1].cells.size(), 2);
+}
+
+void TestBiff8Workbook::longTextIsCutBeforeAPair_data()
+{
+    const QString pair = QStringLiteral("😀"); // one character, two UTF-16 units
+    const int max = Biff8Cell::kMaxChars;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("short, untouched") << QStringLiteral("a😀b") << QStringLiteral("a😀b");
+    QTest::newRow("exactly at the limit, pair last")
+        << QString(max - 2, u'a') + pair << QString(max - 2, u'a') + pair;
+    QTest::newRow("pair across the limit")
+        << QString(max - 1, u'a') + pair + u'b' << QString(max - 1, u'a');
+    QTest::newRow("pair just inside the limit")
+        << QString(max - 2, u'a') + pair + u'b' << QString(max - 2, u'a') + pair;
+    QTest::newRow("wide text, pairs only") << pair.repeated(max) << pair.repeated(max / 2);
+    QTest::newRow("plain long text") << QString(max + 5, u'x') << QString(max, u'x');
+}
+
+void TestBiff8Workbook::longTextIsCutBeforeAPair()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    const QStringView cut = Biff8Cell::Kept(text);
+    QCOMPARE(cut.toString(), kept);
+    QVERIFY(cut.size() <= Biff8Cell::kMaxChars);
+    QVERIFY(cut.isEmpty() || !cut.back().isHighSurrogate());
+    QVERIFY(cut.toString().isValidUtf16());
+
+    // The written string carries the kept length (the reader used here gives
+    // up on strings this long, so the table entry's header is looked up).
+    Biff8Workbook book;
+    QVERIFY(book.Sheet(QStringLiteral("Sheet1"))->Cell(0, 0).SetString(text));
+    QTemporaryDir dir;
+    const QString file = Path(dir, QStringLiteral("cut.xls"));
+    QVERIFY(book.Save(file));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const bool wide = !kept.isEmpty() && std::any_of(kept.cbegin(), kept.cend(),
+                                                     [](QChar c) { return c.unicode() > 0xFF; });
+    auto header = [wide](qsizetype chars) {
+        QByteArray h;
+        h.append(char(chars & 0xFF)).append(char(chars >> 8)).append(char(wide ? 1 : 0));
+        return h;
+    };
+    QVERIFY(bytes.contains(header(kept.size())));
+    if (kept.size() != Biff8Cell::kMaxChars)
+        QVERIFY(!bytes.contains(header(Biff8Cell::kMaxChars)));
 }
 
 void TestBiff8Workbook::unwritableFileIsReported_data()

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void pressReachesHandler();
     void heldCombinationIsRefused();
     void unregisterReleasesTheGrab();
+    void queuedPressDiesWithTheHotkeys();
 
 private:
     static void Xdotool(const QStringList &args);
@@ -103,6 +104,38 @@ void TestX11Hotkeys::unregisterReleasesTheGrab()
     QVERIFY(!keys.Register(52001, mods, Qt::Key_2));
     helper.closeWriteChannel();
     QVERIFY(helper.waitForFinished(5000));
+}
+
+// Two presses queued before either is handled; the first one's action tears
+// the hotkeys down (as a workspace move ending the program does). The second
+// must not reach a handler whose owner is gone.
+void TestX11Hotkeys::queuedPressDiesWithTheHotkeys()
+{
+    struct Owner
+    {
+        QList<int> seen;
+    };
+    auto *owner = new Owner;
+    auto *keys = new GlobalHotkeys;
+    int calls = 0;
+    keys->SetHandler([&calls, &keys, &owner](int id) {
+        ++calls;
+        if (!owner)
+            return; // the fault: called after teardown
+        owner->seen.append(id);
+        delete keys;
+        keys = nullptr;
+        delete owner;
+        owner = nullptr;
+    });
+    QVERIFY(keys->Register(52010, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z));
+    // xdotool runs to its end before this thread looks at any event, so both
+    // presses are read and queued in one go.
+    Xdotool({u"key"_s, u"ctrl+shift+z"_s, u"ctrl+shift+z"_s});
+    QTRY_COMPARE(calls, 1);
+    QTest::qWait(300);
+    QCOMPARE(calls, 1);
+    QVERIFY(!keys);
 }
 
 QTEST_MAIN(TestX11Hotkeys)

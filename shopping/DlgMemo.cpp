@@ -84,11 +84,12 @@ void CDlgMemo::Build()
     m_content->setProperty("skinPassEnter", true);
 
     // Like the edit's change notice: every change of the title, typed or set,
-    // shows in the selected row at once.
+    // shows at once in the row of the open note (after a clear there is none,
+    // though the neighbour is selected).
     connect(m_title, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_book.SetTitle(text);
-        if (m_book.Selected() >= 0 && m_book.Selected() < m_list->GetItemCount())
-            m_list->SetItemText(m_book.Selected(), 0, text);
+        if (m_book.OpenRow() >= 0 && m_book.OpenRow() < m_list->GetItemCount())
+            m_list->SetItemText(m_book.OpenRow(), 0, text);
     });
     connect(m_content, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_showing)
@@ -109,8 +110,20 @@ void CDlgMemo::ShowRows()
         m_list->clearSelection();
 }
 
+void CDlgMemo::ShowTitles()
+{
+    for (int row = 0; row < m_book.Rows().size() && row < m_list->GetItemCount(); ++row) {
+        if (m_list->GetItemText(row, 0) != m_book.Rows()[row].title)
+            m_list->SetItemText(row, 0, m_book.Rows()[row].title);
+    }
+}
+
 void CDlgMemo::ShowFields()
 {
+    // A note in another encoding is only shown: edits could not be saved.
+    const bool readOnly = m_book.OpenRow() >= 0 && m_book.Encoding() != MemoEncoding::Gb18030;
+    m_title->setReadOnly(readOnly);
+    m_content->setReadOnly(readOnly);
     m_showing = true;
     if (m_title->text() != m_book.Title())
         m_title->setText(m_book.Title());
@@ -137,8 +150,11 @@ void CDlgMemo::OnOpen(int row)
     if (row < 0 || row >= m_book.Rows().size())
         return;
     m_book.Open(row);
+    ShowTitles();
     ShowFields();
     ShowButtons();
+    if (m_book.Encoding() != MemoEncoding::Gb18030)
+        Tell(MemoBook::NotGb18030Notice());
 }
 
 void CDlgMemo::OnNew()
@@ -155,10 +171,9 @@ void CDlgMemo::OnSave()
     const MemoBook::SaveResult result = m_book.Save();
     if (result == MemoBook::SaveResult::Nothing)
         return;
-    if (result == MemoBook::SaveResult::Saved) {
-        const int row = m_book.Selected();
-        m_list->SetItemText(row, 1, m_book.Rows()[row].path);
-    }
+    // A save may have renamed the note or made a new one at the top.
+    if (result == MemoBook::SaveResult::Saved)
+        ShowRows();
     Tell(MemoBook::MessageFor(result, m_book.TitleProblem()));
 }
 

@@ -36,6 +36,7 @@ protected:
 private:
     void Build();
     void ShowRows();
+    void ShowTitles();
     void ShowFields();
     void ShowButtons();
     void Tell(const QString &text);

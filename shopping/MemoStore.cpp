@@ -5,10 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextCodec>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace cartwyn {
 
@@ -18,6 +24,22 @@ QTextCodec *Gb18030()
 {
     static QTextCodec *const codec = QTextCodec::codecForName("GB18030");
     return codec;
+}
+
+// Temporary files of a save: hidden, with a name no note can have (a note
+// ends in ".txt") and of a fixed length, so a title as long as the file
+// system allows still has room for its temporary file.
+const QLatin1String kTempPrefix(".cartwyn-memo-");
+const QLatin1String kTempSuffix(".tmp");
+
+std::filesystem::path FsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+bool IsAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (uchar(c) & 0x80) == 0; });
 }
 
 } // namespace
@@ -102,9 +124,29 @@ QByteArray EncodeMemo(const QString &text)
     return Gb18030()->fromUnicode(crlf);
 }
 
-QString DecodeMemo(const QByteArray &bytes)
+QString DecodeMemo(const QByteArray &bytes, MemoEncoding *encoding)
 {
-    QString text = Gb18030()->toUnicode(bytes);
+    // GB18030 reads any byte string, replacing what it cannot map, and a
+    // UTF-8 file of Chinese text often passes as valid but garbled GB18030.
+    // Clean UTF-8 with non-ASCII bytes is therefore taken as UTF-8; GB18030
+    // counts only when the text gives back exactly the bytes it came from.
+    MemoEncoding found = MemoEncoding::Gb18030;
+    QString text;
+    if (IsAscii(bytes)) {
+        text = QString::fromLatin1(bytes);
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8.decode(bytes);
+        if (!utf8.hasError()) {
+            found = MemoEncoding::Utf8;
+        } else {
+            text = Gb18030()->toUnicode(bytes);
+            if (Gb18030()->fromUnicode(text) != bytes)
+                found = MemoEncoding::Unknown;
+        }
+    }
+    if (encoding)
+        *encoding = found;
     // Files written by the old page break lines with CR CR LF; every form
     // counts as one break.
     text.replace(QLatin1String("\r\r\n"), QLatin1String("\n"));
@@ -116,25 +158,56 @@ QString DecodeMemo(const QByteArray &bytes)
     return text;
 }
 
-QString ReadMemo(const QString &path)
+QString ReadMemo(const QString &path, MemoEncoding *encoding)
 {
+    if (encoding)
+        *encoding = MemoEncoding::Gb18030;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return DecodeMemo(file.readAll());
+    return DecodeMemo(file.readAll(), encoding);
 }
 
 bool WriteMemo(const QString &path, const QString &text, QString *error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    const QByteArray bytes = EncodeMemo(text);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    QFile temp;
+    for (int attempt = 0;; ++attempt) {
+        temp.setFileName(folder + u'/' + kTempPrefix +
+                         QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                  QLatin1Char('0')) +
+                         kTempSuffix);
+        if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!temp.exists() || attempt == 20) {
+            if (error)
+                *error = temp.errorString();
+            return false;
+        }
     }
-    return true;
+    const QByteArray bytes = EncodeMemo(text);
+    bool ok = temp.write(bytes) == bytes.size() && temp.flush() && ::fsync(temp.handle()) == 0;
+    QString problem = temp.errorString();
+    temp.close();
+    // A note keeps its permissions across saves.
+    if (ok && QFile::exists(path))
+        temp.setPermissions(QFile::permissions(path));
+    std::error_code ec;
+    if (ok) {
+        // Replaces the old note in one step: a crash leaves either the old
+        // text or the new one.
+        std::filesystem::rename(FsPath(temp.fileName()), FsPath(path), ec);
+        ok = !ec;
+        if (ec)
+            problem = QString::fromLocal8Bit(ec.message());
+    }
+    if (!ok) {
+        temp.remove();
+        if (error)
+            *error = problem;
+    }
+    return ok;
 }
 
 bool CreateMemoFile(const QString &path)
@@ -143,6 +216,38 @@ bool CreateMemoFile(const QString &path)
     QFile file(path);
     // ReadWrite creates a missing file and never empties an existing one.
     return file.open(QIODevice::ReadWrite);
+}
+
+bool CreateNewMemoFile(const QString &path, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+bool IsMemoTempName(const QString &fileName)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(kTempPrefix) + QStringLiteral("[0-9a-f]{8}") +
+        QRegularExpression::escape(kTempSuffix)));
+    return pattern.match(fileName).hasMatch();
+}
+
+int RemoveStaleMemoTemps(const QString &folder)
+{
+    const QDir dir(folder);
+    int removed = 0;
+    const QFileInfoList files =
+        dir.entryInfoList({kTempPrefix + u'*' + kTempSuffix}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &fi : files) {
+        if (!fi.isSymLink() && IsMemoTempName(fi.fileName()) && QFile::remove(fi.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace cartwyn

@@ -123,7 +123,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         using R = MemoBook::SaveResult;
         QTest::newRow("empty") << QString() << int(R::EmptyTitle) << u"备忘标题不能为空！"_qs;
-        QTest::newRow("duplicate") << u"other"_qs << int(R::DuplicateTitle) << u"备忘标题不能重复！"_qs;
+        QTest::newRow("duplicate")
+            << u"other"_qs << int(R::DuplicateTitle) << u"备忘标题不能重复！"_qs;
         QTest::newRow("slash") << u"../escape"_qs << int(R::BadTitle) << QString();
         QTest::newRow("inner slash") << u"a/b"_qs << int(R::BadTitle) << QString();
         QTest::newRow("backslash") << u"a\\b"_qs << int(R::BadTitle) << QString();
@@ -196,11 +197,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reopened");
         QTest::newRow("one line") << u"hello"_qs << QByteArray("hello") << u"hello\n"_qs;
-        QTest::newRow("several lines") << u"a\nb\n\nc"_qs << QByteArray("a\r\nb\r\n\r\nc")
-                                       << u"a\nb\n\nc\n"_qs;
+        QTest::newRow("several lines")
+            << u"a\nb\n\nc"_qs << QByteArray("a\r\nb\r\n\r\nc") << u"a\nb\n\nc\n"_qs;
         QTest::newRow("trailing break") << u"a\nb\n"_qs << QByteArray("a\r\nb\r\n") << u"a\nb\n"_qs;
-        QTest::newRow("chinese") << u"备忘\n购物"_qs
-                                 << QByteArray::fromHex("b1b8cdfc0d0ab9baceef") << u"备忘\n购物\n"_qs;
+        QTest::newRow("chinese") << u"备忘\n购物"_qs << QByteArray::fromHex("b1b8cdfc0d0ab9baceef")
+                                 << u"备忘\n购物\n"_qs;
         QTest::newRow("outside GBK") << u"😀"_qs << QByteArray::fromHex("9439fc36") << u"😀\n"_qs;
         QTest::newRow("empty") << QString() << QByteArray() << QString();
     }
@@ -239,8 +240,7 @@ private Q_SLOTS:
         QTest::newRow("LF") << QByteArray("a\nb") << u"a\nb\n"_qs;
         QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb\r\r\n\r\r\nc") << u"a\nb\n\nc\n"_qs;
         QTest::newRow("mixed") << QByteArray("a\r\r\nb\r\nc\nd") << u"a\nb\nc\nd\n"_qs;
-        QTest::newRow("gb18030")
-            << QByteArray::fromHex("b1b8cdfc0d0d0a") << u"备忘\n"_qs;
+        QTest::newRow("gb18030") << QByteArray::fromHex("b1b8cdfc0d0d0a") << u"备忘\n"_qs;
     }
     void lineBreaksOnRead()
     {
@@ -262,14 +262,97 @@ private Q_SLOTS:
         MemoBook book(m_folder);
         book.Load();
         book.Create(At(9, 0, 0, 1));
-        // A directory in the way: the note cannot be written under that name.
-        QDir().mkpath(m_folder + u"blocked.txt"_qs);
-        book.SetTitle(u"blocked"_qs);
+        // A directory in the way of the note's own file: its text cannot be
+        // put in place. (Another note's name is refused before any writing.)
+        const QString own = book.Rows().first().path;
+        QVERIFY(QFile::remove(own));
+        QVERIFY(QDir().mkpath(own));
         book.SetContent(u"x"_qs);
         const auto r = book.Save();
         QCOMPARE(r, MemoBook::SaveResult::WriteFailed);
         QVERIFY(MemoBook::MessageFor(r, book.TitleProblem()) != u"保存成功！"_qs);
-        QVERIFY(!QDir(m_folder).entryList({u"*.tmp"_qs, u"*~"_qs}, QDir::Files | QDir::Hidden).size());
+        QVERIFY(
+            !QDir(m_folder).entryList({u"*.tmp"_qs, u"*~"_qs}, QDir::Files | QDir::Hidden).size());
+    }
+
+    void encodingOfNoteFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QString>("content");
+        using E = MemoEncoding;
+        QTest::newRow("ascii") << QByteArray("tea\r\n") << int(E::Gb18030) << u"tea\n"_qs;
+        QTest::newRow("gb18030") << QByteArray::fromHex("b1b8cdfc0d0ab9baceef0d0a")
+                                 << int(E::Gb18030) << u"备忘\n购物\n"_qs;
+        QTest::newRow("gb18030 four bytes")
+            << QByteArray::fromHex("9439fc360d0a") << int(E::Gb18030) << u"😀\n"_qs;
+        // Breaks GB18030 at the line end.
+        QTest::newRow("utf-8, one character") << u"中\n"_qs.toUtf8() << int(E::Utf8) << u"中\n"_qs;
+        // Also valid GB18030, as garbage: the classic mix-up.
+        QTest::newRow("utf-8, two characters")
+            << u"中文"_qs.toUtf8() << int(E::Utf8) << u"中文\n"_qs;
+        QTest::newRow("utf-8 with BOM")
+            << QByteArray("\xEF\xBB\xBF") + u"购物"_qs.toUtf8() << int(E::Utf8) << u"购物\n"_qs;
+        QTest::newRow("neither") << QByteArray("a\xFF\xFE"
+                                               "b")
+                                 << int(E::Unknown) << QString();
+        QTest::newRow("gb18030 cut short")
+            << QByteArray::fromHex("b1b8cd") << int(E::Unknown) << QString();
+    }
+    void encodingOfNoteFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, encoding);
+        QFETCH(QString, content);
+        WriteBytes(m_folder + u"n.txt"_qs, bytes);
+        MemoBook book(m_folder);
+        book.Load();
+        book.Open(0);
+        QCOMPARE(int(book.Encoding()), encoding);
+        if (!content.isNull())
+            QCOMPARE(book.Content(), content);
+        const auto r = book.Save();
+        if (encoding == int(MemoEncoding::Gb18030)) {
+            QCOMPARE(r, MemoBook::SaveResult::Saved);
+            // Our own files come back as they were (line breaks aside).
+            QCOMPARE(ReadBytes(m_folder + u"n.txt"_qs).replace("\r\n", "\n"),
+                     QByteArray(bytes).replace("\r\n", "\n"));
+        } else {
+            QCOMPARE(r, MemoBook::SaveResult::NotGb18030);
+            QVERIFY(!MemoBook::MessageFor(r).isEmpty());
+            QCOMPARE(ReadBytes(m_folder + u"n.txt"_qs), bytes);
+        }
+        QCOMPARE(FilesIn(m_folder), QStringList{u"n.txt"_qs});
+    }
+
+    void staleSaveFilesGoAtStart()
+    {
+        WriteBytes(m_folder + u".cartwyn-memo-0123abcd.tmp"_qs, "half a note");
+        WriteBytes(m_folder + u".cartwyn-memo-ffffffff.tmp"_qs, "");
+        // Look-alikes are the user's and stay.
+        const QStringList kept{u".cartwyn-memo-0123ABCD.tmp"_qs,
+                               u".cartwyn-memo-0123abc.tmp"_qs,
+                               u".cartwyn-memo-0123abcd.tmp.txt"_qs,
+                               u"a.txt"_qs,
+                               u"a.txt.AbCdEf"_qs,
+                               u"cartwyn-memo-0123abcd.tmp"_qs};
+        for (const QString &name : kept)
+            WriteBytes(m_folder + name, "mine");
+        QVERIFY(QDir().mkpath(m_folder + u".cartwyn-memo-deadbeef.tmp"_qs));
+        QVERIFY(IsMemoTempName(u".cartwyn-memo-0123abcd.tmp"_qs));
+
+        MemoBook book(m_folder);
+        book.Load();
+        QStringList sorted = kept;
+        sorted.sort();
+        QCOMPARE(FilesIn(m_folder), sorted);
+        QVERIFY(QFileInfo(m_folder + u".cartwyn-memo-deadbeef.tmp"_qs).isDir());
+        QCOMPARE(book.Rows().size(), 2); // a.txt and the look-alike ending in .txt
+        // Saving leaves no temporary file behind.
+        book.Open(1);
+        book.SetContent(u"x"_qs);
+        QCOMPARE(book.Save(), MemoBook::SaveResult::Saved);
+        QCOMPARE(FilesIn(m_folder), sorted);
     }
 
     void clearSelectsTheNeighbour_data()

@@ -24,6 +24,7 @@ struct BoxCatcher
 {
     QString caption;
     QString text;
+    QStringList texts;
     int count = 0;
     QTimer timer;
 
@@ -34,6 +35,7 @@ struct BoxCatcher
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 caption = box->windowTitle();
                 text = box->text();
+                texts << text;
                 ++count;
                 box->accept();
             }
@@ -57,6 +59,48 @@ class TestMemoPage : public QObject
     CGdipButton *Button(int id) { return m_page->findChild<CGdipButton *>(QString::number(id)); }
     QLineEdit *Title() { return m_page->findChild<QLineEdit *>(u"1007"_qs); }
     QPlainTextEdit *Content() { return m_page->findChild<QPlainTextEdit *>(u"1006"_qs); }
+
+    void ClickRow(int row)
+    {
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
+                          List()->visualItemRect(List()->item(row, 0)).center());
+    }
+    QStringList Titles()
+    {
+        QStringList titles;
+        for (int row = 0; row < List()->GetItemCount(); ++row)
+            titles << List()->GetItemText(row, 0);
+        return titles;
+    }
+    QByteArray Bytes(const QString &name)
+    {
+        QFile f(m_folder + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+    void WriteNote(const QString &name, const QByteArray &bytes)
+    {
+        QDir().mkpath(m_folder);
+        QFile f(m_folder + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Sets the title field as typing does: select all, then type.
+    void TypeTitle(const QString &title)
+    {
+        Title()->setFocus();
+        Title()->selectAll();
+        if (title.isEmpty())
+            QTest::keyClick(Title(), Qt::Key_Delete);
+        else
+            QTest::keyClicks(Title(), title);
+    }
+    QString SaveAndAnswer()
+    {
+        BoxCatcher box;
+        QTest::mouseClick(Button(1008), Qt::LeftButton);
+        [&] { QTRY_COMPARE(box.count, 1); }();
+        return box.text;
+    }
 
     void MakePage()
     {
@@ -92,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(List()->GetItemCount(), 0);
 
         const QImage img = m_page->grab().toImage();
-        QCOMPARE(img.pixelColor(400, 10), QColor(0x69, 0xA1, 0xBF)); // page 0xBFA169
+        QCOMPARE(img.pixelColor(400, 10), QColor(0x69, 0xA1, 0xBF));  // page 0xBFA169
         QCOMPARE(img.pixelColor(100, 300), QColor(0x4C, 0x55, 0x59)); // list 0x59554C
     }
 
@@ -165,6 +209,150 @@ private Q_SLOTS:
             QCOMPARE(box.text, message);
         QCOMPARE(QDir(m_folder).entryList(QDir::Files), (QStringList{u"a.txt"_qs, u"b.txt"_qs}));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+    }
+
+    // After a clear the neighbour is selected but the fields are no note's:
+    // what is typed there never reaches it.
+    void saveAfterClear_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("new title")
+            << u"d"_qs << u"保存成功！"_qs << QStringList{u"d"_qs, u"a"_qs, u"c"_qs};
+        QTest::newRow("the neighbour's title")
+            << u"c"_qs << u"备忘标题不能重复！"_qs << QStringList{u"a"_qs, u"c"_qs};
+        QTest::newRow("no title") << QString() << u"备忘标题不能为空！"_qs
+                                  << QStringList{u"a"_qs, u"c"_qs};
+    }
+    void saveAfterClear()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QStringList, titles);
+        for (const char *n : {"a", "b", "c"})
+            WriteNote(QString::fromLatin1(n) + u".txt"_qs, n);
+        MakePage();
+        ClickRow(1);
+        QCOMPARE(Title()->text(), u"b"_qs);
+        QTest::mouseClick(Button(1009), Qt::LeftButton);
+        QCOMPARE(List()->GetSelectedRow(), 1);
+        QCOMPARE(Titles(), (QStringList{u"a"_qs, u"c"_qs})); // c keeps its title
+        QVERIFY(Title()->text().isEmpty());
+
+        TypeTitle(title);
+        QTest::keyClicks(Content(), u"new text"_qs);
+        QCOMPARE(Titles(), (QStringList{u"a"_qs, u"c"_qs}));
+        QCOMPARE(SaveAndAnswer(), message);
+        QCOMPARE(Titles(), titles);
+        QCOMPARE(Bytes(u"a.txt"_qs), QByteArray("a"));
+        QCOMPARE(Bytes(u"c.txt"_qs), QByteArray("c"));
+        QStringList files;
+        for (const QString &t : titles)
+            files << t + u".txt"_qs;
+        files.sort();
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), files);
+        if (message == u"保存成功！"_qs) {
+            QCOMPARE(Bytes(title + u".txt"_qs), QByteArray("new text"));
+            // The new note is the open one: a second save changes it only.
+            QCOMPARE(List()->GetSelectedRow(), 0);
+            QTest::keyClicks(Content(), u"!"_qs);
+            QCOMPARE(SaveAndAnswer(), u"保存成功！"_qs);
+            QCOMPARE(Bytes(title + u".txt"_qs), QByteArray("new text!"));
+            QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), files);
+        }
+    }
+
+    // Another note's file is never written over: not through a title typed
+    // for a note and left unsaved, not through a file the list does not show.
+    void saveUnderAnotherNotesName_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a's title, a retitled unsaved") << u"a"_qs << u"备忘标题不能重复！"_qs;
+        QTest::newRow("a file made after start")
+            << u"late"_qs << u"已有名为“late.txt”的文件，备忘不能保存在这个标题下！"_qs;
+        QTest::newRow("a folder of that name")
+            << u"dir"_qs << u"已有名为“dir.txt”的文件，备忘不能保存在这个标题下！"_qs;
+    }
+    void saveUnderAnotherNotesName()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        WriteNote(u"a.txt"_qs, "text of a");
+        WriteNote(u"b.txt"_qs, "text of b");
+        MakePage();
+        WriteNote(u"late.txt"_qs, "made later");
+        QVERIFY(QDir().mkpath(m_folder + u"dir.txt"_qs));
+
+        ClickRow(0);
+        TypeTitle(u"x"_qs);
+        QCOMPARE(Titles(), (QStringList{u"x"_qs, u"b"_qs}));
+        ClickRow(1);
+        // Leaving a without saving drops the typed title.
+        QCOMPARE(Titles(), (QStringList{u"a"_qs, u"b"_qs}));
+        QCOMPARE(Title()->text(), u"b"_qs);
+        TypeTitle(title);
+        QCOMPARE(SaveAndAnswer(), message);
+        QCOMPARE(Bytes(u"a.txt"_qs), QByteArray("text of a"));
+        QCOMPARE(Bytes(u"b.txt"_qs), QByteArray("text of b"));
+        QCOMPARE(Bytes(u"late.txt"_qs), QByteArray("made later"));
+        QVERIFY(QFileInfo(m_folder + u"dir.txt"_qs).isDir());
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{u"a.txt"_qs, u"b.txt"_qs, u"late.txt"_qs}));
+
+        // b saved under a free title is renamed, a untouched.
+        TypeTitle(u"b2"_qs);
+        QCOMPARE(SaveAndAnswer(), u"保存成功！"_qs);
+        QCOMPARE(Titles(), (QStringList{u"a"_qs, u"b2"_qs}));
+        QCOMPARE(Bytes(u"b2.txt"_qs), QByteArray("text of b\r\n")); // lines as read
+        QCOMPARE(Bytes(u"a.txt"_qs), QByteArray("text of a"));
+        QVERIFY(!QFile::exists(m_folder + u"b.txt"_qs));
+    }
+
+    // A note file in another encoding is shown, said so, and never rewritten.
+    void noteInAnotherEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("utf-8") << u"牛奶\n鸡蛋\n面包"_qs.toUtf8() << u"牛奶\n鸡蛋\n面包\n"_qs;
+        QTest::newRow("utf-8, valid gb18030 too") << u"中文"_qs.toUtf8() << u"中文\n"_qs;
+        QTest::newRow("neither") << QByteArray("tea\xFF\r\n") << QString();
+    }
+    void noteInAnotherEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        WriteNote(u"copied.txt"_qs, bytes);
+        WriteNote(u"own.txt"_qs, QByteArray::fromHex("b1b8cdfc"));
+        MakePage();
+        {
+            BoxCatcher box;
+            ClickRow(0);
+            QTRY_COMPARE(box.count, 1);
+            QCOMPARE(box.caption, u"Cartwyn"_qs);
+            QCOMPARE(box.text, u"这条备忘不是 GB18030 编码的文件，只能查看，不能保存！"_qs);
+        }
+        if (!shown.isNull())
+            QCOMPARE(Content()->toPlainText(), shown);
+        QVERIFY(Content()->isReadOnly());
+        QVERIFY(Title()->isReadOnly());
+        QCOMPARE(SaveAndAnswer(), u"这条备忘不是 GB18030 编码的文件，只能查看，不能保存！"_qs);
+        QCOMPARE(Bytes(u"copied.txt"_qs), bytes);
+        QCOMPARE(Titles(), (QStringList{u"copied"_qs, u"own"_qs}));
+
+        // The notes' own encoding opens without a word and can be edited.
+        BoxCatcher box;
+        ClickRow(1);
+        QCOMPARE(Content()->toPlainText(), u"备忘\n"_qs);
+        QVERIFY(!Content()->isReadOnly());
+        QVERIFY(!Title()->isReadOnly());
+        QTest::qWait(50);
+        QCOMPARE(box.count, 0);
+        // After a clear the fields take a new note again.
+        QTest::mouseClick(Button(1009), Qt::LeftButton);
+        QVERIFY(!Content()->isReadOnly());
+        QCOMPARE(Bytes(u"copied.txt"_qs), bytes);
     }
 
     void clearingTheLastNoteDisablesSaveAndClear()

@@ -563,7 +563,7 @@ void TestOrganiserLogic::scanReadsOnlyWhatCanBeAShortcut()
     const QByteArray head = "[InternetShortcut]\r\nURL=http://";
     WriteFile(root + u"/plain.url"_s, head + "plain/\r\n");
     // Padded after the address: 64 KiB still counts, one byte more does not.
-    const auto padded = [&](const char *host, qsizetype size) {
+    const auto padded = [&](const char *host, qsizetype size) -> QByteArray {
         QByteArray text = head + host + "/\r\n";
         return text + QByteArray(size - text.size(), ' ');
     };

@@ -392,39 +392,49 @@ void TestOrganiserPages::deleteOnEmptyRow()
 void TestOrganiserPages::editDialogOfMissingRecord_data()
 {
     QTest::addColumn<int>("page");
-    QTest::addColumn<bool>("deletedSinceLoad"); // else an empty row
+    QTest::addColumn<int>("when"); // 0 an empty row, 1 deleted since the load, 2 while open
     for (int page : {0, 1, 2}) {
         const char *name = page == 0 ? "notes" : page == 1 ? "contacts" : "sites";
-        QTest::addRow("%s, empty row", name) << page << false;
-        QTest::addRow("%s, deleted record", name) << page << true;
+        QTest::addRow("%s, empty row", name) << page << 0;
+        QTest::addRow("%s, deleted since the load", name) << page << 1;
+        QTest::addRow("%s, deleted while open", name) << page << 2;
     }
 }
 
 void TestOrganiserPages::editDialogOfMissingRecord()
 {
     QFETCH(int, page);
-    QFETCH(bool, deletedSinceLoad);
+    QFETCH(int, when);
     const RecordGridDef &def = GridDef(KindOf(page));
     InsertRecord(def, QStringList(def.editFields.size(), u"v"_s), DatabasePath());
     QWidget host;
     RecordPage *p = MakePage(page, &host);
-    if (deletedSinceLoad)
+    if (when == 1)
         Exec(u"delete from "_s + def.table);
-    p->Grid()->MakeCurrent(deletedSinceLoad ? 1 : 3);
-    // An edit dialog that opens anyway gets a text typed and is saved.
-    ModalAnswerer answer([](QDialog *w) {
+    p->Grid()->MakeCurrent(when == 0 ? 3 : 1);
+    // A dialog that opens gets a text typed and is saved.
+    bool closedAfterSave = false;
+    ModalAnswerer answer([&](QDialog *w) {
+        if (when == 2)
+            Exec(u"delete from "_s + def.table);
         for (QLineEdit *line : w->findChildren<QLineEdit *>())
             line->setText(u"x"_s);
         QTest::mouseClick(Find<QWidget>(w, 1010), Qt::LeftButton);
+        closedAfterSave = !w->isVisible() && !static_cast<RecordDialog *>(w)->Saved();
         w->reject();
     });
     QTest::mouseClick(Find<QWidget>(p, 1041), Qt::LeftButton);
-    QCOMPARE(answer.seen, QStringList{u"提示: 该记录不存在！"_s});
+    QStringList expected{u"提示: 该记录不存在！"_s};
+    if (when == 2) {
+        expected.prepend(page == 0 ? u"3141"_s : page == 1 ? u"3140"_s : u"3147"_s);
+        QVERIFY(closedAfterSave);
+    }
+    QCOMPARE(answer.seen, expected);
     CppSQLite3DB db;
     db.Open(DatabasePath());
-    QCOMPARE(db.QueryInt(u"select count(*) from "_s + def.table), deletedSinceLoad ? 0 : 1);
+    QCOMPARE(db.QueryInt(u"select count(*) from "_s + def.table), when == 0 ? 1 : 0);
     QCOMPARE(db.QueryInt(u"select count(*) from "_s + def.table + u" where CategoryName='v'"_s),
-             deletedSinceLoad ? 0 : 1);
+             when == 0 ? 1 : 0);
 }
 
 void TestOrganiserPages::editAfterFailedReadNeverSaves_data()

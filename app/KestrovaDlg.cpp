@@ -147,10 +147,17 @@ skin::HitArea CKestrovaDlg::NcHitTest(QPoint) const
     return skin::HitArea::Client; // never resized from the edges
 }
 
-bool CKestrovaDlg::FilterKey(QWidget *, QKeyEvent *event)
+bool CKestrovaDlg::FilterKey(QWidget *receiver, QKeyEvent *event)
 {
-    const int key = event->key();
-    return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+    // Esc and Enter never reach the pages, except a widget that asks for them
+    // (the category list's in-place editor commits on Enter, cancels on Esc).
+    if (event->key() == Qt::Key_Escape) {
+        for (QWidget *w = receiver; w && w != this; w = w->parentWidget())
+            if (w->property("skinPassEscape").toBool())
+                return false;
+        return true;
+    }
+    return CDlgBase::FilterKey(receiver, event);
 }
 
 void CKestrovaDlg::showEvent(QShowEvent *event)

@@ -1,7 +1,8 @@
 // CKestrovaDlg: Kestrova's main window on the skinned frame. No taskbar
 // button (skip-taskbar state), the tray icon is the way back; the caption
-// buttons hide it; Esc and Enter never reach its pages; the edges do not
-// resize it. Loads the outside library "kestrovadesktop" when present.
+// buttons hide it; Esc and Enter never reach its pages (a widget with the
+// dynamic property "skinPassEnter" or "skinPassEscape" = true gets that key);
+// the edges do not resize it. Loads the outside library "kestrovadesktop" when present.
 #pragma once
 
 #include "DesktopHookLibrary.h"

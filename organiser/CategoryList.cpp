@@ -97,8 +97,10 @@ void CategoryList::BeginEdit()
     scrollToItem(item(m_editRow, 0));
     m_editor = new QLineEdit(viewport());
     m_editor->setObjectName(u"CategoryEditor"_s);
-    // The frame swallows Enter; the editor needs it to finish.
+    // The main window swallows Enter and Esc; the editor needs them to
+    // commit and to cancel.
     m_editor->setProperty("skinPassEnter", true);
+    m_editor->setProperty("skinPassEscape", true);
     m_editor->setFont(ListFont());
     m_editor->setText(GetItemText(m_editRow, 0));
     m_editor->setGeometry(visualRect(model()->index(m_editRow, 0)));
@@ -114,9 +116,12 @@ bool CategoryList::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_editor) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-                // Ending by any key ends the same way: with the typed text.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 QTimer::singleShot(0, this, &CategoryList::EndEdit);
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                QTimer::singleShot(0, this, &CategoryList::CancelEdit);
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
@@ -126,17 +131,29 @@ bool CategoryList::eventFilter(QObject *watched, QEvent *event)
     return CListCtrlCl::eventFilter(watched, event);
 }
 
+void CategoryList::CloseEditor()
+{
+    m_editor->removeEventFilter(this);
+    m_editor->hide();
+    m_editor->deleteLater();
+    m_editor = nullptr;
+    m_editRow = -1;
+}
+
+void CategoryList::CancelEdit()
+{
+    // The entry keeps its name: it was never changed while editing.
+    if (m_editor)
+        CloseEditor();
+}
+
 void CategoryList::EndEdit()
 {
     if (!m_editor)
         return;
     const QString newName = m_editor->text();
     const int row = m_editRow;
-    m_editor->removeEventFilter(this);
-    m_editor->hide();
-    m_editor->deleteLater();
-    m_editor = nullptr;
-    m_editRow = -1;
+    CloseEditor();
 
     const QString oldName = row >= 0 && row < m_entries.size() ? m_entries.at(row).name : QString();
     switch (DecideCategoryEdit(m_entries, row, newName)) {

@@ -1,7 +1,8 @@
 // The category list along a record page's left edge: every category of the
 // kind in creation order and the add entry "+". A click filters the page's
 // grid; a double click edits the entry in place, and the end of that edit
-// renames, adds or (after a question) deletes the category.
+// (Enter, or the editor losing the focus) renames, adds or (after a
+// question) deletes the category; Esc cancels it and keeps the name.
 #pragma once
 
 #include "CategoryStore.h"
@@ -26,6 +27,7 @@ public:
     void ClickSelected();
     void BeginEdit();
     void EndEdit();
+    void CancelEdit();
     QLineEdit *Editor() const { return m_editor; }
 
     // The question and notice boxes ("提示"); tests replace them.
@@ -38,6 +40,7 @@ protected:
 
 private:
     void AppendEntry(const CategoryEntry &entry);
+    void CloseEditor();
     QList<int> SelectedRows() const;
 
     RecordKind m_kind;

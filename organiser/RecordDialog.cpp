@@ -6,6 +6,7 @@
 #include "DbErrorBox.h"
 #include "GdipButton.h"
 #include "KestrovaIds.h"
+#include "RecordGrid.h"
 #include "RecordStore.h"
 #include "XColorStatic.h"
 
@@ -20,6 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor kDialogBack(218, 225, 230);
+const QString kRecordMissing = u"该记录不存在！"_s;
 
 QDateTime ParseMemoTime(const QString &text)
 {
@@ -113,15 +115,19 @@ RecordDialog::RecordDialog(RecordKind kind, int dialogId, const QString &caption
     save->setGeometry(size.width() - 2 * 63 - 28, size.height() - 24 - 14, 63, 24);
     cancel->setGeometry(size.width() - 63 - 20, size.height() - 24 - 14, 63, 24);
     connect(save, &QAbstractButton::clicked, this, &RecordDialog::Save);
+    m_save = save;
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
 
     Load();
+    m_save->setEnabled(CanSave());
 }
 
 void RecordDialog::Load()
 {
     QString category;
     if (IsEdit()) {
+        // Empty fields must never be saved over a record that was not read.
+        m_readState = ReadState::Missing;
         try {
             if (const auto record = ReadRecord(m_def, *m_editId, DatabasePath())) {
                 for (int i = 0; i < m_fields.size() && i < m_def.editFields.size() - 1; ++i) {
@@ -137,15 +143,32 @@ void RecordDialog::Load()
                     }
                 }
                 category = record->value(u"CategoryName"_s);
+                m_readState = ReadState::Read;
             }
         } catch (const CppSQLite3Exception &e) {
-            ShowDbError(this, e);
+            m_readState = ReadState::Failed;
+            m_readError = e.Message();
         }
     }
     const QStringList choices = CategoryChoices(m_def.kind, DatabasePath());
     m_category->addItems(choices);
     m_category->setCurrentIndex(IsEdit() ? CategoryChoiceIndex(choices, category)
                                          : (choices.isEmpty() ? -1 : 0));
+}
+
+int RecordDialog::exec()
+{
+    switch (m_readState) {
+    case ReadState::Read:
+        return QDialog::exec();
+    case ReadState::Failed:
+        ShowDbError(parentWidget(), m_readError);
+        break;
+    case ReadState::Missing:
+        ShowNotice(parentWidget(), kRecordMissing);
+        break;
+    }
+    return QDialog::Rejected;
 }
 
 QStringList RecordDialog::Values() const
@@ -165,15 +188,24 @@ QStringList RecordDialog::Values() const
 
 void RecordDialog::Save()
 {
+    if (!CanSave())
+        return;
     try {
-        if (IsEdit())
-            UpdateRecord(m_def, Values(), *m_editId, DatabasePath());
-        else
+        if (IsEdit()) {
+            if (!UpdateRecord(m_def, Values(), *m_editId, DatabasePath())) {
+                // Deleted while the dialog was open: nothing was saved.
+                ShowNotice(this, kRecordMissing);
+                reject();
+                return;
+            }
+        } else {
             InsertRecord(m_def, Values(), DatabasePath());
+        }
     } catch (const CppSQLite3Exception &e) {
+        // Stay open with the typed input: the user may try again.
         ShowDbError(this, e);
+        return;
     }
-    // The list is reloaded either way and shows what the database holds.
     m_saved = true;
     accept();
 }

@@ -7,6 +7,7 @@
 #include "RecordGrid.h"
 
 #include <QComboBox>
+#include <QEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -33,13 +34,16 @@ void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList
 
     m_searchKind = new QComboBox(this);
     m_searchKind->setObjectName(QString::number(kid::IDC_ORG_SEARCH_KIND));
-    m_searchKind->setGeometry(357, 2, 63, 24);
     m_searchKind->addItems(searchKinds);
     m_searchKind->setCurrentIndex(0);
+    PlaceSearchKind();
 
     m_searchBox = new CEditWithButton(this);
     m_searchBox->setObjectName(QString::number(kid::IDC_ORG_SEARCH));
     m_searchBox->SetupSearchBox();
+    // The box is its pictures; a style sheet of a page's container (a tab
+    // widget) would otherwise paint a plain field over them.
+    m_searchBox->setStyleSheet(u"QLineEdit { background: transparent; border: none; }"_s);
     m_searchBox->move(420, 2);
     connect(m_searchBox, &QLineEdit::textChanged, this, &RecordPage::OnSearchChanged);
     connect(m_searchBox, &CEditWithButton::ButtonClicked, this, &RecordPage::OnSearchClear);
@@ -54,6 +58,21 @@ void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList
     m_categories = new CategoryList(m_kind, m_grid, singleSelection, this);
     m_categories->setGeometry(places.list);
     m_categories->Fill();
+}
+
+void RecordPage::PlaceSearchKind()
+{
+    // 63 pixels wide, ending where the search box starts; wider to the left
+    // when a kind's name would not fit (a cut "网站名称" reads as another word).
+    const int width = std::max(63, m_searchKind->sizeHint().width());
+    m_searchKind->setGeometry(420 - width, 2, width, 24);
+}
+
+void RecordPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_searchKind)
+        PlaceSearchKind();
 }
 
 void RecordPage::OnSearchChanged()

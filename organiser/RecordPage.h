@@ -41,6 +41,9 @@ protected:
                bool singleSelection);
     virtual bool RunAddDialog() = 0;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+    void PlaceSearchKind();
 
     RecordKind m_kind;
     Places m_places;

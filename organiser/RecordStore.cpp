@@ -32,7 +32,7 @@ void InsertRecord(const RecordGridDef &def, const QStringList &values, const QSt
     db.Close();
 }
 
-void UpdateRecord(const RecordGridDef &def, const QStringList &values, const QString &id,
+bool UpdateRecord(const RecordGridDef &def, const QStringList &values, const QString &id,
                   const QString &databasePath)
 {
     QStringList sets;
@@ -42,7 +42,9 @@ void UpdateRecord(const RecordGridDef &def, const QStringList &values, const QSt
     db.Open(databasePath);
     ExecuteWrite(db, u"update "_s + def.table + u" set "_s + sets.join(u',') + u" where ID=?"_s,
                  values + QStringList{id});
+    const bool changed = sqlite3_changes(db.Handle()) > 0;
     db.Close();
+    return changed;
 }
 
 std::optional<QHash<QString, QString>> ReadRecord(const RecordGridDef &def, const QString &id,

@@ -14,6 +14,9 @@ namespace {
 
 // The address buffer of a shortcut reader holds 1023 characters.
 constexpr int kMaxAddressChars = 1023;
+// No Internet shortcut comes near this size; anything larger is not one, and
+// reading it whole would only stall the scan.
+constexpr qint64 kMaxShortcutBytes = 64 * 1024;
 
 struct Scan
 {
@@ -58,6 +61,10 @@ QString ShortcutName(const QString &filePath)
 
 QString ReadShortcutAddress(const QString &filePath)
 {
+    // Only regular files: opening a FIFO or a device would block for good.
+    const QFileInfo info(filePath);
+    if (!info.isFile() || info.size() > kMaxShortcutBytes)
+        return QString();
     return PrivateProfile::GetString(u"InternetShortcut"_s, u"URL"_s, QString(), filePath,
                                      kMaxAddressChars);
 }

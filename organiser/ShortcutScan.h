@@ -18,10 +18,12 @@ struct ShortcutEntry
 // (".url"); four characters or fewer give the empty name.
 QString ShortcutName(const QString &filePath);
 // Value of URL in section InternetShortcut, at most 1023 characters, raw.
+// Empty for anything but a regular file of at most 64 KiB (a FIFO, a device,
+// a socket or a large file is never opened).
 QString ReadShortcutAddress(const QString &filePath);
 
 // Scans the tree below folder depth first, in the order the file system
-// lists each folder, reading every file. The result is in list order: the
+// lists each folder, reading every file that can be a shortcut. The result is in list order: the
 // shortcut found last comes first. progress(filesSeen) is called now and
 // then; when it returns false the scan stops and *cancelled is set.
 // A folder reached twice (through a link) is scanned once.

@@ -1,7 +1,9 @@
 // Kestrova's main window offscreen: its pages and containers, page
-// switching, the caption buttons hiding it, Esc/Enter, no edge sizing, the
+// switching, the caption buttons hiding it, Esc/Enter (and the category
+// editor that takes them), no edge sizing, the
 // tray icon's menu and clicks, and the outside desktop library's call order.
 #include "CategoryList.h"
+#include "CategoryStore.h"
 #include "CppSQLite3.h"
 #include "DataFolderFixture.h"
 #include "DesktopHookLibrary.h"
@@ -106,6 +108,7 @@ private Q_SLOTS:
     void navigationSwitchesPagesInOrder();
     void captionButtonsHide();
     void escAndEnterAreSwallowed();
+    void categoryEditorTakesEnterAndEsc();
     void edgesDoNotResize();
     void trayMenuAndClicks();
     void exitEndsAndRemovesIcon();
@@ -237,6 +240,46 @@ void KestrovaWindowTest::escAndEnterAreSwallowed()
     QVERIFY(w.isVisible());
     QTest::keyClicks(edit, QStringLiteral("ok"));
     QCOMPARE(edit->text(), QStringLiteral("ok"));
+}
+
+void KestrovaWindowTest::categoryEditorTakesEnterAndEsc()
+{
+    CKestrovaDlg w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy ended(&w, &CDlgBase::DialogEnded);
+    CategoryList *list = w.m_dlgMemo->Categories();
+    const QString old = list->GetItemText(0, 0);
+    const auto stored = [] {
+        QStringList names;
+        for (const CategoryEntry &e : FillCategories(RecordKind::Memo, DatabasePath()))
+            names.append(e.name);
+        return names;
+    };
+    const QStringList before = stored();
+    // Types a new name into the entry's editor and ends with the key.
+    const auto edit = [&](const QString &text, Qt::Key key) {
+        list->selectRow(0);
+        list->BeginEdit();
+        QVERIFY(list->Editor());
+        list->Editor()->setText(text);
+        QTest::keyClick(list->Editor(), key);
+        QTRY_VERIFY(!list->Editor());
+    };
+    edit(QStringLiteral("改了"), Qt::Key_Escape);
+    QCOMPARE(list->GetItemText(0, 0), old);
+    QCOMPARE(stored(), before);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        const QString name =
+            key == Qt::Key_Return ? QStringLiteral("工作") : QStringLiteral("生活");
+        edit(name, key);
+        QCOMPARE(list->GetItemText(0, 0), name);
+        QCOMPARE(stored().first(), name);
+    }
+    edit(old, Qt::Key_Return);
+    QCOMPARE(stored(), before);
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(w.isVisible());
 }
 
 void KestrovaWindowTest::edgesDoNotResize()

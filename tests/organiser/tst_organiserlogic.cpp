@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(RecordKind)
@@ -86,6 +88,7 @@ private Q_SLOTS:
     void shortcutNames_data();
     void shortcutNames();
     void shortcutValues();
+    void scanReadsOnlyWhatCanBeAShortcut();
     void scanCancelsAndSurvivesLoops();
     void importKeepsQuotesAndDuplicates();
     void openButtonAddress_data();
@@ -273,7 +276,7 @@ void TestOrganiserLogic::quotesRoundTrip()
     for (int i = 0; i < def.editFields.size(); ++i)
         QCOMPARE(read->value(def.editFields.at(i)), values.at(i));
     values[0] = u"'\"'"_s;
-    UpdateRecord(def, values, id, m_db);
+    QVERIFY(UpdateRecord(def, values, id, m_db));
     QCOMPARE(ReadRecord(def, id, m_db)->value(def.editFields.at(0)), u"'\"'"_s);
 }
 
@@ -281,8 +284,10 @@ void TestOrganiserLogic::readMissingRecord()
 {
     QVERIFY(!ReadRecord(GridDef(RecordKind::Memo), u"999"_s, m_db).has_value());
     QVERIFY(!ReadRecord(GridDef(RecordKind::Memo), QString(), m_db).has_value());
-    // Saving an edit of no record changes nothing.
-    UpdateRecord(GridDef(RecordKind::Memo), {u"a"_s, u"b"_s, u"c"_s, u"d"_s}, QString(), m_db);
+    // Saving an edit of no record changes nothing, and says so.
+    for (const QString &id : {QString(), u"999"_s})
+        QVERIFY(
+            !UpdateRecord(GridDef(RecordKind::Memo), {u"a"_s, u"b"_s, u"c"_s, u"d"_s}, id, m_db));
     QCOMPARE(Column(m_db, u"select count(*) from Memo where Title='b'"_s), QStringList{u"0"_s});
 }
 
@@ -550,6 +555,36 @@ void TestOrganiserLogic::shortcutValues()
     QCOMPARE(ReadShortcutAddress(root + u"/long.url"_s).size(), 1023);
     const QList<ShortcutEntry> list = ScanShortcuts(root);
     QCOMPARE(list.size(), 2);
+}
+
+void TestOrganiserLogic::scanReadsOnlyWhatCanBeAShortcut()
+{
+    const QString root = m_dir.filePath(u"fav5"_s);
+    const QByteArray head = "[InternetShortcut]\r\nURL=http://";
+    WriteFile(root + u"/plain.url"_s, head + "plain/\r\n");
+    // Padded after the address: 64 KiB still counts, one byte more does not.
+    const auto padded = [&](const char *host, qsizetype size) -> QByteArray {
+        QByteArray text = head + host + "/\r\n";
+        return text + QByteArray(size - text.size(), ' ');
+    };
+    WriteFile(root + u"/limit.url"_s, padded("limit", 64 * 1024));
+    WriteFile(root + u"/big.url"_s, padded("big", 64 * 1024 + 1));
+    // A FIFO with no writer would block the reader for good; so would a
+    // device reached through a link.
+    const QString fifo = root + u"/sub/pipe.url"_s;
+    QVERIFY(QDir().mkpath(root + u"/sub"_s));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(QFile::link(fifo, root + u"/sub/to-pipe.url"_s));
+    QVERIFY(QFile::link(u"/dev/zero"_s, root + u"/sub/zero.url"_s));
+    QVERIFY(QFile::link(root + u"/plain.url"_s, root + u"/sub/to-plain.url"_s));
+
+    QStringList addresses;
+    for (const ShortcutEntry &e : ScanShortcuts(root))
+        addresses.append(e.address);
+    addresses.sort();
+    QCOMPARE(addresses, (QStringList{u"http://limit/"_s, u"http://plain/"_s, u"http://plain/"_s}));
+    QVERIFY(ReadShortcutAddress(fifo).isEmpty());
+    QVERIFY(ReadShortcutAddress(root + u"/big.url"_s).isEmpty());
 }
 
 void TestOrganiserLogic::scanCancelsAndSurvivesLoops()

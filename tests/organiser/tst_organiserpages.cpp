@@ -5,10 +5,12 @@
 #include "CppSQLite3.h"
 #include "DatabasePath.h"
 #include "DlgAddressBook.h"
+#include "DlgAddressBookChange.h"
 #include "DlgMemo.h"
 #include "DlgMemoAdd.h"
 #include "DlgMemoChange.h"
 #include "DlgWebsite.h"
+#include "DlgWebsiteChange.h"
 #include "DlgWebsiteImport.h"
 #include "EditWithButton.h"
 #include "GridExport.h"
@@ -17,6 +19,7 @@
 #include "RecordStore.h"
 #include "RunFromCopy.h"
 #include "SchemaUpgrade.h"
+#include "TabContainer.h"
 #include "UGWebsite.h"
 
 #include <QApplication>
@@ -26,11 +29,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +76,75 @@ template <class T> T *Find(QWidget *page, int id)
     return page->findChild<T *>(QString::number(id));
 }
 
+RecordPage *MakePage(int page, QWidget *host)
+{
+    if (page == 0)
+        return new CDlgMemo(host);
+    if (page == 1)
+        return new CDlgAddressBook(host);
+    return new CDlgWebsite(host);
+}
+
+std::unique_ptr<RecordDialog> MakeChangeDialog(int page, const QString &id)
+{
+    if (page == 0)
+        return std::make_unique<CDlgMemoChange>(id);
+    if (page == 1)
+        return std::make_unique<CDlgAddressBookChange>(id);
+    return std::make_unique<CDlgWebsiteChange>(id);
+}
+
+RecordKind KindOf(int page)
+{
+    return page == 0 ? RecordKind::Memo : page == 1 ? RecordKind::AddressBook : RecordKind::Website;
+}
+
+// Answers every modal window while it lives, also modal windows opened from
+// inside another one: a message box is noted ("caption: text") and closed
+// with OK; any other dialog is noted by its number and handed to `dialog`,
+// which must close it.
+class ModalAnswerer : public QObject
+{
+public:
+    explicit ModalAnswerer(std::function<void(QDialog *)> dialog = {}) : m_dialog(std::move(dialog))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::Check);
+        m_timer.start(10);
+    }
+    QStringList seen;
+
+private:
+    void Check()
+    {
+        auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!w || m_busy.contains(w))
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            seen.append(box->windowTitle() + u": "_s + box->text());
+            box->accept();
+            return;
+        }
+        seen.append(w->objectName());
+        m_busy.append(w);
+        // Not from inside the timer's own slot: a timer never fires again
+        // while its slot runs, and the dialog may open a box of its own.
+        QMetaObject::invokeMethod(
+            this,
+            [this, w] {
+                if (m_dialog)
+                    m_dialog(w);
+                else
+                    w->reject();
+                m_busy.removeAll(w);
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::function<void(QDialog *)> m_dialog;
+    QList<QDialog *> m_busy;
+    QTimer m_timer;
+};
+
 } // namespace
 
 class TestOrganiserPages : public QObject
@@ -86,7 +160,12 @@ private Q_SLOTS:
     void filterKeptAfterAddAndDelete();
     void failingDeleteKeepsRecord();
     void deleteOnEmptyRow();
+    void editDialogOfMissingRecord_data();
     void editDialogOfMissingRecord();
+    void editAfterFailedReadNeverSaves_data();
+    void editAfterFailedReadNeverSaves();
+    void failedSaveKeepsTheDialog_data();
+    void failedSaveKeepsTheDialog();
     void enterDoesNotCloseDialogs();
     void linkMarkAndOpening();
     void categoryListEdits();
@@ -95,6 +174,8 @@ private Q_SLOTS:
     void importDialog();
     void editDialogEdgeCases();
     void contactsExportSource();
+    void searchBarDrawnInFull_data();
+    void searchBarDrawnInFull();
 
 private:
     QString m_template;
@@ -150,7 +231,18 @@ void TestOrganiserPages::pageControls()
     QCOMPARE(Find<QWidget>(p, 1000)->geometry(), QRect(169, 1, 63, 24));
     QCOMPARE(Find<QWidget>(p, 1041)->geometry(), QRect(769, 1, 63, 24));
     QCOMPARE(Find<QWidget>(p, 1042)->geometry(), QRect(837, 1, 63, 24));
-    QCOMPARE(Find<QWidget>(p, 1002)->geometry(), QRect(357, 2, 63, 24));
+    // The kind list ends where the search box starts: 63 wide, wider to the
+    // left where a kind's name needs it ("网站名称").
+    const QRect kindPlace = Find<QWidget>(p, 1002)->geometry();
+    if (page < 2)
+        QCOMPARE(kindPlace, QRect(357, 2, 63, 24));
+    else
+        QVERIFY2(kindPlace.width() > 63 && kindPlace.right() == 419 && kindPlace.top() == 2 &&
+                     kindPlace.height() == 24,
+                 qPrintable(u"%1 %2 %3 %4"_s.arg(kindPlace.x())
+                                .arg(kindPlace.y())
+                                .arg(kindPlace.width())
+                                .arg(kindPlace.height())));
     QCOMPARE(Find<QWidget>(p, 1003)->pos(), QPoint(420, 2));
     if (page == 1)
         QCOMPARE(Find<QWidget>(p, 1097)->geometry(), QRect(701, 1, 63, 24));
@@ -297,19 +389,159 @@ void TestOrganiserPages::deleteOnEmptyRow()
     QCOMPARE(page.Grid()->CurrentRow(), 4);
 }
 
+void TestOrganiserPages::editDialogOfMissingRecord_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("when"); // 0 an empty row, 1 deleted since the load, 2 while open
+    for (int page : {0, 1, 2}) {
+        const char *name = page == 0 ? "notes" : page == 1 ? "contacts" : "sites";
+        QTest::addRow("%s, empty row", name) << page << 0;
+        QTest::addRow("%s, deleted since the load", name) << page << 1;
+        QTest::addRow("%s, deleted while open", name) << page << 2;
+    }
+}
+
 void TestOrganiserPages::editDialogOfMissingRecord()
 {
-    CDlgMemo page;
-    page.Grid()->MakeCurrent(3);
-    WhenModal([&](QWidget *w) {
-        QVERIFY(Find<QLineEdit>(w, 1014)->text().isEmpty());
-        Find<QLineEdit>(w, 1014)->setText(u"x"_s);
+    QFETCH(int, page);
+    QFETCH(int, when);
+    const RecordGridDef &def = GridDef(KindOf(page));
+    InsertRecord(def, QStringList(def.editFields.size(), u"v"_s), DatabasePath());
+    QWidget host;
+    RecordPage *p = MakePage(page, &host);
+    if (when == 1)
+        Exec(u"delete from "_s + def.table);
+    p->Grid()->MakeCurrent(when == 0 ? 3 : 1);
+    // A dialog that opens gets a text typed and is saved.
+    bool closedAfterSave = false;
+    ModalAnswerer answer([&](QDialog *w) {
+        if (when == 2)
+            Exec(u"delete from "_s + def.table);
+        for (QLineEdit *line : w->findChildren<QLineEdit *>())
+            line->setText(u"x"_s);
         QTest::mouseClick(Find<QWidget>(w, 1010), Qt::LeftButton);
+        closedAfterSave = !w->isVisible() && !static_cast<RecordDialog *>(w)->Saved();
+        w->reject();
     });
-    page.Grid()->EditCurrentRow();
+    QTest::mouseClick(Find<QWidget>(p, 1041), Qt::LeftButton);
+    QStringList expected{u"提示: 该记录不存在！"_s};
+    if (when == 2) {
+        expected.prepend(page == 0 ? u"3141"_s : page == 1 ? u"3140"_s : u"3147"_s);
+        QVERIFY(closedAfterSave);
+    }
+    QCOMPARE(answer.seen, expected);
     CppSQLite3DB db;
     db.Open(DatabasePath());
-    QCOMPARE(db.QueryInt(u"select count(*) from Memo"_s), 0);
+    QCOMPARE(db.QueryInt(u"select count(*) from "_s + def.table), when == 0 ? 1 : 0);
+    QCOMPARE(db.QueryInt(u"select count(*) from "_s + def.table + u" where CategoryName='v'"_s),
+             when == 0 ? 1 : 0);
+}
+
+void TestOrganiserPages::editAfterFailedReadNeverSaves_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("notes") << 0;
+    QTest::newRow("contacts") << 1;
+    QTest::newRow("sites") << 2;
+}
+
+void TestOrganiserPages::editAfterFailedReadNeverSaves()
+{
+    QFETCH(int, page);
+    const RecordGridDef &def = GridDef(KindOf(page));
+    QStringList values;
+    for (const QString &field : def.editFields)
+        values.append(field == u"MemoTime"_s ? u"2011-05-03 09:05"_s : u"kept "_s + field);
+    values.last() = u"默认"_s;
+    InsertRecord(def, values, DatabasePath());
+    QWidget host;
+    RecordPage *p = MakePage(page, &host);
+    QCOMPARE(Ids(p->Grid()), QStringList{u"1"_s});
+    // The record cannot be read while its table is away; should a dialog open
+    // anyway, the table is back by the time it is saved.
+    Exec(u"alter table "_s + def.table + u" rename to Away"_s);
+    ModalAnswerer answer([&](QDialog *w) {
+        Exec(u"alter table Away rename to "_s + def.table);
+        QTest::mouseClick(Find<QWidget>(w, 1010), Qt::LeftButton);
+        w->reject();
+    });
+    QTest::mouseClick(Find<QWidget>(p, 1041), Qt::LeftButton);
+    QCOMPARE(answer.seen.size(), 1);
+    QVERIFY2(answer.seen.first().contains(u"no such table"_s), qPrintable(answer.seen.first()));
+    Exec(u"alter table Away rename to "_s + def.table);
+    const auto record = ReadRecord(def, u"1"_s, DatabasePath());
+    QVERIFY(record);
+    for (int i = 0; i < def.editFields.size(); ++i)
+        QCOMPARE(record->value(def.editFields.at(i)), values.at(i));
+    // The save button of such a dialog is off, and saving directly does nothing.
+    Exec(u"alter table "_s + def.table + u" rename to Away"_s);
+    const std::unique_ptr<RecordDialog> dialog = MakeChangeDialog(page, u"1"_s);
+    Exec(u"alter table Away rename to "_s + def.table);
+    QVERIFY(!dialog->CanSave());
+    QVERIFY(!Find<QWidget>(dialog.get(), 1010)->isEnabled());
+    dialog->Save();
+    QVERIFY(!dialog->Saved());
+    QCOMPARE(ReadRecord(def, u"1"_s, DatabasePath())->value(def.editFields.at(0)), values.at(0));
+}
+
+void TestOrganiserPages::failedSaveKeepsTheDialog_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<int>("field");      // a one-line field of the dialog
+    QTest::addColumn<QString>("column"); // where it is stored
+    QTest::newRow("new note") << 0 << false << 1014 << u"Title"_s;
+    QTest::newRow("change note") << 0 << true << 1014 << u"Title"_s;
+    QTest::newRow("new contact") << 1 << false << 1006 << u"Name"_s;
+    QTest::newRow("change contact") << 1 << true << 1006 << u"Name"_s;
+    QTest::newRow("new site") << 2 << false << 1006 << u"Name"_s;
+    QTest::newRow("change site") << 2 << true << 1006 << u"Name"_s;
+}
+
+void TestOrganiserPages::failedSaveKeepsTheDialog()
+{
+    QFETCH(int, page);
+    QFETCH(bool, edit);
+    QFETCH(int, field);
+    QFETCH(QString, column);
+    const RecordGridDef &def = GridDef(KindOf(page));
+    InsertRecord(def, QStringList(def.editFields.size(), u"old"_s), DatabasePath());
+    QWidget host;
+    RecordPage *p = MakePage(page, &host);
+    for (const QString &when : {u"insert"_s, u"update"_s})
+        Exec(u"create trigger refuse%1 before %1 on %2 begin select raise(abort, 'refused'); end"_s
+                 .arg(when, def.table));
+
+    bool openAfterFailure = false;
+    QString keptText;
+    ModalAnswerer answer([&](QDialog *w) {
+        Find<QLineEdit>(w, field)->setText(u"typed"_s);
+        QTest::mouseClick(Find<QWidget>(w, 1010), Qt::LeftButton);
+        openAfterFailure = w->isVisible() && !static_cast<RecordDialog *>(w)->Saved();
+        keptText = Find<QLineEdit>(w, field)->text();
+        // The database takes the write now: the same dialog saves it.
+        for (const QString &when : {u"insert"_s, u"update"_s})
+            Exec(u"drop trigger refuse"_s + when);
+        QTest::mouseClick(Find<QWidget>(w, 1010), Qt::LeftButton);
+        if (w->isVisible())
+            w->reject();
+    });
+    if (edit)
+        QTest::mouseClick(Find<QWidget>(p, 1041), Qt::LeftButton);
+    else
+        QTest::mouseClick(Find<QWidget>(p, 1000), Qt::LeftButton);
+    QCOMPARE(answer.seen.size(), 2);
+    QVERIFY2(answer.seen.at(1).contains(u"refused"_s), qPrintable(answer.seen.at(1)));
+    QVERIFY(openAfterFailure);
+    QCOMPARE(keptText, u"typed"_s);
+    CppSQLite3DB db;
+    db.Open(DatabasePath());
+    QCOMPARE(db.QueryInt(u"select count(*) from "_s + def.table), edit ? 1 : 2);
+    QCOMPARE(db.QueryInt(u"select count(*) from "_s + def.table + u" where "_s + column + u"=?"_s,
+                         {u"typed"_s}),
+             1);
+    // The grid was reloaded after the save that worked.
+    QCOMPARE(Ids(p->Grid()).size(), edit ? 1 : 2);
 }
 
 void TestOrganiserPages::enterDoesNotCloseDialogs()
@@ -593,6 +825,74 @@ void TestOrganiserPages::contactsExportSource()
     }
     QCOMPARE(header, (QStringList{u"姓名"_s, u"电话"_s, u"地址"_s, u"备注"_s}));
     QCOMPARE(first, (QStringList{u"张三"_s, u"138"_s, u"北京"_s, u"r"_s}));
+}
+
+void TestOrganiserPages::searchBarDrawnInFull_data()
+{
+    QTest::addColumn<int>("page");
+    // The main window shows the sites page as a tab of a skinned tab widget.
+    QTest::addColumn<bool>("inTab");
+    QTest::newRow("notes") << 0 << false;
+    QTest::newRow("contacts") << 1 << false;
+    QTest::newRow("sites") << 2 << true;
+}
+
+void TestOrganiserPages::searchBarDrawnInFull()
+{
+    QFETCH(int, page);
+    QFETCH(bool, inTab);
+    QWidget window;
+    window.resize(920, 680);
+    RecordPage *p = nullptr;
+    if (inTab) {
+        auto *tabs = new CSkinTabWidget(&window);
+        tabs->setGeometry(1, 96, 918, 583);
+        tabs->addTab(new QWidget, u"网址导航"_s);
+        p = MakePage(page, nullptr);
+        tabs->addTab(p, u"自定义网址"_s);
+        tabs->setCurrentWidget(p);
+    } else {
+        p = MakePage(page, &window);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The magnifier of the empty box, then the clear mark, exactly as drawn
+    // in their pictures (the right end of the box, where the text never goes).
+    CEditWithButton *box = p->SearchBox();
+    for (const QString &text : {QString(), u"a"_s}) {
+        box->setText(text);
+        const QImage picture = QImage(text.isEmpty() ? u":/bmp/137.png"_s : u":/bmp/138.png"_s)
+                                   .convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!picture.isNull());
+        QCOMPARE(box->size(), picture.size());
+        const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect mark(picture.width() - 15, 3, 13, 15);
+        int differing = 0;
+        for (int y = mark.top(); y <= mark.bottom(); ++y)
+            for (int x = mark.left(); x <= mark.right(); ++x)
+                differing += shown.pixel(x, y) != picture.pixel(x, y);
+        QVERIFY2(differing == 0, qPrintable(u"%1 pixels differ"_s.arg(differing)));
+    }
+
+    // Every search kind is shown whole; the list ends where the box starts
+    // and stays clear of the buttons on its left.
+    QComboBox *kinds = p->SearchKind();
+    QCOMPARE(kinds->geometry().right() + 1, box->x());
+    QVERIFY(kinds->x() >= 300);
+    for (int i = 0; i < kinds->count(); ++i) {
+        kinds->setCurrentIndex(i);
+        QStyleOptionComboBox option;
+        option.initFrom(kinds);
+        option.currentText = kinds->currentText();
+        const QRect field = kinds->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, kinds);
+        const int needed = kinds->fontMetrics().horizontalAdvance(kinds->currentText());
+        QVERIFY2(
+            needed <= field.width(),
+            qPrintable(u"%1: %2 > %3"_s.arg(kinds->currentText()).arg(needed).arg(field.width())));
+    }
+    kinds->setCurrentIndex(0);
 }
 
 KESTROVA_TEST_MAIN_FROM_COPY(TestOrganiserPages)

@@ -116,11 +116,24 @@ QStringList Snapshot(const QString &root)
         lines << QStringLiteral("%1 %2 %3")
                      .arg(info.filePath())
                      .arg(info.isDir() ? -1 : info.size())
-                     .arg(info.lastModified(QTimeZone::UTC).toMSecsSinceEpoch());
+                     .arg(info.lastModified().toMSecsSinceEpoch());
     }
     lines.sort();
     return lines;
 }
+
+// Ends a started program however the test leaves.
+struct Ending
+{
+    QProcess &process;
+    ~Ending()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+};
 
 } // namespace
 
@@ -197,7 +210,8 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(QString, binary);
         const QString entry = Installed(QStringLiteral("share/applications/%1.desktop").arg(id));
-        const QString validator = QStandardPaths::findExecutable(u"desktop-file-validate"_s);
+        const QString validator =
+            QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
         QVERIFY2(!validator.isEmpty(), "desktop-file-validate missing (scripts/setup-deps)");
         const Result r = Run(validator, {entry});
         QVERIFY2(r.code == 0 && r.output.isEmpty(), qPrintable(r.output));
@@ -238,7 +252,7 @@ private Q_SLOTS:
         QFETCH(QString, id);
         const QString metainfo =
             Installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(id));
-        const QString validator = QStandardPaths::findExecutable(u"appstreamcli"_s);
+        const QString validator = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
         QVERIFY2(!validator.isEmpty(), "appstreamcli missing (scripts/setup-deps)");
         const Result r = Run(validator, {QStringLiteral("validate"), QStringLiteral("--no-net"),
                                          QStringLiteral("--pedantic"), metainfo});
@@ -252,7 +266,8 @@ private Q_SLOTS:
         QFile file(metainfo);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray xml = file.readAll();
-        QVERIFY(xml.contains("<launchable type=\"desktop-id\">" + id.toUtf8() + ".desktop<"));
+        QVERIFY(xml.contains(
+            QByteArray("<launchable type=\"desktop-id\">" + id.toUtf8() + ".desktop<")));
         QVERIFY(xml.contains("<summary xml:lang=\"zh_CN\">"));
     }
 
@@ -271,19 +286,22 @@ private Q_SLOTS:
         kestrova.setStandardOutputFile(QProcess::nullDevice());
         kestrova.setStandardErrorFile(QProcess::nullDevice());
         kestrova.start(program, {});
+        Ending ending{kestrova};
         QVERIFY(kestrova.waitForStarted());
         QVERIFY(WaitFor([&] { return !VisibleWindows(kestrova.processId()).isEmpty(); }));
 
         const QString data = home.filePath(QStringLiteral(".local/share/Tallymoor/Kestrova"));
         QVERIFY(QFileInfo(data + QStringLiteral("/Kestrova.db3")).isFile());
 
-        // The odometer page loads the counter at start: from the installed tree.
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(kestrova.processId()));
-        QVERIFY(maps.open(QIODevice::ReadOnly));
-        const QString mapped = QString::fromUtf8(maps.readAll());
-        QVERIFY2(mapped.contains(Installed(
-                     QStringLiteral(KESTROVA_INSTALL_LIBDIR "/kestrova/libKestrovaHook.so"))),
-                 "the counter was not loaded from the installed tree");
+        // The odometer page loads the counter as it starts: from the installed tree.
+        const QString counter =
+            Installed(QStringLiteral(KESTROVA_INSTALL_LIBDIR "/kestrova/libKestrovaHook.so"));
+        const auto mapped = [&] {
+            QFile maps(QStringLiteral("/proc/%1/maps").arg(kestrova.processId()));
+            return maps.open(QIODevice::ReadOnly) &&
+                   QString::fromUtf8(maps.readAll()).contains(counter);
+        };
+        QVERIFY2(WaitFor(mapped), "the counter was not loaded from the installed tree");
 
         // Start at login, from the settings page: the entry starts this program.
         QTest::qWait(500);
@@ -315,6 +333,7 @@ private Q_SLOTS:
         cartwyn.setStandardOutputFile(QProcess::nullDevice());
         cartwyn.setStandardErrorFile(QProcess::nullDevice());
         cartwyn.start(Installed(QStringLiteral("bin/Cartwyn")), {});
+        Ending ending{cartwyn};
         QVERIFY(cartwyn.waitForStarted());
         QVERIFY(WaitFor([&] { return !VisibleWindows(cartwyn.processId()).isEmpty(); }, 60000));
         QTest::qWait(500);
@@ -335,5 +354,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestInstallE2E)
+QTEST_GUILESS_MAIN(TestInstallE2E)
 #include "tst_install_e2e.moc"

@@ -185,8 +185,8 @@ private Q_SLOTS:
             const QFileInfo binary(Installed(QStringLiteral("bin/") + p.binary));
             QVERIFY2(binary.isFile() && binary.isExecutable(), qPrintable(binary.filePath()));
         }
-        QVERIFY(QFileInfo(Installed(QStringLiteral(KESTROVA_INSTALL_LIBDIR
-                                                   "/kestrova/libKestrovaHook.so")))
+        QVERIFY(QFileInfo(Installed(QStringLiteral(KESTROVA_INSTALL_PRIVATE_LIBDIR
+                                                   "/libKestrovaHook.so")))
                     .isFile());
         QVERIFY(QFileInfo(Installed(QStringLiteral("share/kestrova/installed"))).isFile());
         // Nothing of the build tree's own data or test doubles comes along.
@@ -295,7 +295,7 @@ private Q_SLOTS:
 
         // The odometer page loads the counter as it starts: from the installed tree.
         const QString counter =
-            Installed(QStringLiteral(KESTROVA_INSTALL_LIBDIR "/kestrova/libKestrovaHook.so"));
+            Installed(QStringLiteral(KESTROVA_INSTALL_PRIVATE_LIBDIR "/libKestrovaHook.so"));
         const auto mapped = [&] {
             QFile maps(QStringLiteral("/proc/%1/maps").arg(kestrova.processId()));
             return maps.open(QIODevice::ReadOnly) &&

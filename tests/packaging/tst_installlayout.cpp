@@ -84,9 +84,8 @@ private Q_SLOTS:
     void privateLibrariesBesideTheInstalledBin()
     {
         const QString bin = m_root.filePath(QStringLiteral("stage/usr/" KESTROVA_INSTALL_BINDIR));
-        QCOMPARE(PrivateLibraryFolderAt(bin),
-                 QDir::cleanPath(m_root.filePath(
-                     QStringLiteral("stage/usr/" KESTROVA_INSTALL_LIBDIR "/kestrova"))));
+        QCOMPARE(PrivateLibraryFolderAt(bin), QDir::cleanPath(m_root.filePath(QStringLiteral(
+                                                  "stage/usr/" KESTROVA_INSTALL_PRIVATE_LIBDIR))));
     }
 };
 

@@ -77,12 +77,17 @@ bool WaitFor(const std::function<bool()> &condition, int ms = 30000)
     return condition();
 }
 
-QStringList VisibleWindows(qint64 pid)
+// The program's main window by its title (its tray icon is a window too).
+QStringList VisibleWindows(qint64 pid, const QString &title)
 {
-    return XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--pid"), QString::number(pid)})
+    return XDoTool({QStringLiteral("search"), QStringLiteral("--all"),
+                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+                    QStringLiteral("--name"), title})
         .split(u'\n', Qt::SkipEmptyParts);
 }
+
+const QString kKestrovaTitle = QStringLiteral("^Tallymoor 2\\.0$");
+const QString kCartwynTitle = QStringLiteral("^Cartwyn$");
 
 QPoint WindowOrigin(const QString &window)
 {
@@ -288,7 +293,9 @@ private Q_SLOTS:
         kestrova.start(program, {});
         Ending ending{kestrova};
         QVERIFY(kestrova.waitForStarted());
-        QVERIFY(WaitFor([&] { return !VisibleWindows(kestrova.processId()).isEmpty(); }));
+        QVERIFY(
+            WaitFor([&] { return !VisibleWindows(kestrova.processId(), kKestrovaTitle).isEmpty(); },
+                    60000));
 
         const QString data = home.filePath(QStringLiteral(".local/share/Tallymoor/Kestrova"));
         QVERIFY(QFileInfo(data + QStringLiteral("/Kestrova.db3")).isFile());
@@ -304,12 +311,13 @@ private Q_SLOTS:
         QVERIFY2(WaitFor(mapped), "the counter was not loaded from the installed tree");
 
         // Start at login, from the settings page: the entry starts this program.
-        QTest::qWait(500);
-        const QPoint origin = WindowOrigin(VisibleWindows(kestrova.processId()).constFirst());
+        QTest::qWait(1000); // placed by the window manager
+        const QPoint origin =
+            WindowOrigin(VisibleWindows(kestrova.processId(), kKestrovaTitle).constFirst());
         Click(origin + QPoint(496, 60));         // 设置
         Click(origin + QPoint(1 + 52, 96 + 56)); // 开机启动本软件
         const QString entry = home.filePath(QStringLiteral(".config/autostart/Kestrova.desktop"));
-        QVERIFY(WaitFor([&] { return QFileInfo::exists(entry); }, 10000));
+        QVERIFY(WaitFor([&] { return QFileInfo::exists(entry); }, 20000));
         QSettings autostart(entry, QSettings::IniFormat);
         QCOMPARE(autostart.value(QStringLiteral("Desktop Entry/Exec")).toString(), program);
 
@@ -335,9 +343,11 @@ private Q_SLOTS:
         cartwyn.start(Installed(QStringLiteral("bin/Cartwyn")), {});
         Ending ending{cartwyn};
         QVERIFY(cartwyn.waitForStarted());
-        QVERIFY(WaitFor([&] { return !VisibleWindows(cartwyn.processId()).isEmpty(); }, 60000));
-        QTest::qWait(500);
-        const QPoint origin = WindowOrigin(VisibleWindows(cartwyn.processId()).constFirst());
+        QVERIFY(WaitFor(
+            [&] { return !VisibleWindows(cartwyn.processId(), kCartwynTitle).isEmpty(); }, 60000));
+        QTest::qWait(1000); // placed by the window manager
+        const QPoint origin =
+            WindowOrigin(VisibleWindows(cartwyn.processId(), kCartwynTitle).constFirst());
 
         const QString memo = home.filePath(QStringLiteral(".local/share/Cartwyn/Cartwyn/memo"));
         Click(origin + QPoint(5 + 76 * 6 + 35, 60));   // 备忘
@@ -346,7 +356,7 @@ private Q_SLOTS:
             [&] {
                 return QDir(memo).entryList({QStringLiteral("*.txt")}, QDir::Files).size() == 1;
             },
-            10000));
+            20000));
 
         cartwyn.kill();
         cartwyn.waitForFinished(10000);

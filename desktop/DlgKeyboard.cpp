@@ -1,5 +1,6 @@
 #include "DlgKeyboard.h"
 
+#include "InstallLayout.h"
 #include "KestrovaIds.h"
 #include "LEDScreen.h"
 
@@ -76,10 +77,12 @@ void CDlgKeyboard::SetUp(const QString &library)
 
 void CDlgKeyboard::LoadHook(const QString &library)
 {
-    // The program's own folder first, then the system's library path.
+    // The program's own folder first (then the private library folder of an
+    // installed copy), then the system's library path.
     QStringList candidates;
     if (!QDir::isAbsolutePath(library))
-        candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + library;
+        candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + library
+                   << PrivateLibraryFolder() + QLatin1Char('/') + library;
     candidates << library;
     for (const QString &name : candidates) {
         m_library.setFileName(name);

@@ -1,4 +1,5 @@
 #include "AppFolders.h"
+#include "InstallLayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,5 +42,7 @@ QString DataFolderFor(const QString &executableFolder,
 
 QString DataFolder()
 {
+    if (IsInstalledCopy()) // never write into the install tree, even as root
+        return InstalledDataFolder();
     return DataFolderFor(ExecutableFolder());
 }

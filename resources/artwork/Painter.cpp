@@ -330,12 +330,27 @@ QImage FolderIcon()
     return img;
 }
 
+void PaintAppIcon(QPainter &p, QColor hue, const Glyph &glyph)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    Tile(p, QRectF(2.5, 2.5, 58, 58), hue, glyph);
+}
+
 QImage AppIcon(QColor hue, const Glyph &glyph)
 {
     QImage img = NewImage(64, 64);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    Tile(p, QRectF(2.5, 2.5, 58, 58), hue, glyph);
+    PaintAppIcon(p, hue, glyph);
+    return img;
+}
+
+QImage AppIcon(QColor hue, const Glyph &glyph, int size)
+{
+    QImage img = NewImage(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(size / 64.0, size / 64.0);
+    PaintAppIcon(p, hue, glyph);
     return img;
 }
 

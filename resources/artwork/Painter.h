@@ -40,7 +40,11 @@ QImage Screen(const QString &digit);
 QImage SearchField(int w, int h, bool withText);
 QImage FileIcon();
 QImage FolderIcon();
+// The program's icon, drawn on a 64 x 64 grid: as the 64-pixel picture, at
+// any other size, or on any paint device (the scalable icon).
+void PaintAppIcon(QPainter &p, QColor hue, const Glyph &glyph);
 QImage AppIcon(QColor hue, const Glyph &glyph);
+QImage AppIcon(QColor hue, const Glyph &glyph, int size);
 
 // Glyphs (white strokes on a tile of size s).
 void GlyphNotes(QPainter &, qreal s);

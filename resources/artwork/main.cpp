@@ -1,13 +1,18 @@
 // Draws every picture of Kestrova and Cartwyn into the resource folders:
-//   kestrova_artwork <png dir> <cartwyn png dir> [contact sheet.png]
+//   kestrova_artwork <png dir> <cartwyn png dir> [contact sheet.png] [--icons <dir>]
 // Each picture is named after its resource number. The search box's two
-// faces are written as search-empty.png / search-text.png.
+// faces are written as search-empty.png / search-text.png. With --icons the
+// programs' desktop icons are drawn too, as an icon-theme tree
+// (hicolor/<size>x<size>/apps/<id>.png and hicolor/scalable/apps/<id>.svg).
 #include "Painter.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTextStream>
+#ifdef KESTROVA_ARTWORK_SVG
+#include <QSvgGenerator>
+#endif
 
 using namespace art;
 
@@ -37,17 +42,50 @@ struct Labelled
     QString label;
 };
 
+// The desktop icon of one program at the usual icon-theme sizes.
+bool SaveDesktopIcons(const QString &root, const QString &id, QColor hue, const Glyph &glyph)
+{
+    bool ok = true;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString dir = QStringLiteral("%1/hicolor/%2x%2/apps").arg(root).arg(size);
+        QDir().mkpath(dir);
+        ok &= Save(dir, id, AppIcon(hue, glyph, size));
+    }
+#ifdef KESTROVA_ARTWORK_SVG
+    const QString dir = root + QStringLiteral("/hicolor/scalable/apps");
+    QDir().mkpath(dir);
+    QSvgGenerator svg;
+    svg.setFileName(QDir(dir).filePath(id + QStringLiteral(".svg")));
+    svg.setSize(QSize(64, 64));
+    svg.setViewBox(QRect(0, 0, 64, 64));
+    svg.setTitle(id);
+    QPainter p;
+    ok &= p.begin(&svg);
+    PaintAppIcon(p, hue, glyph);
+    ok &= p.end();
+#endif
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc < 3) {
-        QTextStream(stderr) << "usage: kestrova_artwork <png dir> <cartwyn png dir>\n";
+    QStringList args = app.arguments().mid(1);
+    QString icons;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--icons")); at >= 0) {
+        icons = args.value(at + 1);
+        args.remove(at, qMin<qsizetype>(2, args.size() - at));
+    }
+    if (args.size() < 2 ||
+        (app.arguments().contains(QStringLiteral("--icons")) && icons.isEmpty())) {
+        QTextStream(stderr) << "usage: kestrova_artwork <png dir> <cartwyn png dir> "
+                               "[contact sheet.png] [--icons <dir>]\n";
         return 2;
     }
-    const QString kdir = QString::fromLocal8Bit(argv[1]);
-    const QString cdir = QString::fromLocal8Bit(argv[2]);
+    const QString kdir = args.at(0);
+    const QString cdir = args.at(1);
     QDir().mkpath(kdir);
     QDir().mkpath(cdir);
     bool ok = true;
@@ -129,7 +167,15 @@ int main(int argc, char *argv[])
         ok &= Save(cdir, QString::number(b.number), PageButton(b.label, cAccent));
     ok &= Save(cdir, QStringLiteral("128"), AppIcon(kSteel.darker(115), GlyphBag));
 
-    if (argc >= 4) {
+    // ---- desktop icons (the same tiles as the two 128 pictures) -----------
+    if (!icons.isEmpty()) {
+        ok &= SaveDesktopIcons(icons, QStringLiteral("org.tallymoor.kestrova"), kNavy.lighter(150),
+                               GlyphLedger);
+        ok &= SaveDesktopIcons(icons, QStringLiteral("org.tallymoor.cartwyn"), kSteel.darker(115),
+                               GlyphBag);
+    }
+
+    if (args.size() >= 3) {
         // A contact sheet over the frame colours, to look at the set as a whole.
         QImage sheet(700, 520, QImage::Format_ARGB32_Premultiplied);
         sheet.fill(QColor(218, 225, 230));
@@ -190,7 +236,7 @@ int main(int argc, char *argv[])
         p.drawImage(220, 440, QImage(QDir(kdir).filePath(QStringLiteral("search-empty.png"))));
         p.drawImage(400, 440, QImage(QDir(kdir).filePath(QStringLiteral("search-text.png"))));
         p.end();
-        sheet.save(QString::fromLocal8Bit(argv[3]));
+        sheet.save(args.at(2));
     }
 
     return ok ? 0 : 1;

@@ -1,4 +1,4 @@
-#include "DesktopHookLibrary.h"
+#include "app/DesktopHookLibrary.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
-#include "DlgAbout.h"
+#include "app/DlgAbout.h"
 
-#include "KestrovaIds.h"
-#include "SkinPaint.h"
+#include "resources/KestrovaIds.h"
+#include "skin/ui/SkinPaint.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
-#include "DlgJiZhang.h"
+#include "app/DlgJiZhang.h"
 
-#include "DlgProject.h"
-#include "DlgZiJinLiuShui.h"
-#include "KestrovaIds.h"
+#include "bookkeeping/ui/DlgProject.h"
+#include "bookkeeping/ui/DlgZiJinLiuShui.h"
+#include "resources/KestrovaIds.h"
 
 CDlgJiZhang::CDlgJiZhang(QWidget *parent)
     : CTabContainer(parent, kid::IDD_DLG_JIZHANG, kid::IDC_CONTAINER_PLACEHOLDER)

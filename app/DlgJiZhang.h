@@ -1,7 +1,7 @@
 // Container page of the frame with two tabs; see CTabContainer.
 #pragma once
 
-#include "TabContainer.h"
+#include "skin/ui/TabContainer.h"
 
 class CDlgProject;
 class CDlgZiJinLiuShui;

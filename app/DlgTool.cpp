@@ -1,8 +1,8 @@
-#include "DlgTool.h"
+#include "app/DlgTool.h"
 
-#include "DlgDesktop.h"
-#include "DlgKeyboard.h"
-#include "KestrovaIds.h"
+#include "desktop/ui/DlgDesktop.h"
+#include "desktop/ui/DlgKeyboard.h"
+#include "resources/KestrovaIds.h"
 
 CDlgTool::CDlgTool(QWidget *parent)
     : CTabContainer(parent, kid::IDD_DLG_TOOL, kid::IDC_CONTAINER_PLACEHOLDER)

@@ -1,8 +1,8 @@
-#include "DlgWeb.h"
+#include "app/DlgWeb.h"
 
-#include "DlgNavigation.h"
-#include "DlgWebsite.h"
-#include "KestrovaIds.h"
+#include "organiser/ui/DlgNavigation.h"
+#include "organiser/ui/DlgWebsite.h"
+#include "resources/KestrovaIds.h"
 
 CDlgWeb::CDlgWeb(QWidget *parent)
     : CTabContainer(parent, kid::IDD_DLG_WEB, kid::IDC_CONTAINER_PLACEHOLDER)

@@ -5,8 +5,8 @@
 // the edges do not resize it. Loads the outside library "kestrovadesktop" when present.
 #pragma once
 
-#include "DesktopHookLibrary.h"
-#include "DlgBase.h"
+#include "app/DesktopHookLibrary.h"
+#include "skin/ui/DlgBase.h"
 
 #include <QIcon>
 

@@ -1,12 +1,12 @@
-#include "StartupWindow.h"
+#include "app/StartupWindow.h"
 
-#include "AppFolders.h"
-#include "CppSQLite3.h"
-#include "DatabasePath.h"
-#include "DatabaseProbe.h"
-#include "DbErrorBox.h"
-#include "KestrovaDlg.h"
-#include "SchemaUpgrade.h"
+#include "platform/AppFolders.h"
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/DatabasePath.h"
+#include "data/logic/DatabaseProbe.h"
+#include "data/ui/DbErrorBox.h"
+#include "app/KestrovaDlg.h"
+#include "data/logic/SchemaUpgrade.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "TrayIcon.h"
+#include "app/TrayIcon.h"
 
-#include "KestrovaIds.h"
+#include "resources/KestrovaIds.h"
 
 #include <QAction>
 #include <QMenu>

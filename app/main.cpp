@@ -1,11 +1,11 @@
 // Kestrova start-up: fix the database path, wait one second, take the
 // single-instance guard, bring the schema up to date, run the main window.
-#include "AppFolders.h"
-#include "DatabasePath.h"
-#include "DbErrorBox.h"
-#include "SafeFileCopy.h"
-#include "SingleInstance.h"
-#include "StartupWindow.h"
+#include "platform/AppFolders.h"
+#include "data/logic/DatabasePath.h"
+#include "data/ui/DbErrorBox.h"
+#include "settings/logic/SafeFileCopy.h"
+#include "platform/SingleInstance.h"
+#include "app/StartupWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -14,6 +14,8 @@ function(kestrova_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  # What several folders' tests share: #include "common/...".
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
       KESTROVA_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
       KESTROVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -2,7 +2,7 @@
 // listener on the root window without grabbing anything and without being
 // stolen by other clients' grabs. The thread sleeps in poll() on the display
 // connection and on an eventfd that StopHook signals.
-#include "KestrovaHook.h"
+#include "inputhook/KestrovaHook.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>

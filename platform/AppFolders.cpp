@@ -1,5 +1,5 @@
-#include "AppFolders.h"
-#include "InstallLayout.h"
+#include "platform/AppFolders.h"
+#include "platform/InstallLayout.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "MakerSettings.h"
+#include "platform/MakerSettings.h"
 
-#include "AppFolders.h"
-#include "PrivateProfile.h"
+#include "platform/AppFolders.h"
+#include "platform/PrivateProfile.h"
 
 QString ConfigIniPath()
 {

@@ -1,4 +1,4 @@
-#include "TestApp.h"
+#include "shopping/ui/TestApp.h"
 
 #include <QApplication>
 

@@ -3,11 +3,11 @@
 // python3-xlwt writing the same cells. Prints ratios (ours / peer) and the
 // peak memory of a reload per 100k rows. Not a test: run it by hand.
 //   bookkeeping_bench [sizes...]        default 10000 100000 1000000
-#include "DatabasePath.h"
-#include "GridExport.h"
-#include "JournalQuery.h"
-#include "SchemaUpgrade.h"
-#include "UGZiJinLiuShui.h"
+#include "data/logic/DatabasePath.h"
+#include "export/logic/GridExport.h"
+#include "bookkeeping/logic/JournalQuery.h"
+#include "data/logic/SchemaUpgrade.h"
+#include "bookkeeping/ui/UGZiJinLiuShui.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,15 +1,15 @@
 // Shows the journal and items pages over a small sample database, for a
 // look at them (screenshots). Closes itself after the given seconds.
 //   bookkeeping_preview [seconds] [png-folder]
-#include "CppSQLite3.h"
-#include "DatabasePath.h"
-#include "DlgProject.h"
-#include "DlgProjectNew.h"
-#include "DlgZiJinLiuShui.h"
-#include "DlgZiJinLiuShuiShouRuChange.h"
-#include "DlgZiJinLiuShuiZhiChu.h"
-#include "SchemaUpgrade.h"
-#include "UGZiJinLiuShui.h"
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/DatabasePath.h"
+#include "bookkeeping/ui/DlgProject.h"
+#include "bookkeeping/ui/DlgProjectNew.h"
+#include "bookkeeping/ui/DlgZiJinLiuShui.h"
+#include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
+#include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
+#include "data/logic/SchemaUpgrade.h"
+#include "bookkeeping/ui/UGZiJinLiuShui.h"
 
 #include <QApplication>
 #include <QDate>

@@ -4,14 +4,14 @@
 //
 //   bench_organiser [records=100000] [repeats=7]
 // Run with QT_QPA_PLATFORM=offscreen.
-#include "DatabasePath.h"
-#include "DlgAddressBook.h"
-#include "DlgMemo.h"
-#include "DlgWebsite.h"
-#include "RecordGrid.h"
-#include "RecordGridModel.h"
-#include "RecordGridQuery.h"
-#include "SchemaUpgrade.h"
+#include "data/logic/DatabasePath.h"
+#include "organiser/ui/DlgAddressBook.h"
+#include "organiser/ui/DlgMemo.h"
+#include "organiser/ui/DlgWebsite.h"
+#include "organiser/ui/RecordGrid.h"
+#include "skin/grid/RecordGridModel.h"
+#include "organiser/logic/RecordGridQuery.h"
+#include "data/logic/SchemaUpgrade.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

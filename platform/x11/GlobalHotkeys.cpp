@@ -2,7 +2,7 @@
 // connection, so the key presses arrive through its event queue and a native
 // event filter picks them out. Each combination is grabbed four times (with and
 // without NumLock and CapsLock), since the server matches modifiers exactly.
-#include "GlobalHotkeys.h"
+#include "platform/GlobalHotkeys.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -12,7 +12,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "XDisplay.h"
+#include "platform/x11/XDisplay.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>

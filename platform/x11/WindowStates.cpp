@@ -1,6 +1,6 @@
-#include "WindowStates.h"
+#include "platform/WindowStates.h"
 
-#include "XDisplay.h"
+#include "platform/x11/XDisplay.h"
 
 #include <X11/Xatom.h>
 

@@ -1,10 +1,10 @@
 // EWMH workspaces: _NET_NUMBER_OF_DESKTOPS, _NET_DESKTOP_NAMES,
 // _NET_CURRENT_DESKTOP and _NET_WM_DESKTOP.
-#include "Workspaces.h"
+#include "platform/Workspaces.h"
 
 #include <QDeadlineTimer>
 
-#include "XDisplay.h"
+#include "platform/x11/XDisplay.h"
 
 #include <X11/Xatom.h>
 

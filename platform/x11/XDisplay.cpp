@@ -1,4 +1,4 @@
-#include "XDisplay.h"
+#include "platform/x11/XDisplay.h"
 
 #include <X11/Xatom.h>
 

@@ -1,6 +1,6 @@
-#include "RecordGridModel.h"
+#include "skin/grid/RecordGridModel.h"
 
-#include "GridExport.h"
+#include "export/logic/GridExport.h"
 
 #include <QGuiApplication>
 #include <QPalette>

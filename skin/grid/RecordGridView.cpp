@@ -1,6 +1,6 @@
-#include "RecordGridView.h"
+#include "skin/grid/RecordGridView.h"
 
-#include "GridExport.h"
+#include "export/logic/GridExport.h"
 
 #include <QAbstractButton>
 #include <QApplication>

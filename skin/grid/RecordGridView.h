@@ -36,7 +36,7 @@
 // TextSource() gives the export its view of the grid.
 #pragma once
 
-#include "RecordGridModel.h"
+#include "skin/grid/RecordGridModel.h"
 
 #include <QTableView>
 

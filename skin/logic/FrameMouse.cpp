@@ -1,6 +1,6 @@
-#include "FrameMouse.h"
+#include "skin/logic/FrameMouse.h"
 
-#include "SkinGeometry.h"
+#include "skin/logic/SkinGeometry.h"
 
 namespace skin {
 

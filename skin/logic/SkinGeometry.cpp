@@ -1,4 +1,4 @@
-#include "SkinGeometry.h"
+#include "skin/logic/SkinGeometry.h"
 
 #include <QString>
 #include <algorithm>

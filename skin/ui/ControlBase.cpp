@@ -1,6 +1,6 @@
-#include "ControlBase.h"
+#include "skin/ui/ControlBase.h"
 
-#include "SkinPaint.h"
+#include "skin/ui/SkinPaint.h"
 
 #include <QPainter>
 #include <QTimer>

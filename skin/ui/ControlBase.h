@@ -7,7 +7,7 @@
 // (skin::RectLTRB).
 #pragma once
 
-#include "SkinGeometry.h"
+#include "skin/logic/SkinGeometry.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
-#include "DlgBase.h"
+#include "skin/ui/DlgBase.h"
 
-#include "SkinPaint.h"
+#include "skin/ui/SkinPaint.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "EditWithButton.h"
+#include "skin/ui/EditWithButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "GdipButton.h"
+#include "skin/ui/GdipButton.h"
 
-#include "SkinPaint.h"
+#include "skin/ui/SkinPaint.h"
 
 #include <QEnterEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "HeaderCtrlCl.h"
+#include "skin/ui/HeaderCtrlCl.h"
 
-#include "SkinGeometry.h"
-#include "SkinPaint.h"
+#include "skin/logic/SkinGeometry.h"
+#include "skin/ui/SkinPaint.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "ListCtrlCl.h"
+#include "skin/ui/ListCtrlCl.h"
 
-#include "SkinPaint.h"
+#include "skin/ui/SkinPaint.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>

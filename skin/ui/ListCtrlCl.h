@@ -17,7 +17,7 @@
 //   connect(list, &QTableWidget::itemSelectionChanged, ...);
 #pragma once
 
-#include "HeaderCtrlCl.h"
+#include "skin/ui/HeaderCtrlCl.h"
 
 #include <QTableWidget>
 

@@ -1,6 +1,6 @@
-#include "OrangeEdit.h"
+#include "skin/ui/OrangeEdit.h"
 
-#include "SkinGeometry.h"
+#include "skin/logic/SkinGeometry.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
-#include "SkinPaint.h"
+#include "skin/ui/SkinPaint.h"
 
-#include "SkinGeometry.h"
+#include "skin/logic/SkinGeometry.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "TabContainer.h"
+#include "skin/ui/TabContainer.h"
 
-#include "SkinGeometry.h"
-#include "SkinPaint.h"
+#include "skin/logic/SkinGeometry.h"
+#include "skin/ui/SkinPaint.h"
 
 #include <QTabBar>
 

@@ -1,4 +1,4 @@
-#include "XColorStatic.h"
+#include "skin/ui/XColorStatic.h"
 
 #include <QPainter>
 

@@ -2,8 +2,8 @@
 // window (its pages read their lists at creation).
 #pragma once
 
-#include "DatabasePath.h"
-#include "SchemaUpgrade.h"
+#include "data/logic/DatabasePath.h"
+#include "data/logic/SchemaUpgrade.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>

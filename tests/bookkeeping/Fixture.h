@@ -2,8 +2,8 @@
 // records and documents of both histories.
 #pragma once
 
-#include "CppSQLite3.h"
-#include "SchemaUpgrade.h"
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/SchemaUpgrade.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "CppSQLite3.h"
-#include "SchemaUpgrade.h"
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/SchemaUpgrade.h"
 
 #include <QTemporaryDir>
 #include <QTest>

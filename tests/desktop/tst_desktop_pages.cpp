@@ -1,8 +1,8 @@
 // The two pages and the display under the offscreen platform: what they
 // show, their colours, and the page without its counting library.
-#include "DlgDesktop.h"
-#include "DlgKeyboard.h"
-#include "LEDScreen.h"
+#include "desktop/ui/DlgDesktop.h"
+#include "desktop/ui/DlgKeyboard.h"
+#include "desktop/ui/LEDScreen.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // The seven-segment arithmetic: glyph bits, cell geometry, segment end
 // points and which strip cell each display cell shows.
-#include "LedGeometry.h"
+#include "desktop/logic/LedGeometry.h"
 
 #include <QTest>
 

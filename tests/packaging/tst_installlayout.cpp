@@ -1,7 +1,7 @@
 // The rule that tells an installed copy from one run from a folder of its
 // own, on trees laid out in a temporary folder the way an install and a
 // portable copy lay them out.
-#include "InstallLayout.h"
+#include "platform/InstallLayout.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // contents built on the spot.
 #pragma once
 
-#include "CppSQLite3.h"
-#include "SchemaUpgrade.h"
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Autostart.h"
+#include "settings/logic/Autostart.h"
 #include "SettingsFixture.h"
 
 #include <QProcess>

@@ -1,6 +1,6 @@
 // Shows CDlgBase with Cartwyn's values and a placeholder page, so the frame
 // can be looked at before the shopping program exists.
-#include "DlgBase.h"
+#include "skin/ui/DlgBase.h"
 
 #include <QApplication>
 #include <QLabel>

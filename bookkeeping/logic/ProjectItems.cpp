@@ -1,0 +1,121 @@
+#include "bookkeeping/logic/ProjectItems.h"
+
+#include "data/logic/CppSQLite3.h"
+#include "bookkeeping/logic/SqlSteps.h"
+
+#include <sqlite3.h>
+
+QString ProjectFilterText(int filter)
+{
+    switch (filter) {
+    case 1:
+        return QStringLiteral("收入");
+    case 2:
+        return QStringLiteral("支出");
+    default:
+        return QStringLiteral("全部");
+    }
+}
+
+bool FilterSelectsKind(const QString &filter)
+{
+    return !filter.isEmpty() && filter != QStringLiteral("全部");
+}
+
+void ReadProjects(const QString &databasePath, const QString &filter, QList<ProjectItem> &out)
+{
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    CppSQLite3Query q =
+        FilterSelectsKind(filter)
+            ? db.Query(QStringLiteral("select * from Project where AccountType=?;"), {filter})
+            : db.Query(QStringLiteral("select * from Project ;"));
+    for (; !q.AtEnd(); q.Next()) {
+        out.append({q.ColumnText(QStringLiteral("ProjectName")),
+                    q.ColumnText(QStringLiteral("AccountType")),
+                    q.ColumnText(QStringLiteral("ShuoMing"))});
+    }
+    q.Finalize();
+    db.Close();
+}
+
+int CountProjectName(const QString &databasePath, const QString &name)
+{
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    CppSQLite3Query q = db.Query(
+        QStringLiteral("select count(*) as COUNTProjectName from Project where ProjectName=?;"),
+        {name});
+    const int count = q.AtEnd() ? 0 : LeadingInt(q.ColumnText(QStringLiteral("COUNTProjectName")));
+    q.Finalize();
+    db.Close();
+    return count;
+}
+
+QString ValidateNewProject(const QString &name, int sameName)
+{
+    if (name.isEmpty())
+        return QString::fromUtf16(kNameEmpty);
+    if (sameName >= 1)
+        return QString::fromUtf16(kNameTaken);
+    return {};
+}
+
+QString ValidateChangedProject(const QString &name, const QString &previous, int sameName)
+{
+    if (name.isEmpty())
+        return QString::fromUtf16(kNameEmpty);
+    if (sameName >= 1 && name != previous)
+        return QString::fromUtf16(kNameTaken);
+    return {};
+}
+
+void InsertProject(const QString &databasePath, const ProjectItem &item)
+{
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    sqlsteps::Run(db,
+                  QStringLiteral("insert into Project (ProjectName, AccountType, ShuoMing) "
+                                 "values (?, ?, ?);"),
+                  {item.name, item.accountType, item.shuoMing});
+    db.Close();
+}
+
+int UpdateProject(const QString &databasePath, const QString &previous, const ProjectItem &item)
+{
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    sqlsteps::Run(db,
+                  QStringLiteral("update Project set ProjectName=?, AccountType=?, ShuoMing=? "
+                                 "where ProjectName=?;"),
+                  {item.name, item.accountType, item.shuoMing, previous});
+    const int changed = sqlite3_changes(db.Handle());
+    db.Close();
+    return changed;
+}
+
+void DeleteProject(const QString &databasePath, const QString &name)
+{
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    sqlsteps::Run(db, QStringLiteral("BEGIN TRANSACTION;"));
+    sqlsteps::Run(db, QStringLiteral("delete from Project where ProjectName=?;"), {name});
+    sqlsteps::Run(db, QStringLiteral("COMMIT TRANSACTION;"));
+    db.Close();
+}
+
+bool ReadProject(const QString &databasePath, const QString &name, ProjectItem &out)
+{
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    CppSQLite3Query q =
+        db.Query(QStringLiteral("select * from Project where ProjectName=?;"), {name});
+    if (q.AtEnd())
+        return false;
+    out.name = name;
+    out.accountType = q.ColumnText(QStringLiteral("AccountType"));
+    out.shuoMing = q.ColumnText(QStringLiteral("ShuoMing"));
+    q.Finalize();
+    db.Close();
+    return true;
+}

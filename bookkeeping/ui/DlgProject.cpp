@@ -1,0 +1,71 @@
+#include "bookkeeping/ui/DlgProject.h"
+
+#include "bookkeeping/ui/BookkeepingUi.h"
+#include "bookkeeping/ui/DlgProjectNew.h"
+#include "skin/ui/GdipButton.h"
+#include "resources/KestrovaIds.h"
+#include "bookkeeping/logic/ProjectItems.h"
+#include "bookkeeping/ui/UGProjectEdit.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+
+using bookui::Dlu;
+
+CDlgProject::CDlgProject(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QString::number(kid::IDD_DLG_PROJECT));
+    bookui::SetBackground(this);
+    resize(Dlu(0, 0, 594, 317).size());
+
+    const int ids[3] = {kid::IDC_PROJECT_ALL, kid::IDC_PROJECT_INCOME, kid::IDC_PROJECT_EXPENSE};
+    const int lefts[3] = {157, 194, 231};
+    auto *group = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        m_kinds[i] = new QRadioButton(ProjectFilterText(i), this);
+        m_kinds[i]->setObjectName(QString::number(ids[i]));
+        m_kinds[i]->setGeometry(Dlu(lefts[i], 8, 32, 10).adjusted(0, -1, 0, 2));
+        group->addButton(m_kinds[i], i);
+    }
+    m_kinds[0]->setChecked(true);
+    connect(group, &QButtonGroup::idClicked, this, &CDlgProject::OnKind);
+
+    auto button = [this](int png, int id, int left) {
+        auto *b = new CGdipButton(this, png, id);
+        b->setGeometry(left, 10, 63, 24);
+        return b;
+    };
+    auto *add = button(kid::IDB_PNG_XINZENG, kid::IDC_PROJECT_NEW, 1);
+    auto *edit = button(kid::IDB_PNG_XIUGAI, kid::IDC_PROJECT_EDIT, 769);
+    auto *del = button(kid::IDB_PNG_SHANCHU, kid::IDC_PROJECT_DELETE, 837);
+    connect(add, &CGdipButton::clicked, this, &CDlgProject::OnNew);
+    connect(edit, &CGdipButton::clicked, this, &CDlgProject::OnEdit);
+    connect(del, &CGdipButton::clicked, this, &CDlgProject::OnDelete);
+
+    m_grid = new CUGProjectEdit(this);
+    m_grid->setGeometry(0, 44, 918, 475);
+}
+
+void CDlgProject::OnKind(int filter)
+{
+    m_filter = filter;
+    m_grid->LoadItems(ProjectFilterText(filter));
+}
+
+void CDlgProject::OnNew()
+{
+    CDlgProjectNew dlg(this);
+    dlg.exec();
+    if (dlg.Saved())
+        m_grid->LoadItems(ProjectFilterText(m_filter));
+}
+
+void CDlgProject::OnEdit()
+{
+    m_grid->EditCurrent(); // then all items; the radio buttons stay as they are
+}
+
+void CDlgProject::OnDelete()
+{
+    m_grid->DeleteCurrent();
+}

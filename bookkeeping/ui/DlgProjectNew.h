@@ -1,0 +1,14 @@
+// New income/expense item (dialog 332, "新增项目").
+#pragma once
+
+#include "bookkeeping/ui/ProjectDialog.h"
+
+class CDlgProjectNew : public CProjectDialog
+{
+    Q_OBJECT
+public:
+    explicit CDlgProjectNew(QWidget *parent = nullptr);
+
+protected:
+    void OnSave() override;
+};

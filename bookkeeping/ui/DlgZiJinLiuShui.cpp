@@ -1,0 +1,191 @@
+#include "bookkeeping/ui/DlgZiJinLiuShui.h"
+
+#include "bookkeeping/ui/BookkeepingUi.h"
+#include "bookkeeping/ui/DlgZiJinLiuShuiShouRu.h"
+#include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
+#include "export/ui/ExportDialog.h"
+#include "skin/ui/GdipButton.h"
+#include "bookkeeping/logic/JournalGrid.h"
+#include "bookkeeping/logic/JournalTotals.h"
+#include "resources/KestrovaIds.h"
+#include "bookkeeping/ui/UGZiJinLiuShui.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QLocale>
+
+using bookui::Dlu;
+
+namespace {
+CGdipButton *PictureButton(QWidget *parent, int png, int id, QPoint at)
+{
+    auto *b = new CGdipButton(parent, png, id);
+    b->setGeometry(QRect(at, QSize(63, 24)));
+    return b;
+}
+
+QDateTimeEdit *Picker(QWidget *parent, int id, const QRect &place)
+{
+    auto *p = new QDateTimeEdit(parent);
+    p->setObjectName(QString::number(id));
+    p->setCalendarPopup(true);
+    p->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The page's narrow pickers hold a whole date in the page font.
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(11);
+    p->setFont(font);
+    p->setGeometry(place);
+    return p;
+}
+
+QLineEdit *TotalEdit(QWidget *parent, int id, const QRect &place)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::number(id));
+    e->setGeometry(place);
+    return e;
+}
+} // namespace
+
+CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
+    : QWidget(parent), m_range(JournalRange::Initial(QDateTime::currentDateTime()))
+{
+    setObjectName(QString::number(kid::IDD_DLG_ZIJINLIUSHUI));
+    bookui::SetBackground(this);
+    resize(Dlu(0, 0, 594, 347).size());
+
+    auto *income = PictureButton(this, kid::IDB_PNG_JISHOURU, kid::IDC_ZJLS_NEW_INCOME, {1, 10});
+    auto *expense = PictureButton(this, kid::IDB_PNG_JIZHICHU, kid::IDC_ZJLS_NEW_EXPENSE, {69, 10});
+
+    bookui::Label(this, QStringLiteral("日期："), QRect(Dlu(171, 10), QSize(40, 18)),
+                  kid::IDC_ZJLS_DATE_LABEL);
+    m_preset = new QComboBox(this);
+    m_preset->setObjectName(QString::number(kid::IDC_ZJLS_PRESET));
+    m_preset->addItems(RangePresetNames());
+    m_preset->setCurrentIndex(int(RangePreset::ThisMonth));
+    m_preset->setGeometry(Dlu(198, 8, 50, 14));
+
+    m_from = Picker(this, kid::IDC_ZJLS_FROM, Dlu(250, 8, 60, 12).adjusted(0, -1, 0, 2));
+    bookui::Label(this, QStringLiteral("至"), QRect(Dlu(314, 10), QSize(16, 18)),
+                  kid::IDC_ZJLS_TO_LABEL);
+    m_to = Picker(this, kid::IDC_ZJLS_TO, Dlu(326, 8, 60, 12).adjusted(0, -1, 0, 2));
+    auto *query = PictureButton(this, kid::IDB_PNG_CHAXUN, kid::IDC_ZJLS_QUERY, Dlu(388, 7));
+
+    auto *exportButton = PictureButton(this, kid::IDB_PNG_DAOCHU, kid::IDC_ZJLS_EXPORT, {701, 10});
+    auto *edit = PictureButton(this, kid::IDB_PNG_XIUGAI, kid::IDC_ZJLS_EDIT, {769, 10});
+    auto *del = PictureButton(this, kid::IDB_PNG_SHANCHU, kid::IDC_ZJLS_DELETE, {837, 10});
+
+    bookui::Label(this, QStringLiteral("收入合计："), QRect(Dlu(28, 326), QSize(63, 16)),
+                  kid::IDC_ZJLS_INCOME_LABEL);
+    m_income = TotalEdit(this, kid::IDC_ZJLS_INCOME_TOTAL, Dlu(70, 324, 105, 12));
+    bookui::Label(this, QStringLiteral("支出合计："), QRect(Dlu(183, 326), QSize(63, 16)),
+                  kid::IDC_ZJLS_EXPENSE_LABEL);
+    m_expense = TotalEdit(this, kid::IDC_ZJLS_EXPENSE_TOTAL, Dlu(225, 324, 105, 12));
+    bookui::Label(this, QStringLiteral("盈利："), QRect(Dlu(338, 326), QSize(40, 16)),
+                  kid::IDC_ZJLS_PROFIT_LABEL);
+    m_profit = TotalEdit(this, kid::IDC_ZJLS_PROFIT, Dlu(365, 324, 105, 12));
+    auto *totals = PictureButton(this, kid::IDB_PNG_TONGJI, kid::IDC_ZJLS_TOTALS, Dlu(475, 323));
+
+    // The grid has a fixed place whatever the page's size.
+    m_grid = new CUGZiJinLiuShui(this);
+    m_grid->setGeometry(0, 44, 918, 475);
+
+    // Range from the grid's own first load, so both agree to the second.
+    m_range.from = m_grid->LoadedFrom();
+    m_range.to = m_grid->LoadedTo();
+    ShowRange();
+
+    connect(m_preset, &QComboBox::currentIndexChanged, this, &CDlgZiJinLiuShui::OnPreset);
+    connect(m_from, &QDateTimeEdit::dateTimeChanged, this, &CDlgZiJinLiuShui::OnFromChanged);
+    connect(m_to, &QDateTimeEdit::dateTimeChanged, this, &CDlgZiJinLiuShui::OnToChanged);
+    connect(income, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnNewIncome);
+    connect(expense, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnNewExpense);
+    connect(query, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnQuery);
+    connect(exportButton, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnExport);
+    connect(edit, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnEdit);
+    connect(del, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnDelete);
+    connect(totals, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnTotals);
+}
+
+void CDlgZiJinLiuShui::ShowRange()
+{
+    m_showing = true;
+    m_from->setDateTime(m_range.from);
+    m_to->setDateTime(m_range.to);
+    m_preset->setCurrentIndex(int(m_range.preset));
+    m_showing = false;
+}
+
+void CDlgZiJinLiuShui::OnPreset(int index)
+{
+    if (m_showing)
+        return;
+    m_range.ApplyPreset(RangePreset(index), QDateTime::currentDateTime());
+    ShowRange(); // the grid waits for the query button
+}
+
+void CDlgZiJinLiuShui::OnFromChanged()
+{
+    if (m_showing)
+        return;
+    m_range.FromChanged(m_from->dateTime());
+    ShowRange();
+}
+
+void CDlgZiJinLiuShui::OnToChanged()
+{
+    if (m_showing)
+        return;
+    m_range.ToChanged(m_to->dateTime());
+    ShowRange();
+}
+
+void CDlgZiJinLiuShui::OnQuery()
+{
+    m_grid->Reload(m_from->dateTime(), m_to->dateTime());
+}
+
+void CDlgZiJinLiuShui::OnNewIncome()
+{
+    CDlgZiJinLiuShuiShouRu dlg(this);
+    dlg.exec();
+    if (dlg.Saved())
+        OnQuery();
+}
+
+void CDlgZiJinLiuShui::OnNewExpense()
+{
+    CDlgZiJinLiuShuiZhiChu dlg(this);
+    dlg.exec();
+    if (dlg.Saved())
+        OnQuery();
+}
+
+void CDlgZiJinLiuShui::OnEdit()
+{
+    m_grid->EditCurrent();
+}
+
+void CDlgZiJinLiuShui::OnDelete()
+{
+    m_grid->DeleteCurrent();
+}
+
+void CDlgZiJinLiuShui::OnTotals()
+{
+    // Amounts are stored with "." whatever the user's locale: with the user's
+    // separators "12.50" would read as 1250 under de_DE.
+    const JournalTotals t =
+        ComputeTotals(m_grid->ColumnTexts(journalgrid::kIncomeColumn),
+                      m_grid->ColumnTexts(journalgrid::kExpenseColumn), QLocale::c());
+    m_income->setText(t.income);
+    m_expense->setText(t.expense);
+    m_profit->setText(t.profit);
+}
+
+void CDlgZiJinLiuShui::OnExport()
+{
+    ExportGrid(this, m_grid->TextSource(), QStringLiteral("记账"),
+               JournalExportColumns(m_grid->ColumnCount()));
+}

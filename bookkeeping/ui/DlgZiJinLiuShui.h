@@ -1,0 +1,46 @@
+// The journal page (317), first page of the bookkeeping container: a date
+// range with presets, the journal grid, entry, edit, delete, totals, export.
+#pragma once
+
+#include "bookkeeping/logic/JournalRange.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class CUGZiJinLiuShui;
+
+class CDlgZiJinLiuShui : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CDlgZiJinLiuShui(QWidget *parent = nullptr);
+
+    CUGZiJinLiuShui *Grid() const { return m_grid; }
+    const JournalRange &Range() const { return m_range; }
+
+    void OnQuery();
+    void OnNewIncome();
+    void OnNewExpense();
+    void OnEdit();
+    void OnDelete();
+    void OnTotals();
+    void OnExport();
+
+private:
+    void OnPreset(int index);
+    void OnFromChanged();
+    void OnToChanged();
+    void ShowRange();
+
+    JournalRange m_range;
+    bool m_showing = false;
+    QComboBox *m_preset;
+    QDateTimeEdit *m_from;
+    QDateTimeEdit *m_to;
+    QLineEdit *m_income;
+    QLineEdit *m_expense;
+    QLineEdit *m_profit;
+    CUGZiJinLiuShui *m_grid;
+};

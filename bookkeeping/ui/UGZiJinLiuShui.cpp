@@ -1,0 +1,111 @@
+#include "bookkeeping/ui/UGZiJinLiuShui.h"
+
+#include "bookkeeping/ui/BookkeepingUi.h"
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/DatabasePath.h"
+#include "data/ui/DbErrorBox.h"
+#include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
+#include "bookkeeping/logic/JournalGrid.h"
+#include "bookkeeping/logic/JournalQuery.h"
+#include "bookkeeping/logic/JournalRange.h"
+#include "resources/KestrovaIds.h"
+
+CUGZiJinLiuShui::CUGZiJinLiuShui(QWidget *parent) : RecordGridView(parent)
+{
+    setObjectName(QString::number(kid::IDC_BOOK_GRID));
+    using C = GridColumnSpec;
+    const QStringList h = journalgrid::Headings();
+    const QList<int> w = journalgrid::Widths();
+    GridLayoutSpec layout;
+    layout.minimumRows = journalgrid::kMinimumRows;
+    layout.columns = {
+        C::Text(h[0], w[0]),
+        C::Text(h[1], w[1]),
+        C::Text(h[2], w[2]),
+        C::Text(h[3], w[3], true),
+        C::Text(h[4], w[4], true),
+        C::Text(h[5], w[5]),
+        C::Text(h[6], w[6]),
+        C::Text(h[7], w[7], true),
+        C::Button(h[8], w[8], QStringLiteral("删除"), journalgrid::kDeleteButton),
+        C::Button(h[9], w[9], QStringLiteral("修改"), journalgrid::kEditButton, true),
+    };
+    SetLayout(layout);
+
+    connect(this, &RecordGridView::leftClick, this, [this](int, int, bool released) {
+        if (!released)
+            m_currentCode = Text(CurrentRow(), journalgrid::kCodeColumn);
+    });
+    connect(this, &RecordGridView::cellDoubleClicked, this, [this] { EditCurrent(); });
+    connect(this, &RecordGridView::buttonClicked, this, &CUGZiJinLiuShui::OnButton);
+
+    // This month up to now, as the page's pickers start.
+    const JournalRange initial = JournalRange::Initial(QDateTime::currentDateTime());
+    Reload(initial.from, initial.to);
+}
+
+void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
+{
+    m_loadedFrom = from;
+    m_loadedTo = to;
+    // Empty first, so two loads never sit in memory together.
+    SetRecords({});
+    QList<QStringList> records;
+    try {
+        journalgrid::ReadJournalRecords(DatabasePath(), from.date(), to.date(), records);
+    } catch (const CppSQLite3Exception &e) {
+        // The grid keeps the rows read before the failure.
+        ShowDbError(this, e);
+    }
+    SetRecords(std::move(records));
+    m_currentCode = Text(1, journalgrid::kCodeColumn);
+}
+
+QStringList CUGZiJinLiuShui::ColumnTexts(int column) const
+{
+    QStringList out;
+    for (int r = 1; r < RowCount(); ++r)
+        out << Text(r, column);
+    return out;
+}
+
+void CUGZiJinLiuShui::EditCurrent()
+{
+    // A code that no record has (an empty row, a document of the histories)
+    // is told by the dialog, which then does not open.
+    CDlgZiJinLiuShuiShouRuChange dlg(this);
+    dlg.SetCode(m_currentCode);
+    dlg.exec();
+    if (dlg.Saved())
+        ReloadLoaded();
+}
+
+void CUGZiJinLiuShui::DeleteCurrent()
+{
+    if (!bookui::Confirm(
+            this, QStringLiteral("您确定要删除行号是 %1 的记录吗？").arg(Text(CurrentRow(), 0))))
+        return;
+    DeleteCode(m_currentCode);
+}
+
+void CUGZiJinLiuShui::DeleteCode(const QString &code)
+{
+    try {
+        DeleteAccount(DatabasePath(), code);
+    } catch (const CppSQLite3Exception &e) {
+        ShowDbError(this, e);
+    }
+    ReloadLoaded(); // also after a failure
+}
+
+void CUGZiJinLiuShui::OnButton(int, int, int number)
+{
+    if (number == journalgrid::kEditButton) {
+        if (IsAccountCode(m_currentCode))
+            EditCurrent();
+    } else if (number == journalgrid::kDeleteButton) {
+        if (bookui::Confirm(this,
+                            QStringLiteral("您确定要删除编号是 %1 的记录吗？").arg(m_currentCode)))
+            DeleteCode(m_currentCode);
+    }
+}

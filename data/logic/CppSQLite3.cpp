@@ -1,0 +1,352 @@
+#include "data/logic/CppSQLite3.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <atomic>
+
+namespace {
+
+QString ErrorText(sqlite3 *db)
+{
+    if (!db)
+        return {};
+    const void *msg = sqlite3_errmsg16(db);
+    return msg ? QString::fromUtf16(static_cast<const char16_t *>(msg)) : QString();
+}
+
+const char16_t *Utf16(const QString &s)
+{
+    return reinterpret_cast<const char16_t *>(s.utf16());
+}
+
+} // namespace
+
+int LeadingInt(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r' ||
+                     text[i] == u'\v' || text[i] == u'\f'))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    long long value = 0;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > 0x7fffffffLL + 1)
+            value = 0x7fffffffLL + 1;
+        ++i;
+    }
+    if (negative)
+        value = -value;
+    if (value > 0x7fffffffLL)
+        value = 0x7fffffffLL;
+    return static_cast<int>(value);
+}
+
+// ---------------------------------------------------------------- exception
+
+CppSQLite3Exception::CppSQLite3Exception(int code, const QString &detail)
+    : m_code(code), m_detail(detail),
+      m_message(QStringLiteral("%1[%2]: %3").arg(CodeName(code)).arg(code).arg(detail))
+{
+}
+
+QString CppSQLite3Exception::CodeName(int code)
+{
+    static constexpr std::array<const char *, 26> names = {
+        "SQLITE_OK",       "SQLITE_ERROR",     "SQLITE_INTERNAL", "SQLITE_PERM",
+        "SQLITE_ABORT",    "SQLITE_BUSY",      "SQLITE_LOCKED",   "SQLITE_NOMEM",
+        "SQLITE_READONLY", "SQLITE_INTERRUPT", "SQLITE_IOERR",    "SQLITE_CORRUPT",
+        "SQLITE_NOTFOUND", "SQLITE_FULL",      "SQLITE_CANTOPEN", "SQLITE_PROTOCOL",
+        "SQLITE_EMPTY",    "SQLITE_SCHEMA",    "SQLITE_TOOBIG",   "SQLITE_CONSTRAINT",
+        "SQLITE_MISMATCH", "SQLITE_MISUSE",    "SQLITE_NOLFS",    "SQLITE_AUTH",
+        "SQLITE_FORMAT",   "SQLITE_RANGE"};
+    if (code >= 0 && code < static_cast<int>(names.size()))
+        return QString::fromLatin1(names[static_cast<size_t>(code)]);
+    switch (code) {
+    case SQLITE_ROW:
+        return QStringLiteral("SQLITE_ROW");
+    case SQLITE_DONE:
+        return QStringLiteral("SQLITE_DONE");
+    case CPPSQLITE_ERROR:
+        return QStringLiteral("CPPSQLITE_ERROR");
+    default:
+        return QStringLiteral("UNKNOWN_ERROR");
+    }
+}
+
+bool CppSQLite3Exception::IsBusy() const
+{
+    const int primary = m_code & 0xff; // extended codes carry the primary one below
+    return m_code != CPPSQLITE_ERROR && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
+}
+
+// ---------------------------------------------------------------- query
+
+CppSQLite3Query::CppSQLite3Query(sqlite3 *db, sqlite3_stmt *stmt, bool atEnd)
+    : m_db(db), m_stmt(stmt), m_atEnd(atEnd), m_columns(sqlite3_column_count(stmt))
+{
+}
+
+CppSQLite3Query::CppSQLite3Query(CppSQLite3Query &&other) noexcept
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_atEnd(other.m_atEnd), m_columns(other.m_columns)
+{
+    other.m_stmt = nullptr;
+    other.m_atEnd = true;
+}
+
+CppSQLite3Query &CppSQLite3Query::operator=(CppSQLite3Query &&other) noexcept
+{
+    if (this != &other) {
+        Finalize();
+        m_db = other.m_db;
+        m_stmt = other.m_stmt;
+        m_atEnd = other.m_atEnd;
+        m_columns = other.m_columns;
+        other.m_stmt = nullptr;
+        other.m_atEnd = true;
+    }
+    return *this;
+}
+
+CppSQLite3Query::~CppSQLite3Query()
+{
+    Finalize();
+}
+
+void CppSQLite3Query::Finalize()
+{
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt); // a failure here is of no use to anyone
+        m_stmt = nullptr;
+    }
+}
+
+void CppSQLite3Query::CheckStatement() const
+{
+    if (!m_stmt)
+        throw CppSQLite3Exception(CPPSQLITE_ERROR, QStringLiteral("Null Virtual Machine pointer"));
+}
+
+void CppSQLite3Query::CheckIndex(int index) const
+{
+    CheckStatement();
+    if (index < 0 || index >= m_columns)
+        throw CppSQLite3Exception(CPPSQLITE_ERROR, QStringLiteral("Invalid field index requested"));
+}
+
+void CppSQLite3Query::Next()
+{
+    CheckStatement();
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_DONE) {
+        m_atEnd = true;
+    } else if (rc != SQLITE_ROW) {
+        const int fin = sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        const QString text = ErrorText(m_db); // finalize hands over the reason
+        throw CppSQLite3Exception(fin != SQLITE_OK ? fin : rc, text);
+    }
+}
+
+int CppSQLite3Query::ColumnIndex(const QString &name) const
+{
+    CheckStatement();
+    for (int i = 0; i < m_columns; ++i) {
+        const void *n = sqlite3_column_name16(m_stmt, i);
+        if (n && QStringView(static_cast<const char16_t *>(n)) == name)
+            return i;
+    }
+    throw CppSQLite3Exception(CPPSQLITE_ERROR, QStringLiteral("Invalid field name requested"));
+}
+
+QString CppSQLite3Query::ColumnName(int index) const
+{
+    CheckIndex(index);
+    const void *n = sqlite3_column_name16(m_stmt, index);
+    return n ? QString::fromUtf16(static_cast<const char16_t *>(n)) : QString();
+}
+
+QString CppSQLite3Query::ColumnText(const QString &name) const
+{
+    return ColumnText(ColumnIndex(name));
+}
+
+QString CppSQLite3Query::ColumnText(int index) const
+{
+    CheckIndex(index);
+    const void *t = sqlite3_column_text16(m_stmt, index);
+    if (!t)
+        return QString();
+    const int bytes = sqlite3_column_bytes16(m_stmt, index);
+    return QString::fromUtf16(static_cast<const char16_t *>(t), bytes / 2);
+}
+
+int CppSQLite3Query::ColumnInt(int index) const
+{
+    CheckIndex(index);
+    if (sqlite3_column_type(m_stmt, index) == SQLITE_NULL)
+        return 0;
+    return sqlite3_column_int(m_stmt, index);
+}
+
+bool CppSQLite3Query::ColumnIsNull(int index) const
+{
+    CheckIndex(index);
+    return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
+}
+
+// ---------------------------------------------------------------- connection
+
+namespace {
+std::atomic<int> g_defaultBusyTimeoutMs{CppSQLite3DB::kBusyTimeoutMs};
+}
+
+void CppSQLite3DB::SetDefaultBusyTimeout(int ms)
+{
+    g_defaultBusyTimeoutMs = ms < 0 ? 0 : ms;
+}
+
+int CppSQLite3DB::DefaultBusyTimeout()
+{
+    return g_defaultBusyTimeoutMs;
+}
+
+CppSQLite3DB::CppSQLite3DB() : m_busyTimeoutMs(g_defaultBusyTimeoutMs) {}
+
+CppSQLite3DB::CppSQLite3DB(int busyTimeoutMs) : m_busyTimeoutMs(busyTimeoutMs) {}
+
+CppSQLite3DB::~CppSQLite3DB()
+{
+    if (m_db) {
+        // Closing rolls back a transaction left open by a failure. close_v2
+        // also copes with a query object that outlived us by mistake.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void CppSQLite3DB::ThrowLast(int code)
+{
+    throw CppSQLite3Exception(code, ErrorText(m_db));
+}
+
+void CppSQLite3DB::Open(const QString &path)
+{
+    if (m_db)
+        Close();
+    const int rc = sqlite3_open16(Utf16(path), &m_db);
+    if (rc != SQLITE_OK) {
+        const QString text = ErrorText(m_db);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw CppSQLite3Exception(rc, text);
+    }
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+}
+
+void CppSQLite3DB::OpenReadOnly(const QString &path)
+{
+    if (m_db)
+        Close();
+    // A file URI so that immutable=1 applies; QUrl escapes '?', '#' and '%'
+    // of the name, which SQLite would otherwise read as URI syntax.
+    const QByteArray uri =
+        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+    const int rc =
+        sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = ErrorText(m_db);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw CppSQLite3Exception(rc, text);
+    }
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+}
+
+void CppSQLite3DB::Close()
+{
+    if (!m_db)
+        return;
+    const int rc = sqlite3_close(m_db);
+    if (rc != SQLITE_OK)
+        ThrowLast(rc);
+    m_db = nullptr;
+}
+
+sqlite3_stmt *CppSQLite3DB::Prepare(const QString &sql, const QStringList &values)
+{
+    if (!m_db)
+        throw CppSQLite3Exception(CPPSQLITE_ERROR, QStringLiteral("Database not open"));
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare16(m_db, Utf16(sql), -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        ThrowLast(rc);
+    if (!stmt) // only blanks or a comment
+        throw CppSQLite3Exception(SQLITE_MISUSE, QStringLiteral("empty statement"));
+    for (int i = 0; i < values.size(); ++i) {
+        const QString &v = values[i];
+        const int brc = sqlite3_bind_text16(stmt, i + 1, v.isNull() ? u"" : Utf16(v),
+                                            static_cast<int>(v.size() * 2), SQLITE_TRANSIENT);
+        if (brc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            ThrowLast(brc);
+        }
+    }
+    return stmt;
+}
+
+int CppSQLite3DB::Execute(const QString &sql, const QStringList &values)
+{
+    for (;;) {
+        sqlite3_stmt *stmt = Prepare(sql, values);
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ERROR) {
+            // The legacy interface hands over SQLite's own reason only on
+            // reset; without it every failure would read "SQL logic error".
+            sqlite3_reset(stmt);
+            const QString text = ErrorText(m_db);
+            sqlite3_finalize(stmt);
+            throw CppSQLite3Exception(SQLITE_ERROR, text);
+        }
+        // The legacy prepare reports most failures of a step as SQLITE_ERROR
+        // and leaves the precise code (SQLITE_BUSY, ...) to finalize.
+        const int fin = sqlite3_finalize(stmt);
+        if (fin == SQLITE_SCHEMA)
+            continue;
+        return fin;
+    }
+}
+
+CppSQLite3Query CppSQLite3DB::Query(const QString &sql, const QStringList &values)
+{
+    for (;;) {
+        sqlite3_stmt *stmt = Prepare(sql, values);
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            return CppSQLite3Query(m_db, stmt, true);
+        if (rc == SQLITE_ROW)
+            return CppSQLite3Query(m_db, stmt, false);
+        const int fin = sqlite3_finalize(stmt);
+        const QString text = ErrorText(m_db);
+        if (fin == SQLITE_SCHEMA)
+            continue;
+        throw CppSQLite3Exception(fin != SQLITE_OK ? fin : rc, text);
+    }
+}
+
+int CppSQLite3DB::QueryInt(const QString &sql, const QStringList &values)
+{
+    CppSQLite3Query q = Query(sql, values);
+    if (q.AtEnd() || q.ColumnCount() < 1)
+        throw CppSQLite3Exception(CPPSQLITE_ERROR, QStringLiteral("Invalid scalar query"));
+    return LeadingInt(q.ColumnText(0));
+}

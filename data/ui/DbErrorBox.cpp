@@ -1,0 +1,90 @@
+#include "data/ui/DbErrorBox.h"
+
+#include "data/logic/CppSQLite3.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace {
+
+DbErrorBatch *g_batch = nullptr;
+
+const char16_t kBusyText[] = u"数据库正被其他程序使用，暂时无法读写。请关闭该程序后重试。";
+
+void ShowBox(QWidget *parent, const QString &message)
+{
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), message,
+                    QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("DbErrorBox"));
+    box.exec();
+}
+
+} // namespace
+
+QString DbErrorText(const CppSQLite3Exception &e)
+{
+    if (!e.IsBusy())
+        return e.Message();
+    return QString::fromUtf16(kBusyText) + QStringLiteral("\n\n") + e.Message();
+}
+
+void ShowDbError(QWidget *parent, const QString &message)
+{
+    if (g_batch) {
+        g_batch->Add(message);
+        return;
+    }
+    ShowBox(parent, message);
+}
+
+void ShowDbError(QWidget *parent, const CppSQLite3Exception &e)
+{
+    if (g_batch) {
+        g_batch->Add(e);
+        return;
+    }
+    ShowBox(parent, DbErrorText(e));
+}
+
+DbErrorBatch::DbErrorBatch()
+{
+    if (!g_batch)
+        g_batch = this;
+}
+
+DbErrorBatch::~DbErrorBatch()
+{
+    if (g_batch == this)
+        g_batch = nullptr;
+}
+
+void DbErrorBatch::Add(const CppSQLite3Exception &e)
+{
+    m_busy = m_busy || e.IsBusy();
+    Add(e.Message());
+}
+
+void DbErrorBatch::Add(const QString &message)
+{
+    if (!m_messages.contains(message))
+        m_messages.append(message);
+}
+
+QString DbErrorBatch::Text() const
+{
+    const QString all = m_messages.join(u'\n');
+    if (!m_busy)
+        return all;
+    return QString::fromUtf16(kBusyText) + QStringLiteral("\n\n") + all;
+}
+
+void DbErrorBatch::Show(QWidget *parent)
+{
+    if (g_batch == this)
+        g_batch = nullptr;
+    if (!m_collecting)
+        return;
+    m_collecting = false;
+    if (!IsEmpty())
+        ShowBox(parent, Text());
+}

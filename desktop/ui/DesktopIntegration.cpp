@@ -1,0 +1,132 @@
+#include "desktop/ui/DesktopIntegration.h"
+
+#include "resources/KestrovaIds.h"
+#include "desktop/ui/DesktopManager.h"
+#include "platform/GlobalHotkeys.h"
+#include "platform/Workspaces.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+
+DesktopIntegration::DesktopIntegration(QWidget *mainWindow)
+    : QObject(mainWindow), m_window(mainWindow), m_hotkeys(std::make_unique<GlobalHotkeys>())
+{
+    // Workspaces and global hotkeys exist only on an X11 display; elsewhere
+    // (the offscreen platform of tests) the program simply has neither.
+    m_active = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (!m_active) {
+        CDesktopManager::LogError(
+            QStringLiteral("\nDesktopIntegration:\tno X11 display, workspaces are off"));
+        return;
+    }
+
+    // A copy started by a move is told which workspace it belongs to; the
+    // variable goes no further than this process.
+    const QByteArray placement = qgetenv(CDesktopManager::PlacementVariable());
+    qunsetenv(CDesktopManager::PlacementVariable());
+    bool ok = false;
+    const int target = placement.toInt(&ok);
+    if (ok && target >= 0) {
+        m_placeOn = target;
+        CDesktopManager::SetHomeDesktop(target);
+        if (m_window && m_window->isVisible())
+            Workspaces::PlaceWindow(m_window->winId(), target, true);
+        else if (m_window)
+            m_window->installEventFilter(this);
+    } else {
+        CDesktopManager::SetHomeDesktop(Workspaces::Current());
+    }
+
+    CDesktopManager::PopulateDesktopList();
+    if (CDesktopManager::FindDesktopExact(DesktopNames::kSecond) < 0)
+        CDesktopManager::CreateDesktop();
+    RegisterHotkeys();
+}
+
+DesktopIntegration::~DesktopIntegration()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_hotkeys->UnregisterAll();
+    CDesktopManager::ClearDesktopList();
+}
+
+void DesktopIntegration::RegisterHotkeys()
+{
+    m_hotkeys->SetHandler([this](int id) { OnHotkey(id); });
+    CDesktopManager::PopulateDesktopList();
+    const Qt::KeyboardModifiers mods = Qt::ControlModifier | Qt::ShiftModifier;
+    for (int i = 0; i < CDesktopManager::DesktopCount(); ++i) {
+        const QString name = CDesktopManager::DesktopName(i);
+        const int id = kid::HOTKEY_DESKTOP_BASE + i;
+        // A combination held by another program is simply missing.
+        if (name == DesktopNames::kDefault) {
+            if (m_hotkeys->Register(id, mods, Qt::Key_1))
+                m_mainHotkey = id;
+        } else if (name == DesktopNames::kSecond) {
+            if (m_hotkeys->Register(id, mods, Qt::Key_2))
+                m_secondHotkey = id;
+        }
+    }
+    m_hotkeys->Register(kid::HOTKEY_SHOW_HIDE, mods, Qt::Key_Z);
+}
+
+QList<int> DesktopIntegration::RegisteredHotkeys() const
+{
+    QList<int> ids;
+    for (int id : {m_mainHotkey, m_secondHotkey, kid::HOTKEY_SHOW_HIDE}) {
+        if (id >= 0 && m_hotkeys->IsRegistered(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+void DesktopIntegration::OnHotkey(int id)
+{
+    if (id == kid::HOTKEY_SHOW_HIDE)
+        ToggleMainWindow();
+    else if (id == m_mainHotkey)
+        MoveToMainDesktop();
+    else if (id == m_secondHotkey)
+        MoveToSecondDesktop();
+}
+
+void DesktopIntegration::MoveToMainDesktop()
+{
+    MoveToDesktop(DesktopNames::kDefault, m_window);
+}
+
+void DesktopIntegration::MoveToSecondDesktop()
+{
+    // The tray and the hotkeys name it in lower case; names match without case.
+    MoveToDesktop(DesktopNames::kSecond.toLower(), m_window);
+}
+
+void DesktopIntegration::ToggleMainWindow()
+{
+    if (!m_window)
+        return;
+    if (m_window->isVisible() && !m_window->isMinimized()) {
+        m_window->hide();
+    } else {
+        m_window->showNormal();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+}
+
+bool DesktopIntegration::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Show && m_placeOn >= 0) {
+        // The native window exists but is not mapped yet: the hint set now is
+        // what the window manager reads when it takes the window; the request
+        // covers a window manager that took it already.
+        const int target = m_placeOn;
+        m_placeOn = -1;
+        m_window->removeEventFilter(this);
+        Workspaces::PlaceWindow(m_window->winId(), target, false);
+        Workspaces::PlaceWindow(m_window->winId(), target, true);
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,246 @@
+#include "desktop/ui/DesktopManager.h"
+
+#include "platform/Workspaces.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QWidget>
+
+Q_LOGGING_CATEGORY(lcDesktop, "kestrova.desktop", QtInfoMsg)
+
+namespace {
+QStringList g_desktops;
+int g_home = -1;
+bool g_boxes = true;
+
+const QString kCaption = QStringLiteral("Virtual Desktop");
+
+void ShowBox(QMessageBox::Icon icon, const QString &text)
+{
+    if (!g_boxes)
+        return;
+    // No owner, above every window, blocking the whole program until read.
+    QMessageBox box(icon, kCaption, text, QMessageBox::Ok);
+    // The modality first: setting it gives a message box fresh window flags.
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+} // namespace
+
+void CDesktopManager::LogError(const QString &text, int errorNumber,
+                               const QString &systemDescription)
+{
+    if (errorNumber != 0) {
+        qCDebug(lcDesktop).noquote()
+            << QStringLiteral("\nError Number :\t%1\nCusrom Error Description:\t%2\nSystem Error "
+                              "Description:\t%3")
+                   .arg(errorNumber)
+                   .arg(text, systemDescription);
+    } else {
+        qCDebug(lcDesktop).noquote() << text;
+    }
+}
+
+void CDesktopManager::SetMessageBoxesEnabled(bool on)
+{
+    g_boxes = on;
+}
+
+bool CDesktopManager::PopulateDesktopList()
+{
+    const QStringList names = Workspaces::Names();
+    if (names.isEmpty())
+        return false;
+    ClearDesktopList();
+    for (const QString &name : names)
+        AddDesktop(name);
+    return true;
+}
+
+void CDesktopManager::AddDesktop(const QString &name)
+{
+    g_desktops.append(name);
+}
+
+void CDesktopManager::ClearDesktopList()
+{
+    g_desktops.clear();
+}
+
+int CDesktopManager::DesktopCount()
+{
+    return static_cast<int>(g_desktops.size());
+}
+
+QString CDesktopManager::DesktopName(int position, const QString &fallback)
+{
+    if (position < 0 || position >= g_desktops.size())
+        return fallback;
+    return g_desktops.at(position);
+}
+
+int CDesktopManager::FindDesktop(const QString &name)
+{
+    for (int i = 0; i < g_desktops.size(); ++i) {
+        if (g_desktops.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int CDesktopManager::FindDesktopExact(const QString &name)
+{
+    return static_cast<int>(g_desktops.indexOf(name));
+}
+
+bool CDesktopManager::CreateDesktop()
+{
+    if (!Workspaces::Available()) {
+        const QString reason = QStringLiteral("The window manager offers no workspaces.");
+        ShowBox(QMessageBox::Critical, reason);
+        LogError(QStringLiteral("\nCDesktopManager::CreateDesktop:\tException Caught In "
+                                "CDesktopManager::CreateDesktop."));
+        LogError(QStringLiteral("\n\t\t") + reason);
+        return false;
+    }
+    // Existing names are checked from the end, as a later copy of the name
+    // would be the one last added.
+    PopulateDesktopList();
+    bool present = false;
+    for (int i = DesktopCount() - 1; i >= 0 && !present; --i)
+        present = g_desktops.at(i).compare(DesktopNames::kSecond, Qt::CaseInsensitive) == 0;
+    if (!present) {
+        LogError(QStringLiteral("\nCDesktopManager::CreateDesktop:\tCreating New Desktop"));
+        // The session's desktop shell (panel, tray) already spans every
+        // workspace, so nothing is started on the new one.
+        if (!Workspaces::Append(DesktopNames::kSecond)) {
+            const QString reason =
+                QStringLiteral("The window manager did not add the workspace \"%1\".")
+                    .arg(DesktopNames::kSecond);
+            ShowBox(QMessageBox::Critical, reason);
+            LogError(QStringLiteral("\nCDesktopManager::CreateDesktop:\tException Caught In "
+                                    "CDesktopManager::CreateDesktop."));
+            LogError(QStringLiteral("\n\t\t") + reason);
+            PopulateDesktopList();
+            return false;
+        }
+    }
+    return PopulateDesktopList();
+}
+
+bool CDesktopManager::SwitchDesktop(const QString &name)
+{
+    if (name.isEmpty()) {
+        LogError(QStringLiteral("\nCDesktopManager::SwitchDesktop:\tNULL DesktopName in "
+                                "CDesktopManager::SwitchToDesktop"));
+        return false;
+    }
+    PopulateDesktopList();
+    const int index = FindDesktop(name);
+    if (index < 0) {
+        LogError(QStringLiteral("\nCDesktopManager::SwitchDesktop:\tOpenDesktop Failed in "
+                                "CDesktopManager::SwitchToDesktop. Last Error : %1")
+                     .arg(QStringLiteral("no workspace is named \"%1\"").arg(name)));
+        return false;
+    }
+    if (!Workspaces::Switch(index)) {
+        // The workspace exists but the window manager refused to show it.
+        ShowBox(QMessageBox::Information,
+                QStringLiteral("Failed to switch to %1 desktop.\n\t %2")
+                    .arg(name, QStringLiteral("The window manager did not show the workspace.")));
+        LogError(QStringLiteral("\nCDesktopManager::SwitchDesktop:\tSwitchDesktop Failed in "
+                                "CDesktopManager::SwitchToDesktop"));
+        return false;
+    }
+    return true;
+}
+
+bool CDesktopManager::IsCurrentDesktop(const QString &name, QWidget *window)
+{
+    PopulateDesktopList();
+    const int index = FindDesktop(name);
+    if (index < 0)
+        return false;
+    int ours = -1;
+    if (window && window->isVisible() && window->windowHandle())
+        ours = Workspaces::WindowWorkspace(window->winId());
+    if (ours == Workspaces::kAllWorkspaces)
+        ours = Workspaces::Current();
+    if (ours >= 0)
+        g_home = ours;
+    else
+        ours = g_home;
+    return ours == index;
+}
+
+bool CDesktopManager::LaunchApplication(const QString &path, const QString &desktopName)
+{
+    if (path.isEmpty() || desktopName.isEmpty()) {
+        LogError(QStringLiteral("Invalid Argument."));
+        LogError(QStringLiteral("\nCDesktopManager::LaunchApplication\tCustom Exception caught in "
+                                "CDesktopManager::IsCurrentDesktop."));
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isExecutable()) {
+        LogError(QStringLiteral("Invalid File Extension"));
+        LogError(QStringLiteral("\nCDesktopManager::LaunchApplication\tCustom Exception caught in "
+                                "CDesktopManager::IsCurrentDesktop."));
+        return false;
+    }
+    const int index = FindDesktop(desktopName);
+
+    QProcess process;
+    process.setProgram(info.absoluteFilePath());
+    process.setArguments({});
+    process.setWorkingDirectory(info.absolutePath());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (index >= 0)
+        env.insert(QString::fromLatin1(PlacementVariable()), QString::number(index));
+    process.setProcessEnvironment(env);
+    qint64 pid = 0;
+    const bool started = process.startDetached(&pid);
+    LogError(QStringLiteral("\n\t\t") +
+             (started ? QStringLiteral("The operation completed successfully.")
+                      : process.errorString()));
+    if (!started)
+        LogError(QStringLiteral("\nCDesktopManager::LaunchApplication\tException caught in "
+                                "CDesktopManager::IsCurrentDesktop."));
+    return started;
+}
+
+void CDesktopManager::SetHomeDesktop(int position)
+{
+    g_home = position;
+}
+
+int CDesktopManager::HomeDesktop()
+{
+    return g_home;
+}
+
+void MoveToDesktop(const QString &name, QWidget *mainWindow)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        CDesktopManager::LogError(QStringLiteral("\nMoveToDesktop:\tno X11 display"));
+        return;
+    }
+    if (mainWindow && mainWindow->isVisible()) {
+        mainWindow->raise();
+        mainWindow->activateWindow();
+    }
+    if (CDesktopManager::IsCurrentDesktop(name, mainWindow))
+        return;
+    if (!CDesktopManager::SwitchDesktop(name))
+        return;
+    CDesktopManager::LaunchApplication(QCoreApplication::applicationFilePath(), name);
+    // Quit whether or not the new copy started: the user now sees the other
+    // workspace, and the new copy waits for us before it takes over.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                              Qt::QueuedConnection);
+}

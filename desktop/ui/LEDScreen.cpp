@@ -1,0 +1,132 @@
+#include "desktop/ui/LEDScreen.h"
+
+#include <QPainter>
+#include <QPen>
+
+CLEDScreen::CLEDScreen(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CLEDScreen::Layout()
+{
+    m_laidOut = true;
+    m_geometry = Led::Geometry::ForHeight(height());
+    if (!m_geometry.valid) {
+        m_strip = QImage();
+        m_screen = QImage();
+        return;
+    }
+    m_screen = QImage(qMax(1, width()), qMax(1, height()), QImage::Format_RGB32);
+    DrawStrip();
+    Render();
+}
+
+void CLEDScreen::DrawStrip()
+{
+    const int w = Led::kStripCells * m_geometry.cellWidth;
+    const int h = m_geometry.cellHeight;
+    if (w <= 0 || h <= 0) {
+        m_strip = QImage();
+        return;
+    }
+    m_strip = QImage(w, h, QImage::Format_RGB32);
+    m_strip.fill(m_background);
+    QPainter p(&m_strip);
+    auto draw = [&](int cell, int bits, const QColor &colour) {
+        QPen pen(colour, m_geometry.pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        for (int bit = 0; bit < Led::kSegmentBits; ++bit) {
+            if (bits & (1 << bit))
+                p.drawLine(Led::SegmentLine(m_geometry, bit, cell));
+        }
+    };
+    if (m_showUnlit && m_unlit.isValid()) {
+        for (int cell = 0; cell < Led::kStripCells; ++cell)
+            draw(cell, Led::kSevenSegments, m_unlit);
+    }
+    for (int cell = 0; cell < Led::kBlankCell; ++cell)
+        draw(cell, Led::GlyphBits(cell), m_lit);
+}
+
+QList<int> CLEDScreen::Cells() const
+{
+    const int n = m_geometry.CellCount(width());
+    return Led::TextToCells(m_text, n, m_scroll, m_rightAligned);
+}
+
+void CLEDScreen::Render()
+{
+    if (m_screen.isNull())
+        return;
+    m_screen.fill(m_background);
+    if (m_strip.isNull())
+        return;
+    QPainter p(&m_screen);
+    const QList<int> cells = Cells();
+    const int cw = m_geometry.cellWidth;
+    const int ch = m_geometry.cellHeight;
+    for (int i = 0; i < cells.size(); ++i) {
+        const int cell = cells.at(i);
+        if (cell == Led::kBackground)
+            continue;
+        p.drawImage(QPoint(m_geometry.CellX(i), m_geometry.margin), m_strip,
+                    QRect(cell * cw, 0, cw, ch));
+    }
+}
+
+void CLEDScreen::SetText(const QString &text)
+{
+    m_text = text;
+    Render();
+    InvalidateAll();
+}
+
+void CLEDScreen::Clear()
+{
+    m_scroll = 0;
+    SetText(QString());
+}
+
+void CLEDScreen::InvalidateAll()
+{
+    QWidget *behind = m_parentWindow ? m_parentWindow.data() : parentWidget();
+    if (behind && behind == parentWidget())
+        behind->update(geometry());
+    update();
+}
+
+void CLEDScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_laidOut)
+        Layout();
+}
+
+void CLEDScreen::paintEvent(QPaintEvent *)
+{
+    if (m_screen.isNull() && !m_laidOut) {
+        m_screen = QImage(qMax(1, width()), qMax(1, height()), QImage::Format_RGB32);
+        Render();
+    }
+    QPainter p(this);
+    if (m_screen.isNull()) {
+        p.fillRect(rect(), m_background);
+        return;
+    }
+    if (m_transparent) {
+        // The background colour is the see-through key.
+        QImage keyed = m_screen.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = m_background.rgb();
+        for (int y = 0; y < keyed.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(keyed.scanLine(y));
+            for (int x = 0; x < keyed.width(); ++x) {
+                if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF))
+                    line[x] = 0;
+            }
+        }
+        p.drawImage(0, 0, keyed);
+    } else {
+        p.drawImage(0, 0, m_screen);
+    }
+}

@@ -1,0 +1,37 @@
+#include "export/ui/ExportDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+void ExportGrid(QWidget *parent, const GridTextSource &grid, const QString &defaultName,
+                const ExportColumns &columns)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    dialog.setNameFilters({QStringLiteral("表格文件(*.xls)"), QStringLiteral("所有文件(*.*)")});
+    dialog.selectFile(defaultName);
+    // The dialog itself asks before replacing an existing file.
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.constFirst().isEmpty())
+        return;
+    ExportGridTo(parent, grid, columns, chosen.constFirst());
+}
+
+bool ExportGridTo(QWidget *parent, const GridTextSource &grid, const ExportColumns &columns,
+                  const QString &path)
+{
+    QString reason;
+    if (WriteGridWorkbook(grid, columns, path, &reason))
+        return true; // success stays silent
+    QMessageBox box(
+        QMessageBox::NoIcon, QStringLiteral("提示"),
+        QStringLiteral("文件无法保存：%1\n%2").arg(QDir::toNativeSeparators(path), reason),
+        QMessageBox::Ok, parent);
+    box.exec();
+    return false;
+}

@@ -1,0 +1,15 @@
+// The export as a user action: asks for a file name, writes the workbook,
+// and tells the user when it could not be written.
+#pragma once
+
+#include "export/logic/GridExport.h"
+
+class QWidget;
+
+void ExportGrid(QWidget *parent, const GridTextSource &grid, const QString &defaultName,
+                const ExportColumns &columns);
+
+// Writes the workbook to `path`; a file that cannot be written is reported in
+// a message box owned by `parent`. Returns whether the file was written.
+bool ExportGridTo(QWidget *parent, const GridTextSource &grid, const ExportColumns &columns,
+                  const QString &path);

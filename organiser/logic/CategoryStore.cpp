@@ -1,0 +1,149 @@
+#include "organiser/logic/CategoryStore.h"
+
+#include "data/logic/CppSQLite3.h"
+#include "organiser/logic/RecordStore.h"
+
+using namespace Qt::StringLiterals;
+
+const CategoryDef &CategoryDefFor(RecordKind kind)
+{
+    static const CategoryDef memo{u"CategoryMemo"_s, u"Memo"_s, u"记事分类"_s, u"记事分类："_s, 3};
+    static const CategoryDef addressBook{u"CategoryAddressBook"_s, u"AddressBook"_s, u"人脉分类"_s,
+                                         u"人脉分类："_s, 4};
+    static const CategoryDef website{u"CategoryWebsite"_s, u"Website"_s, u"网址分类"_s,
+                                     u"网址分类："_s, 3};
+    switch (kind) {
+    case RecordKind::Memo:
+        return memo;
+    case RecordKind::AddressBook:
+        return addressBook;
+    case RecordKind::Website:
+        break;
+    }
+    return website;
+}
+
+namespace {
+
+QString ListQuery(const CategoryDef &def)
+{
+    return u"select distinct * from "_s + def.table + u" order by ID asc;"_s;
+}
+
+QString AddEntryStatement(const CategoryDef &def)
+{
+    return u"INSERT INTO "_s + def.table + u"(CategoryName) VALUES('+');"_s;
+}
+
+QList<CategoryEntry> ReadEntries(const CategoryDef &def, const QString &databasePath)
+{
+    QList<CategoryEntry> entries;
+    try {
+        CppSQLite3DB db;
+        db.Open(databasePath);
+        CppSQLite3Query q = db.Query(ListQuery(def));
+        if (!q.AtEnd()) {
+            const int name = q.ColumnIndex(u"CategoryName"_s);
+            const int id = q.ColumnIndex(u"ID"_s);
+            for (; !q.AtEnd(); q.Next())
+                entries.append({q.ColumnText(name), q.ColumnText(id)});
+        }
+    } catch (const CppSQLite3Exception &) {
+        // The lists show what could be read.
+    }
+    return entries;
+}
+
+} // namespace
+
+QList<CategoryEntry> FillCategories(RecordKind kind, const QString &databasePath)
+{
+    const CategoryDef &def = CategoryDefFor(kind);
+    QList<CategoryEntry> entries = ReadEntries(def, databasePath);
+    const QString last = entries.isEmpty() ? QString() : entries.last().name;
+    if (last != QStringView(kAddEntry)) {
+        entries.append({QString::fromUtf16(kAddEntry), QString()});
+        try {
+            CppSQLite3DB db;
+            db.Open(databasePath);
+            ExecuteWrite(db, AddEntryStatement(def));
+        } catch (const CppSQLite3Exception &) {
+            // The entry is shown all the same; the next start adds the row.
+        }
+    }
+    return entries;
+}
+
+QStringList CategoryChoices(RecordKind kind, const QString &databasePath)
+{
+    QStringList choices;
+    for (const CategoryEntry &e : ReadEntries(CategoryDefFor(kind), databasePath))
+        if (e.name != QStringView(kAddEntry))
+            choices.append(e.name);
+    return choices;
+}
+
+int CategoryChoiceIndex(const QStringList &choices, const QString &category)
+{
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices.at(i).startsWith(category, Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
+
+CategoryEdit DecideCategoryEdit(const QList<CategoryEntry> &entries, int index,
+                                const QString &newName)
+{
+    if (index < 0 || index >= entries.size())
+        return CategoryEdit::Nothing;
+    const QString &oldName = entries.at(index).name;
+    if (newName == oldName || newName == QStringView(kAddEntry))
+        return CategoryEdit::Nothing;
+    for (const CategoryEntry &e : entries)
+        if (e.name == newName)
+            return CategoryEdit::NameExists;
+    if (!newName.isEmpty())
+        return index == entries.size() - 1 ? CategoryEdit::Add : CategoryEdit::Rename;
+    return oldName == QStringView(kAddEntry) ? CategoryEdit::RestoreAdd : CategoryEdit::AskDelete;
+}
+
+void RenameCategory(RecordKind kind, const QString &oldName, const QString &newName,
+                    bool appendAddEntry, const QString &databasePath)
+{
+    const CategoryDef &def = CategoryDefFor(kind);
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    ExecuteWrite(db, u"BEGIN TRANSACTION;"_s);
+    ExecuteWrite(db, u"update "_s + def.table + u" set CategoryName=? where CategoryName=?"_s,
+                 {newName, oldName});
+    ExecuteWrite(db, u"update "_s + def.recordTable + u" set CategoryName=? where CategoryName=?"_s,
+                 {newName, oldName});
+    if (appendAddEntry)
+        ExecuteWrite(db, AddEntryStatement(def));
+    ExecuteWrite(db, u"COMMIT TRANSACTION;"_s);
+    db.Close();
+}
+
+void DeleteCategory(RecordKind kind, const QString &name, const QString &databasePath)
+{
+    const CategoryDef &def = CategoryDefFor(kind);
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    ExecuteWrite(db, u"BEGIN TRANSACTION;"_s);
+    ExecuteWrite(db, u"delete from "_s + def.table + u" where CategoryName=?"_s, {name});
+    ExecuteWrite(db,
+                 u"update "_s + def.recordTable + u" set CategoryName='+' where CategoryName=?"_s,
+                 {name});
+    ExecuteWrite(db, u"COMMIT TRANSACTION;"_s);
+    db.Close();
+}
+
+void ApplyCategoryRename(QList<CategoryEntry> &entries, int index, const QString &newName,
+                         bool appendAddEntry)
+{
+    if (index < 0 || index >= entries.size())
+        return;
+    entries[index].name = newName;
+    if (appendAddEntry)
+        entries.append({QString::fromUtf16(kAddEntry), QString()});
+}

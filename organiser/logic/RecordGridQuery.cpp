@@ -1,0 +1,159 @@
+#include "organiser/logic/RecordGridQuery.h"
+
+#include "data/logic/CppSQLite3.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+RecordGridDef MakeMemo()
+{
+    return RecordGridDef{
+        RecordKind::Memo,
+        u"Memo"_s,
+        u"CategoryMemo"_s,
+        {u"MemoTime"_s, u"Title"_s, u"Content"_s},
+        3,
+        true,
+        true,
+        {QString(), u"MemoTime"_s, u"Title"_s, u"Content"_s, QString(), QString(), u"ID"_s},
+        6,
+        2,
+        22,
+        {u"MemoTime"_s, u"Title"_s, u"Content"_s, u"CategoryName"_s}};
+}
+
+RecordGridDef MakeAddressBook()
+{
+    return RecordGridDef{
+        RecordKind::AddressBook,
+        u"AddressBook"_s,
+        u"CategoryAddressBook"_s,
+        {u"Name"_s, u"Tel"_s, u"Address"_s, u"Remark"_s},
+        4,
+        true,
+        false,
+        {QString(), u"Name"_s, u"Tel"_s, u"Address"_s, u"Remark"_s, QString(), QString(), u"ID"_s},
+        7,
+        2,
+        22,
+        {u"Name"_s, u"Tel"_s, u"Address"_s, u"Remark"_s, u"CategoryName"_s}};
+}
+
+RecordGridDef MakeWebsite()
+{
+    return RecordGridDef{
+        RecordKind::Website,
+        u"Website"_s,
+        u"CategoryWebsite"_s,
+        {u"Name"_s, u"Address"_s, u"Remark"_s},
+        3,
+        false,
+        false,
+        {QString(), u"Name"_s, u"Address"_s, u"Remark"_s, QString(), QString(), QString(), u"ID"_s},
+        7,
+        2,
+        21,
+        {u"Name"_s, u"Address"_s, u"Remark"_s, u"CategoryName"_s}};
+}
+
+// Condition and bound values of a search; empty condition for all.
+QString Condition(const RecordGridDef &def, const RecordSearch &search, QStringList *values,
+                  bool *ordered)
+{
+    *ordered = def.ordered;
+    if (search.kind >= 0 && search.kind < def.prefixFields.size()) {
+        values->append(search.text + u'%');
+        return u" where "_s + def.prefixFields.at(search.kind) + u" like ?"_s;
+    }
+    if (search.kind == def.categoryKind) {
+        *ordered = def.categoryOrdered;
+        values->append(search.text);
+        return u" where CategoryName = ?"_s;
+    }
+    return {};
+}
+
+} // namespace
+
+const RecordGridDef &GridDef(RecordKind kind)
+{
+    static const RecordGridDef memo = MakeMemo();
+    static const RecordGridDef addressBook = MakeAddressBook();
+    static const RecordGridDef website = MakeWebsite();
+    switch (kind) {
+    case RecordKind::Memo:
+        return memo;
+    case RecordKind::AddressBook:
+        return addressBook;
+    case RecordKind::Website:
+        break;
+    }
+    return website;
+}
+
+SqlStatement CountStatement(const RecordGridDef &def, const RecordSearch &search)
+{
+    SqlStatement s;
+    bool ordered = false;
+    s.sql = u"select count(*) from "_s + def.table + Condition(def, search, &s.values, &ordered);
+    return s;
+}
+
+SqlStatement RowsStatement(const RecordGridDef &def, const RecordSearch &search)
+{
+    SqlStatement s;
+    bool ordered = false;
+    s.sql = u"select * from "_s + def.table + Condition(def, search, &s.values, &ordered);
+    if (ordered)
+        s.sql += u" order by ID desc"_s;
+    return s;
+}
+
+int GridRowsFor(const RecordGridDef &def, int count)
+{
+    return std::max(count + 1, def.minimumRows);
+}
+
+LoadedRecords LoadRecords(const RecordGridDef &def, const RecordSearch &search,
+                          const QString &databasePath)
+{
+    LoadedRecords result;
+    CppSQLite3DB db;
+    try {
+        db.Open(databasePath);
+    } catch (const CppSQLite3Exception &e) {
+        result.errors.append(e.Message());
+        return result;
+    }
+    try {
+        const SqlStatement count = CountStatement(def, search);
+        result.count = db.QueryInt(count.sql, count.values);
+    } catch (const CppSQLite3Exception &e) {
+        result.count = 0;
+        result.errors.append(e.Message());
+    }
+    try {
+        const SqlStatement rows = RowsStatement(def, search);
+        CppSQLite3Query q = db.Query(rows.sql, rows.values);
+        // Resolve the named fields once, not per row.
+        QList<std::pair<int, int>> fieldColumns; // grid column, result column
+        for (int c = 0; c < def.gridFields.size(); ++c)
+            if (!def.gridFields.at(c).isEmpty())
+                fieldColumns.append({c, q.AtEnd() ? -1 : q.ColumnIndex(def.gridFields.at(c))});
+        result.records.reserve(std::max(result.count, 0));
+        const int columns = int(def.gridFields.size());
+        while (!q.AtEnd()) {
+            QStringList record(columns);
+            for (const auto &[gridColumn, resultColumn] : fieldColumns)
+                record[gridColumn] = q.ColumnText(resultColumn);
+            result.records.append(std::move(record));
+            q.Next();
+        }
+    } catch (const CppSQLite3Exception &e) {
+        result.errors.append(e.Message());
+    }
+    return result;
+}

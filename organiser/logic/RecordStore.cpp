@@ -1,0 +1,72 @@
+#include "organiser/logic/RecordStore.h"
+
+#include "data/logic/CppSQLite3.h"
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+void ExecuteWrite(CppSQLite3DB &db, const QString &sql, const QStringList &values)
+{
+    const int code = db.Execute(sql, values);
+    if (code != SQLITE_OK && code != SQLITE_DONE) {
+        const QString detail =
+            db.Handle()
+                ? QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(db.Handle())))
+                : QString();
+        throw CppSQLite3Exception(code, detail);
+    }
+}
+
+void InsertRecord(const RecordGridDef &def, const QStringList &values, const QString &databasePath)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < def.editFields.size(); ++i)
+        marks.append(u"?"_s);
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    ExecuteWrite(db,
+                 u"insert into "_s + def.table + u'(' + def.editFields.join(u',') + u") values("_s +
+                     marks.join(u',') + u')',
+                 values);
+    db.Close();
+}
+
+bool UpdateRecord(const RecordGridDef &def, const QStringList &values, const QString &id,
+                  const QString &databasePath)
+{
+    QStringList sets;
+    for (const QString &field : def.editFields)
+        sets.append(field + u"=?"_s);
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    ExecuteWrite(db, u"update "_s + def.table + u" set "_s + sets.join(u',') + u" where ID=?"_s,
+                 values + QStringList{id});
+    const bool changed = sqlite3_changes(db.Handle()) > 0;
+    db.Close();
+    return changed;
+}
+
+std::optional<QHash<QString, QString>> ReadRecord(const RecordGridDef &def, const QString &id,
+                                                  const QString &databasePath)
+{
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    CppSQLite3Query q = db.Query(u"select * from "_s + def.table + u" where ID=?"_s, {id});
+    if (q.AtEnd())
+        return std::nullopt;
+    QHash<QString, QString> fields;
+    for (int i = 0; i < q.ColumnCount(); ++i)
+        fields.insert(q.ColumnName(i), q.ColumnText(i));
+    return fields;
+}
+
+void DeleteRecord(const RecordGridDef &def, const QString &id, const QString &databasePath)
+{
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    ExecuteWrite(db, u"BEGIN TRANSACTION;"_s);
+    ExecuteWrite(db, u"delete from "_s + def.table + u" where ID=?"_s, {id});
+    ExecuteWrite(db, u"COMMIT TRANSACTION;"_s);
+    db.Close();
+}

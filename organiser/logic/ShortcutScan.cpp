@@ -1,0 +1,103 @@
+#include "organiser/logic/ShortcutScan.h"
+
+#include "data/logic/CppSQLite3.h"
+#include "platform/PrivateProfile.h"
+#include "organiser/logic/RecordStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The address buffer of a shortcut reader holds 1023 characters.
+constexpr int kMaxAddressChars = 1023;
+// No Internet shortcut comes near this size; anything larger is not one, and
+// reading it whole would only stall the scan.
+constexpr qint64 kMaxShortcutBytes = 64 * 1024;
+
+struct Scan
+{
+    const std::function<bool(int)> &progress;
+    QList<ShortcutEntry> found; // in the order found
+    QSet<QString> visited;
+    int files = 0;
+    bool cancelled = false;
+
+    void Folder(const QString &path)
+    {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (canonical.isEmpty() || visited.contains(canonical))
+            return;
+        visited.insert(canonical);
+        const QFileInfoList entries = QDir(path).entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+        for (const QFileInfo &entry : entries) {
+            if (cancelled)
+                return;
+            if (entry.isDir()) {
+                Folder(entry.filePath());
+                continue;
+            }
+            ++files;
+            const QString address = ReadShortcutAddress(entry.filePath());
+            if (!address.isEmpty())
+                found.append({ShortcutName(entry.filePath()), address});
+            if (progress && files % 16 == 0 && !progress(files))
+                cancelled = true;
+        }
+    }
+};
+
+} // namespace
+
+QString ShortcutName(const QString &filePath)
+{
+    const QString name = QFileInfo(filePath).fileName();
+    return name.size() <= 4 ? QString() : name.left(name.size() - 4);
+}
+
+QString ReadShortcutAddress(const QString &filePath)
+{
+    // Only regular files: opening a FIFO or a device would block for good.
+    const QFileInfo info(filePath);
+    if (!info.isFile() || info.size() > kMaxShortcutBytes)
+        return QString();
+    return PrivateProfile::GetString(u"InternetShortcut"_s, u"URL"_s, QString(), filePath,
+                                     kMaxAddressChars);
+}
+
+QList<ShortcutEntry> ScanShortcuts(const QString &folder, const std::function<bool(int)> &progress,
+                                   bool *cancelled)
+{
+    Scan scan{progress, {}, {}, 0, false};
+    if (!folder.isEmpty())
+        scan.Folder(folder);
+    if (cancelled)
+        *cancelled = scan.cancelled;
+    // Every entry went to the top of the list.
+    QList<ShortcutEntry> list;
+    list.reserve(scan.found.size());
+    for (auto it = scan.found.crbegin(); it != scan.found.crend(); ++it)
+        list.append(*it);
+    return list;
+}
+
+QString DefaultFavoritesFolder()
+{
+    const QString path = QDir::homePath() + u"/Favorites"_s;
+    return QFileInfo(path).isDir() ? path : QString();
+}
+
+void ImportWebsites(const QList<ShortcutEntry> &entries, const QString &category,
+                    const QString &databasePath)
+{
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    for (const ShortcutEntry &e : entries)
+        ExecuteWrite(db, u"insert into Website(Name,Address,CategoryName) values(?,?,?)"_s,
+                     {e.name, e.address, category});
+    db.Close();
+}

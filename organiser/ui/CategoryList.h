@@ -1,0 +1,51 @@
+// The category list along a record page's left edge: every category of the
+// kind in creation order and the add entry "+". A click filters the page's
+// grid; a double click edits the entry in place, and the end of that edit
+// (Enter, or the editor losing the focus) renames, adds or (after a
+// question) deletes the category; Esc cancels it and keeps the name.
+#pragma once
+
+#include "organiser/logic/CategoryStore.h"
+#include "skin/ui/ListCtrlCl.h"
+
+#include <functional>
+
+class QLineEdit;
+class RecordGrid;
+
+class CategoryList : public CListCtrlCl
+{
+    Q_OBJECT
+public:
+    CategoryList(RecordKind kind, RecordGrid *grid, bool singleSelection, QWidget *parent);
+
+    // Reads the categories (once, at page set-up).
+    void Fill();
+    const QList<CategoryEntry> &Entries() const { return m_entries; }
+
+    // The user's actions, also callable by tests.
+    void ClickSelected();
+    void BeginEdit();
+    void EndEdit();
+    void CancelEdit();
+    QLineEdit *Editor() const { return m_editor; }
+
+    // The question and notice boxes ("提示"); tests replace them.
+    std::function<bool(const QString &)> confirm;
+    std::function<void(const QString &)> notice;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void AppendEntry(const CategoryEntry &entry);
+    void CloseEditor();
+    QList<int> SelectedRows() const;
+
+    RecordKind m_kind;
+    RecordGrid *m_grid;
+    QList<CategoryEntry> m_entries;
+    QLineEdit *m_editor = nullptr;
+    int m_editRow = -1;
+};

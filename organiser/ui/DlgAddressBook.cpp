@@ -1,0 +1,33 @@
+#include "organiser/ui/DlgAddressBook.h"
+
+#include "organiser/ui/DlgAddressBookAdd.h"
+#include "export/ui/ExportDialog.h"
+#include "skin/ui/GdipButton.h"
+#include "resources/KestrovaIds.h"
+#include "organiser/ui/UGAddressBook.h"
+
+using namespace Qt::StringLiterals;
+
+CDlgAddressBook::CDlgAddressBook(QWidget *parent)
+    : RecordPage(RecordKind::AddressBook, kid::IDD_DLG_ADDRESSBOOK, parent)
+{
+    setGeometry(1, 96, 918, 583);
+    auto *grid = new CUGAddressBook(this);
+    SetUp(grid, {QRect(1, 0, 168, 577), QRect(169, 26, 749, 550)},
+          {u"姓名"_s, u"电话"_s, u"地址"_s, u"备注"_s}, false);
+    auto *exportButton = new CGdipButton(this, kid::IDB_PNG_DAOCHU, kid::IDC_ORG_EXPORT);
+    exportButton->setGeometry(701, 1, 63, 24);
+    connect(exportButton, &QAbstractButton::clicked, this, &CDlgAddressBook::OnExport);
+}
+
+void CDlgAddressBook::OnExport()
+{
+    ExportGrid(this, Grid()->TextSource(), u"人脉"_s, ContactsExportColumns(Grid()->ColumnCount()));
+}
+
+bool CDlgAddressBook::RunAddDialog()
+{
+    CDlgAddressBookAdd dialog(this);
+    dialog.exec();
+    return dialog.Saved();
+}

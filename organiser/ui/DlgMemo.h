@@ -1,0 +1,17 @@
+// The notes page (dialog 136): categories, search and the notes grid.
+#pragma once
+
+#include "organiser/ui/RecordPage.h"
+
+class CUGMemo;
+
+class CDlgMemo : public RecordPage
+{
+    Q_OBJECT
+public:
+    explicit CDlgMemo(QWidget *parent = nullptr);
+    CUGMemo *MemoGrid() const;
+
+protected:
+    bool RunAddDialog() override;
+};

@@ -1,0 +1,24 @@
+// 新增记事: enters a new record; reports Saved().
+#pragma once
+
+#include "resources/KestrovaIds.h"
+#include "organiser/ui/RecordDialog.h"
+
+class CDlgMemoAdd : public RecordDialog
+{
+    Q_OBJECT
+public:
+    explicit CDlgMemoAdd(QWidget *parent = nullptr)
+        : RecordDialog(RecordKind::Memo, kid::IDD_DLG_MEMO_ADD, QStringLiteral("新增记事"),
+                       QSize(600, 402), Fields(), std::nullopt, parent)
+    {
+    }
+
+    static QList<RecordFieldSpec> Fields()
+    {
+        using namespace Qt::StringLiterals;
+        return {{u"时间："_s, kid::IDC_MEMO_TIME, RecordFieldSpec::DateTime},
+                {u"标题："_s, kid::IDC_MEMO_TITLE, RecordFieldSpec::Line},
+                {u"内容："_s, kid::IDC_MEMO_CONTENT, RecordFieldSpec::Multi}};
+    }
+};

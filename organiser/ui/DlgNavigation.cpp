@@ -1,0 +1,38 @@
+#include "organiser/ui/DlgNavigation.h"
+
+#include "resources/KestrovaIds.h"
+#include "platform/MakerSettings.h"
+#include "organiser/logic/SearchSettings.h"
+
+#ifdef KESTROVA_HAVE_WEBENGINE
+#include <QWebEngineView>
+#else
+#include <QLabel>
+#endif
+
+CDlgNavigation::CDlgNavigation(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QString::number(kid::IDD_DLG_NAVIGATION));
+    setGeometry(1, 1, 918, 680);
+    m_start = QUrl(NavigationAddress(MakerWebHost()));
+#ifdef KESTROVA_HAVE_WEBENGINE
+    auto *view = new QWebEngineView(this);
+    // No context menu: the right button does nothing in the page.
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_browser = view;
+    m_browser->setObjectName(QString::number(kid::IDC_NAV_BROWSER));
+    view->load(m_start);
+#else
+    auto *label = new QLabel(m_start.toString(), this);
+    m_browser = label;
+    m_browser->setObjectName(QString::number(kid::IDC_NAV_BROWSER));
+#endif
+    m_browser->setGeometry(rect().adjusted(-2, -2, 0, 0));
+}
+
+void CDlgNavigation::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The browser's left and top edges lie 2 pixels outside the page.
+    m_browser->setGeometry(rect().adjusted(-2, -2, 0, 0));
+}

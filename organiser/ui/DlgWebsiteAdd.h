@@ -1,0 +1,24 @@
+// 新增网址: enters a new record; reports Saved().
+#pragma once
+
+#include "resources/KestrovaIds.h"
+#include "organiser/ui/RecordDialog.h"
+
+class CDlgWebsiteAdd : public RecordDialog
+{
+    Q_OBJECT
+public:
+    explicit CDlgWebsiteAdd(QWidget *parent = nullptr)
+        : RecordDialog(RecordKind::Website, kid::IDD_DLG_WEBSITE_ADD, QStringLiteral("新增网址"),
+                       QSize(501, 245), Fields(), std::nullopt, parent)
+    {
+    }
+
+    static QList<RecordFieldSpec> Fields()
+    {
+        using namespace Qt::StringLiterals;
+        return {{u"网站名称："_s, kid::IDC_REC_NAME, RecordFieldSpec::Line},
+                {u"网址："_s, kid::IDC_REC_ADDRESS, RecordFieldSpec::Line},
+                {u"备注："_s, kid::IDC_REC_REMARK, RecordFieldSpec::Multi}};
+    }
+};

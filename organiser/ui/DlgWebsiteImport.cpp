@@ -1,0 +1,158 @@
+#include "organiser/ui/DlgWebsiteImport.h"
+
+#include "organiser/logic/CategoryStore.h"
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/DatabasePath.h"
+#include "data/ui/DbErrorBox.h"
+#include "skin/ui/GdipButton.h"
+#include "resources/KestrovaIds.h"
+#include "organiser/ui/RecordPage.h"
+#include "skin/ui/XColorStatic.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace Qt::StringLiterals;
+
+CDlgWebsiteImport::CDlgWebsiteImport(QWidget *parent, const QString &folder) : QDialog(parent)
+{
+    setObjectName(QString::number(kid::IDD_DLG_WEBSITE_IMPORT));
+    setWindowTitle(u"导入网址"_s);
+    setFixedSize(644, 396);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kPageBack);
+    setPalette(pal);
+
+    m_folder = new QLabel(this);
+    m_folder->setObjectName(u"FolderLabel"_s);
+    m_folder->setGeometry(12, 10, 520, 24);
+    auto *choose = new QPushButton(u"选择文件夹…"_s, this);
+    choose->setObjectName(u"ChooseFolder"_s);
+    choose->setAutoDefault(false);
+    choose->setGeometry(540, 10, 92, 24);
+    connect(choose, &QPushButton::clicked, this, &CDlgWebsiteImport::ChooseFolder);
+
+    m_list = new QTableWidget(0, 2, this);
+    m_list->setObjectName(QString::number(kid::IDC_IMPORT_LIST));
+    m_list->setGeometry(12, 40, 620, 290);
+    m_list->setHorizontalHeaderLabels({u"网站名称"_s, u"网址"_s});
+    m_list->setColumnWidth(0, 300);
+    m_list->setColumnWidth(1, 300);
+    m_list->verticalHeader()->hide();
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setWordWrap(false);
+
+    auto *selectAll = new CGdipButton(this, kid::IDB_PNG_QUANXUAN, kid::IDC_IMPORT_SELECT_ALL);
+    selectAll->setGeometry(12, 350, 63, 24);
+    connect(selectAll, &QAbstractButton::clicked, this, &CDlgWebsiteImport::SelectAll);
+    auto *inverse = new CGdipButton(this, kid::IDB_PNG_FANXUAN, kid::IDC_IMPORT_INVERSE);
+    inverse->setGeometry(82, 350, 63, 24);
+    connect(inverse, &QAbstractButton::clicked, this, &CDlgWebsiteImport::Inverse);
+
+    auto *label = new CXColorStatic(this);
+    label->setText(CategoryDefFor(RecordKind::Website).choiceLabel);
+    label->SetBackgroundColor(kPageBack);
+    label->SetTextColor(Qt::black);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(160, 350, 80, 24);
+    m_category = new QComboBox(this);
+    m_category->setObjectName(QString::number(kid::IDC_REC_CATEGORY));
+    m_category->setGeometry(244, 350, 160, 24);
+
+    auto *save = new CGdipButton(this, kid::IDB_PNG_BAOCUN, kid::IDC_REC_SAVE);
+    save->setGeometry(492, 350, 63, 24);
+    connect(save, &QAbstractButton::clicked, this, &CDlgWebsiteImport::Save);
+    auto *cancel = new CGdipButton(this, kid::IDB_PNG_QUXIAO, kid::IDC_REC_CANCEL);
+    cancel->setGeometry(569, 350, 63, 24);
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+
+    Scan(folder.isNull() ? DefaultFavoritesFolder() : folder);
+    const QStringList choices = CategoryChoices(RecordKind::Website, DatabasePath());
+    m_category->addItems(choices);
+    m_category->setCurrentIndex(choices.isEmpty() ? -1 : 0);
+}
+
+void CDlgWebsiteImport::Scan(const QString &folder)
+{
+    m_folder->setText(folder.isEmpty() ? u"收藏夹：（无）"_s : u"收藏夹："_s + folder);
+    m_list->setRowCount(0);
+    // A large tree shows its progress and can be stopped; what was found
+    // until then is listed.
+    QProgressDialog progress(u"正在查找网址…"_s, u"取消"_s, 0, 0, this);
+    progress.setWindowTitle(u"导入网址"_s);
+    progress.setMinimumDuration(400);
+    progress.setAutoReset(false);
+    const QList<ShortcutEntry> entries = ScanShortcuts(folder, [&](int files) {
+        progress.setLabelText(u"正在查找网址… %1"_s.arg(files));
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    m_list->setRowCount(int(entries.size()));
+    for (int row = 0; row < entries.size(); ++row) {
+        auto *name = new QTableWidgetItem(entries.at(row).name);
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        name->setCheckState(Qt::Unchecked);
+        auto *address = new QTableWidgetItem(entries.at(row).address);
+        address->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        m_list->setItem(row, 0, name);
+        m_list->setItem(row, 1, address);
+    }
+}
+
+void CDlgWebsiteImport::ChooseFolder()
+{
+    const QString start =
+        DefaultFavoritesFolder().isEmpty() ? QDir::homePath() : DefaultFavoritesFolder();
+    const QString folder = QFileDialog::getExistingDirectory(this, u"选择文件夹"_s, start);
+    if (!folder.isEmpty())
+        Scan(folder);
+}
+
+void CDlgWebsiteImport::SelectAll()
+{
+    for (int row = 0; row < m_list->rowCount(); ++row)
+        m_list->item(row, 0)->setCheckState(Qt::Checked);
+}
+
+void CDlgWebsiteImport::Inverse()
+{
+    for (int row = 0; row < m_list->rowCount(); ++row) {
+        QTableWidgetItem *item = m_list->item(row, 0);
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+}
+
+void CDlgWebsiteImport::Save()
+{
+    const QString category = m_category->currentIndex() < 0 ? QString() : m_category->currentText();
+    QList<ShortcutEntry> ticked;
+    for (int row = 0; row < m_list->rowCount(); ++row)
+        if (m_list->item(row, 0)->checkState() == Qt::Checked)
+            ticked.append({m_list->item(row, 0)->text(), m_list->item(row, 1)->text()});
+    try {
+        ImportWebsites(ticked, category, DatabasePath());
+    } catch (const CppSQLite3Exception &e) {
+        ShowDbError(this, e);
+    }
+    m_saved = true;
+    accept();
+}
+
+void CDlgWebsiteImport::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

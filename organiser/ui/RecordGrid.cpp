@@ -1,0 +1,79 @@
+#include "organiser/ui/RecordGrid.h"
+
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/DatabasePath.h"
+#include "data/ui/DbErrorBox.h"
+#include "resources/KestrovaIds.h"
+#include "organiser/logic/RecordStore.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+bool AskOkCancel(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::NoIcon, u"提示"_s, question, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
+    box.setObjectName(u"QuestionBox"_s);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void ShowNotice(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, u"提示"_s, text, QMessageBox::Ok, parent);
+    box.setObjectName(u"NoticeBox"_s);
+    box.exec();
+}
+
+RecordGrid::RecordGrid(RecordKind kind, const GridLayoutSpec &layout, QWidget *parent)
+    : RecordGridView(parent), m_def(GridDef(kind))
+{
+    setObjectName(QString::number(kid::IDC_ORG_GRID));
+    confirm = [this](const QString &question) { return AskOkCancel(this, question); };
+    SetLayout(layout);
+    connect(this, &RecordGridView::cellDoubleClicked, this, [this] { EditCurrentRow(); });
+    connect(this, &RecordGridView::buttonClicked, this,
+            [this](int row, int column, int number) { OnButton(row, column, number); });
+    // Set-up: every record, as the search "all" with the empty text.
+    Search(RecordSearch{});
+}
+
+void RecordGrid::Search(const RecordSearch &search)
+{
+    m_search = search;
+    const LoadedRecords loaded = LoadRecords(m_def, search, DatabasePath());
+    SetRecords(loaded.records, loaded.count);
+    OnReloaded();
+    for (const QString &error : loaded.errors)
+        ShowDbError(this, error);
+}
+
+void RecordGrid::EditRow(int row)
+{
+    if (RunEditDialog(RowId(row)))
+        Reload();
+}
+
+void RecordGrid::DeleteRow(int row)
+{
+    const QString question = u"您确定要删除 "_s + Text(row, m_def.labelColumn) + u" 吗？"_s;
+    if (!confirm(question))
+        return;
+    const QString id = RowId(row);
+    try {
+        DeleteRecord(m_def, id, DatabasePath());
+    } catch (const CppSQLite3Exception &e) {
+        ShowDbError(this, e);
+    }
+    Reload();
+}
+
+void RecordGrid::OnButton(int row, int column, int number)
+{
+    Q_UNUSED(column);
+    if (number == kid::IDC_GRID_BUTTON_EDIT)
+        EditRow(row);
+    else if (number == kid::IDC_GRID_BUTTON_DELETE)
+        DeleteRow(row);
+}

@@ -1,0 +1,50 @@
+// What the notes, contacts and web-sites grids share: searching with a kept
+// current search, editing and deleting the current row, the button cells.
+#pragma once
+
+#include "organiser/logic/RecordGridQuery.h"
+#include "skin/grid/RecordGridView.h"
+
+class RecordGrid : public RecordGridView
+{
+    Q_OBJECT
+public:
+    RecordGrid(RecordKind kind, const GridLayoutSpec &layout, QWidget *parent);
+
+    const RecordGridDef &Def() const { return m_def; }
+
+    // Stores kind and text as the current search and loads its records.
+    void Search(const RecordSearch &search);
+    void Search(int kind, const QString &text) { Search(RecordSearch{kind, text}); }
+    // Loads the current search again (after an add, edit or delete).
+    void Reload() { Search(m_search); }
+    const RecordSearch &CurrentSearch() const { return m_search; }
+
+    void EditCurrentRow() { EditRow(CurrentRow()); }
+    void DeleteCurrentRow() { DeleteRow(CurrentRow()); }
+    void EditRow(int row);
+    void DeleteRow(int row);
+
+    // The grid's "ID" text of a row (empty on a row without a record).
+    QString RowId(int row) const { return Text(row, m_def.idColumn); }
+
+    // Asks for the delete; tests answer it. Default: the "提示" box.
+    std::function<bool(const QString &question)> confirm;
+
+protected:
+    // Runs the grid's edit dialog for the record; true when it saved.
+    virtual bool RunEditDialog(const QString &id) = 0;
+    virtual void OnButton(int row, int column, int number);
+    // Called after every load (the web-sites grid forgets its link mark).
+    virtual void OnReloaded() {}
+
+private:
+    const RecordGridDef &m_def;
+    RecordSearch m_search;
+};
+
+// The question box of the grids and category lists: caption "提示", OK and
+// Cancel; true on OK.
+bool AskOkCancel(QWidget *parent, const QString &question);
+// A notice with caption "提示" and an OK button.
+void ShowNotice(QWidget *parent, const QString &text);

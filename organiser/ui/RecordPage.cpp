@@ -1,0 +1,106 @@
+#include "organiser/ui/RecordPage.h"
+
+#include "organiser/ui/CategoryList.h"
+#include "skin/ui/EditWithButton.h"
+#include "skin/ui/GdipButton.h"
+#include "resources/KestrovaIds.h"
+#include "organiser/ui/RecordGrid.h"
+
+#include <QComboBox>
+#include <QEvent>
+
+using namespace Qt::StringLiterals;
+
+RecordPage::RecordPage(RecordKind kind, int dialogId, QWidget *parent)
+    : QWidget(parent), m_kind(kind)
+{
+    setObjectName(QString::number(dialogId));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kPageBack);
+    setPalette(pal);
+}
+
+void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList &searchKinds,
+                       bool singleSelection)
+{
+    m_grid = grid;
+    m_places = places;
+    m_grid->setGeometry(places.grid);
+
+    auto *add = new CGdipButton(this, kid::IDB_PNG_XINZENG, kid::IDC_ORG_NEW);
+    add->setGeometry(169, 1, 63, 24);
+    connect(add, &QAbstractButton::clicked, this, &RecordPage::OnNew);
+
+    m_searchKind = new QComboBox(this);
+    m_searchKind->setObjectName(QString::number(kid::IDC_ORG_SEARCH_KIND));
+    m_searchKind->addItems(searchKinds);
+    m_searchKind->setCurrentIndex(0);
+    PlaceSearchKind();
+
+    m_searchBox = new CEditWithButton(this);
+    m_searchBox->setObjectName(QString::number(kid::IDC_ORG_SEARCH));
+    m_searchBox->SetupSearchBox();
+    // The box is its pictures; a style sheet of a page's container (a tab
+    // widget) would otherwise paint a plain field over them.
+    m_searchBox->setStyleSheet(u"QLineEdit { background: transparent; border: none; }"_s);
+    m_searchBox->move(420, 2);
+    connect(m_searchBox, &QLineEdit::textChanged, this, &RecordPage::OnSearchChanged);
+    connect(m_searchBox, &CEditWithButton::ButtonClicked, this, &RecordPage::OnSearchClear);
+
+    auto *edit = new CGdipButton(this, kid::IDB_PNG_XIUGAI, kid::IDC_ORG_EDIT);
+    edit->setGeometry(769, 1, 63, 24);
+    connect(edit, &QAbstractButton::clicked, this, [this] { m_grid->EditCurrentRow(); });
+    auto *del = new CGdipButton(this, kid::IDB_PNG_SHANCHU, kid::IDC_ORG_DELETE);
+    del->setGeometry(837, 1, 63, 24);
+    connect(del, &QAbstractButton::clicked, this, [this] { m_grid->DeleteCurrentRow(); });
+
+    m_categories = new CategoryList(m_kind, m_grid, singleSelection, this);
+    m_categories->setGeometry(places.list);
+    m_categories->Fill();
+}
+
+void RecordPage::PlaceSearchKind()
+{
+    // 63 pixels wide, ending where the search box starts; wider to the left
+    // when a kind's name would not fit (a cut "网站名称" reads as another word).
+    const int width = std::max(63, m_searchKind->sizeHint().width());
+    m_searchKind->setGeometry(420 - width, 2, width, 24);
+}
+
+void RecordPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_searchKind)
+        PlaceSearchKind();
+}
+
+void RecordPage::OnSearchChanged()
+{
+    const QString text = m_searchBox->text();
+    m_grid->Search(text.isEmpty() ? kSearchAll : m_searchKind->currentIndex(), text);
+}
+
+void RecordPage::OnSearchClear()
+{
+    {
+        const QSignalBlocker block(m_searchBox);
+        m_searchBox->clear();
+    }
+    m_searchBox->update();
+    m_grid->Search(kSearchAll, QString());
+}
+
+void RecordPage::OnNew()
+{
+    if (RunAddDialog())
+        m_grid->Reload();
+}
+
+void RecordPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The grid keeps its place whatever the page's size.
+    if (m_grid)
+        m_grid->setGeometry(m_places.grid);
+}

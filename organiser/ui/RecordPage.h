@@ -1,0 +1,56 @@
+// What the notes, contacts and web-sites pages share: the category list on
+// the left, the new / edit / delete buttons, the search-field choice and the
+// search box along the top, the record grid filling the rest.
+#pragma once
+
+#include "organiser/logic/RecordGridQuery.h"
+
+#include <QWidget>
+
+class CEditWithButton;
+class CGdipButton;
+class CategoryList;
+class QComboBox;
+class RecordGrid;
+
+class RecordPage : public QWidget
+{
+    Q_OBJECT
+public:
+    RecordGrid *Grid() const { return m_grid; }
+    CategoryList *Categories() const { return m_categories; }
+    QComboBox *SearchKind() const { return m_searchKind; }
+    CEditWithButton *SearchBox() const { return m_searchBox; }
+
+    // The search box's text changed (typed, or set).
+    void OnSearchChanged();
+    // The clear mark of the search box (message 4024).
+    void OnSearchClear();
+    // Button 1000: the add dialog, then a reload on saved.
+    void OnNew();
+
+protected:
+    struct Places
+    {
+        QRect list;
+        QRect grid;
+    };
+    RecordPage(RecordKind kind, int dialogId, QWidget *parent);
+    // Called by the page's constructor once its grid exists.
+    void SetUp(RecordGrid *grid, const Places &places, const QStringList &searchKinds,
+               bool singleSelection);
+    virtual bool RunAddDialog() = 0;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+    void PlaceSearchKind();
+
+    RecordKind m_kind;
+    Places m_places;
+    RecordGrid *m_grid = nullptr;
+    CategoryList *m_categories = nullptr;
+    QComboBox *m_searchKind = nullptr;
+    CEditWithButton *m_searchBox = nullptr;
+};
+
+inline const QColor kPageBack(218, 225, 230);

@@ -1,0 +1,33 @@
+// The web-sites grid: name, address (a link), remark; in the database's
+// order. The address under the pointer is marked blue with the hand pointer;
+// releasing the left button over it opens it in the user's browser.
+#pragma once
+
+#include "organiser/ui/RecordGrid.h"
+
+#include <functional>
+
+class CUGWebsite : public RecordGrid
+{
+    Q_OBJECT
+public:
+    static constexpr int kLinkColumn = 2;
+
+    explicit CUGWebsite(QWidget *parent = nullptr);
+    static GridLayoutSpec Layout();
+
+    int MarkedLinkRow() const { return m_linkRow; }
+    // Hands an address to the browser (OpenInBrowser; tests replace it).
+    std::function<void(const QString &address)> openAddress;
+
+protected:
+    bool RunEditDialog(const QString &id) override;
+    void OnButton(int row, int column, int number) override;
+    void OnReloaded() override { m_linkRow = -1; }
+
+private:
+    void OnHover(int row, int column);
+    void OnLeftClick(int row, int column, bool released);
+
+    int m_linkRow = -1;
+};

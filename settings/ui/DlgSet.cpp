@@ -1,0 +1,174 @@
+#include "settings/ui/DlgSet.h"
+
+#include "platform/AppFolders.h"
+#include "settings/logic/Autostart.h"
+#include "settings/logic/BackupRestore.h"
+#include "settings/ui/BrowseEdit.h"
+#include "data/logic/DatabasePath.h"
+#include "skin/ui/GdipButton.h"
+#include "resources/KestrovaIds.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace {
+
+QString Id(int id)
+{
+    return QString::number(id);
+}
+
+QIcon Png(int id)
+{
+    return QIcon(QStringLiteral(":/png/%1.png").arg(id));
+}
+
+QGroupBox *Group(const QString &title, const QRect &rect, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setGeometry(rect);
+    return box;
+}
+
+QLabel *Label(int id, const QString &text, const QRect &rect, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(Id(id));
+    label->setGeometry(rect);
+    return label;
+}
+
+} // namespace
+
+CDlgSet::CDlgSet(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(Id(kid::IDD_DLG_SET));
+    setGeometry(1, 96, 918, 583);
+
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    setFont(font);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(218, 225, 230));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    Group(QStringLiteral("设置"), QRect(20, 16, 878, 72), this);
+    m_autostart = new QCheckBox(QStringLiteral("开机启动本软件"), this);
+    m_autostart->setObjectName(Id(kid::IDC_SET_CHECK_AUTOSTART));
+    m_autostart->setGeometry(44, 46, 240, 20);
+
+    Group(QStringLiteral("数据备份"), QRect(20, 104, 878, 150), this);
+    Label(kid::IDC_SET_STATIC_BACKUP_PATH, QStringLiteral("请选择备份路径"),
+          QRect(44, 136, 300, 18), this);
+    m_backupFolder = new BrowseEdit(BrowseEdit::Mode::Folder, Png(kid::IDB_PNG_SET_FOLDER), this);
+    m_backupFolder->setObjectName(Id(kid::IDC_SET_EDIT_BACKUP_FOLDER));
+    m_backupFolder->setGeometry(44, 165, 560, 24);
+    m_backupButton = new CGdipButton(this, kid::IDB_PNG_SET_BACKUP, kid::IDC_SET_BUTTON_BACKUP);
+    m_backupButton->move(622, 165);
+    auto *tip = Label(kid::IDC_SET_STATIC_BACKUP_TIP,
+                      QStringLiteral("提示：建议将数据备份到U盘或者其他移动存储设备，"
+                                     "不要将数据备份到C盘。"),
+                      QRect(44, 210, 820, 18), this);
+    tip->setWordWrap(true);
+
+    Group(QStringLiteral("数据恢复"), QRect(20, 270, 878, 150), this);
+    Label(kid::IDC_SET_STATIC_RESTORE_FILE, QStringLiteral("请选择备份数据"),
+          QRect(44, 302, 300, 18), this);
+    m_restoreFile = new BrowseEdit(BrowseEdit::Mode::File, Png(kid::IDB_PNG_SET_FILE), this);
+    m_restoreFile->setObjectName(Id(kid::IDC_SET_EDIT_RESTORE_FILE));
+    m_restoreFile->setGeometry(44, 331, 560, 24);
+    m_restoreButton = new CGdipButton(this, kid::IDB_PNG_SET_RESTORE, kid::IDC_SET_BUTTON_RESTORE);
+    m_restoreButton->move(622, 331);
+    Label(kid::IDC_SET_STATIC_RESTORE_WARN, QStringLiteral("注意：恢复数据将覆盖当前数据"),
+          QRect(44, 376, 820, 18), this);
+
+    connect(m_backupButton, &QAbstractButton::clicked, this, &CDlgSet::OnBackup);
+    connect(m_restoreButton, &QAbstractButton::clicked, this, &CDlgSet::OnRestore);
+    connect(m_autostart, &QCheckBox::clicked, this, &CDlgSet::OnAutostartClick);
+
+    ReadAutostart();
+}
+
+void CDlgSet::ReadAutostart()
+{
+    m_autostart->setChecked(IsAutostartOn());
+}
+
+void CDlgSet::OnAutostartClick()
+{
+    // Silent either way: the box keeps what the user chose.
+    if (m_autostart->isChecked())
+        EnableAutostart(ExecutableFolder());
+    else
+        DisableAutostart();
+}
+
+void CDlgSet::OnBackup()
+{
+    const QString folder = m_backupFolder->text();
+    switch (CheckBackupRequest(folder)) {
+    case BackupCheck::EmptyPath:
+        Notice(settings_text::ChoosePath());
+        return;
+    case BackupCheck::FolderMissing:
+        Notice(settings_text::FolderMissing());
+        return;
+    case BackupCheck::Ok:
+        break;
+    }
+    const CopyResult result = MakeBackup(folder, DatabasePath(), QDateTime::currentDateTime());
+    Notice(result.ok() ? settings_text::BackupDone() : BackupFailureText(result));
+}
+
+void CDlgSet::OnRestore()
+{
+    const QString file = m_restoreFile->text();
+    switch (CheckRestoreRequest(file)) {
+    case RestoreCheck::EmptyPath:
+        Notice(settings_text::ChoosePath());
+        return;
+    case RestoreCheck::FileMissing:
+        Notice(settings_text::FileMissing());
+        return;
+    case RestoreCheck::NotBackup:
+        Notice(settings_text::NotBackup());
+        return;
+    case RestoreCheck::Ok:
+        break;
+    }
+    if (!Confirm(settings_text::ConfirmRestore()))
+        return;
+    const RestoreResult result = RestoreDatabase(file, DatabasePath());
+    Notice(result.ok() ? RestoreDoneText(result) : RestoreFailureText(result));
+    if (result.ok())
+        Q_EMIT DatabaseRestored();
+}
+
+void CDlgSet::Notice(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, settings_text::Caption(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+bool CDlgSet::Confirm(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, settings_text::Caption(), text,
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void CDlgSet::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (QWindow *handle = window()->windowHandle())
+        handle->startSystemMove();
+}

@@ -1,0 +1,33 @@
+// Cartwyn's container of shops by floor.
+#pragma once
+
+#include "shopping/ui/DlgDianPuFuShi.h"
+#include "shopping/ui/DlgDianPuXieBao.h"
+#include "shopping/ui/DlgDianPuZhuangShi.h"
+#include "shopping/ui/DlgDianPuShengHuo.h"
+#include "skin/ui/TabContainer.h"
+
+namespace cartwyn {
+
+class CDlgDianPu : public CTabContainer
+{
+    Q_OBJECT
+public:
+    explicit CDlgDianPu(QWidget *parent = nullptr);
+
+    CDlgDianPuFuShi *FuShi() const { return m_fuShi; }
+    CDlgDianPuXieBao *XieBao() const { return m_xieBao; }
+    CDlgDianPuZhuangShi *ZhuangShi() const { return m_zhuangShi; }
+    CDlgDianPuShengHuo *ShengHuo() const { return m_shengHuo; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    CDlgDianPuFuShi *m_fuShi = nullptr;
+    CDlgDianPuXieBao *m_xieBao = nullptr;
+    CDlgDianPuZhuangShi *m_zhuangShi = nullptr;
+    CDlgDianPuShengHuo *m_shengHuo = nullptr;
+};
+
+} // namespace cartwyn

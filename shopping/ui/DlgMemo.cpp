@@ -1,0 +1,204 @@
+#include "shopping/ui/DlgMemo.h"
+
+#include "resources/CartwynIds.h"
+#include "shopping/logic/MemoStore.h"
+
+#include "skin/ui/GdipButton.h"
+#include "skin/ui/ListCtrlCl.h"
+#include "skin/ui/SkinPaint.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+namespace cartwyn {
+
+namespace {
+
+const QColor kPageBack = FromColorRef(0xBFA169);
+
+} // namespace
+
+CDlgMemo::CDlgMemo(QWidget *parent) : CDlgMemo(NotesFolder(), parent) {}
+
+CDlgMemo::CDlgMemo(const QString &notesFolder, QWidget *parent)
+    : QWidget(parent), m_book(notesFolder)
+{
+    setObjectName(QString::number(cid::IDD_DLG_MEMO));
+    setGeometry(1, 96, 848, 525);
+    Build();
+    m_book.Load();
+    ShowRows();
+    ShowButtons();
+}
+
+void CDlgMemo::Build()
+{
+    m_list = new CListCtrlCl(this);
+    m_list->setObjectName(QString::number(cid::IDC_MEMO_LIST));
+    m_list->setGeometry(1, 0, 200, 525);
+    m_list->SetRowHeight(25);
+    m_list->SetBkColor(FromColorRef(0x59554C));
+    m_list->Header()->SetBkColor(76, 85, 89, 1);
+    m_list->Header()->SetHeightFactor(1.0f);
+    m_list->Header()->SetFontHW(12, 0);
+    m_list->Header()->SetTextColor(FromColorRef(0xBFA169));
+    m_list->SetFontHW(12, 0);
+    m_list->SetColTextColor(0, Qt::white);
+    m_list->InsertColumn(QStringLiteral("备忘标题"), 0, 80);
+    m_list->InsertColumn(QStringLiteral("文件路径"), 1, 0);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    // The title column fills the list; the path column is there for the page
+    // only and is never seen.
+    m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->setColumnHidden(1, true);
+    connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) { OnOpen(row); });
+
+    m_new = new CGdipButton(this, cid::IDB_PNG_MEMO_NEW, cid::IDC_MEMO_NEW);
+    m_new->setGeometry(201, 1, 63, 24);
+    m_save = new CGdipButton(this, cid::IDB_PNG_MEMO_SAVE, cid::IDC_MEMO_SAVE);
+    m_save->setGeometry(722, 1, 63, 24);
+    m_clear = new CGdipButton(this, cid::IDB_PNG_MEMO_CLEAR, cid::IDC_MEMO_CLEAR);
+    m_clear->setGeometry(785, 1, 63, 24);
+    connect(m_new, &QAbstractButton::clicked, this, &CDlgMemo::OnNew);
+    connect(m_save, &QAbstractButton::clicked, this, &CDlgMemo::OnSave);
+    connect(m_clear, &QAbstractButton::clicked, this, &CDlgMemo::OnClear);
+
+    QFont editFont(QStringLiteral("宋体"));
+    editFont.setPointSizeF(10.5);
+    m_title = new QLineEdit(this);
+    m_title->setObjectName(QString::number(cid::IDC_MEMO_TITLE));
+    m_title->setGeometry(200, 25, 648, 25);
+    m_title->setFont(editFont);
+    m_content = new QPlainTextEdit(this);
+    m_content->setObjectName(QString::number(cid::IDC_MEMO_CONTENT));
+    m_content->setGeometry(200, 51, 648, 475);
+    m_content->setFont(editFont);
+    m_content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The frame keeps Enter from the page's fields; the content takes it as
+    // a new line.
+    m_content->setProperty("skinPassEnter", true);
+
+    // Like the edit's change notice: every change of the title, typed or set,
+    // shows at once in the row of the open note (after a clear there is none,
+    // though the neighbour is selected).
+    connect(m_title, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_book.SetTitle(text);
+        if (m_book.OpenRow() >= 0 && m_book.OpenRow() < m_list->GetItemCount())
+            m_list->SetItemText(m_book.OpenRow(), 0, text);
+    });
+    connect(m_content, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_showing)
+            m_book.SetContent(m_content->toPlainText());
+    });
+}
+
+void CDlgMemo::ShowRows()
+{
+    m_list->DeleteAllItems();
+    for (const MemoEntry &e : m_book.Rows()) {
+        const int row = m_list->InsertItem(m_list->GetItemCount(), e.title);
+        m_list->SetItemText(row, 1, e.path);
+    }
+    if (m_book.Selected() >= 0 && m_book.Selected() < m_list->GetItemCount())
+        m_list->selectRow(m_book.Selected());
+    else
+        m_list->clearSelection();
+}
+
+void CDlgMemo::ShowTitles()
+{
+    for (int row = 0; row < m_book.Rows().size() && row < m_list->GetItemCount(); ++row) {
+        if (m_list->GetItemText(row, 0) != m_book.Rows()[row].title)
+            m_list->SetItemText(row, 0, m_book.Rows()[row].title);
+    }
+}
+
+void CDlgMemo::ShowFields()
+{
+    // A note in another encoding is only shown: edits could not be saved.
+    const bool readOnly = m_book.OpenRow() >= 0 && m_book.Encoding() != MemoEncoding::Gb18030;
+    m_title->setReadOnly(readOnly);
+    m_content->setReadOnly(readOnly);
+    m_showing = true;
+    if (m_title->text() != m_book.Title())
+        m_title->setText(m_book.Title());
+    if (m_content->toPlainText() != m_book.Content()) {
+        m_content->setPlainText(m_book.Content());
+    }
+    m_showing = false;
+}
+
+void CDlgMemo::ShowButtons()
+{
+    m_save->SetDisabled(!m_book.ButtonsEnabled());
+    m_clear->SetDisabled(!m_book.ButtonsEnabled());
+}
+
+void CDlgMemo::Tell(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Cartwyn"), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void CDlgMemo::OnOpen(int row)
+{
+    if (row < 0 || row >= m_book.Rows().size())
+        return;
+    m_book.Open(row);
+    ShowTitles();
+    ShowFields();
+    ShowButtons();
+    if (m_book.Encoding() != MemoEncoding::Gb18030)
+        Tell(MemoBook::NotGb18030Notice());
+}
+
+void CDlgMemo::OnNew()
+{
+    m_book.Create();
+    ShowRows();
+    ShowFields();
+    ShowButtons();
+}
+
+void CDlgMemo::OnSave()
+{
+    m_book.SetContent(m_content->toPlainText());
+    const MemoBook::SaveResult result = m_book.Save();
+    if (result == MemoBook::SaveResult::Nothing)
+        return;
+    // A save may have renamed the note or made a new one at the top.
+    if (result == MemoBook::SaveResult::Saved)
+        ShowRows();
+    Tell(MemoBook::MessageFor(result, m_book.TitleProblem()));
+}
+
+void CDlgMemo::OnClear()
+{
+    m_book.Clear();
+    ShowRows();
+    ShowFields();
+    ShowButtons();
+}
+
+void CDlgMemo::keyPressEvent(QKeyEvent *e)
+{
+    // Esc never leaves the page; Enter only makes new lines in the content
+    // field, which takes it before it gets here.
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void CDlgMemo::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), kPageBack);
+}
+
+} // namespace cartwyn

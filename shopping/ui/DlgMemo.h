@@ -1,0 +1,54 @@
+// Cartwyn's notes page: titled notes kept as text files in the notes folder.
+// (Kestrova's notes page of the same class name lives in the database and is
+// a different class; this one stays in Cartwyn's namespace.)
+#pragma once
+
+#include "shopping/logic/MemoBook.h"
+
+#include <QWidget>
+
+class CGdipButton;
+class CListCtrlCl;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace cartwyn {
+
+class CDlgMemo : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CDlgMemo(QWidget *parent = nullptr);
+    // For tests: a page over another notes folder.
+    CDlgMemo(const QString &notesFolder, QWidget *parent);
+
+    const MemoBook &Book() const { return m_book; }
+
+    void OnNew();
+    void OnSave();
+    void OnClear();
+    void OnOpen(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    void Build();
+    void ShowRows();
+    void ShowTitles();
+    void ShowFields();
+    void ShowButtons();
+    void Tell(const QString &text);
+
+    MemoBook m_book;
+    CListCtrlCl *m_list = nullptr;
+    CGdipButton *m_new = nullptr;
+    CGdipButton *m_save = nullptr;
+    CGdipButton *m_clear = nullptr;
+    QLineEdit *m_title = nullptr;
+    QPlainTextEdit *m_content = nullptr;
+    bool m_showing = false;
+};
+
+} // namespace cartwyn

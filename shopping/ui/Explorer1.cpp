@@ -1,0 +1,53 @@
+#include "shopping/ui/Explorer1.h"
+
+#include "resources/CartwynIds.h"
+
+#include <QChildEvent>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+
+namespace cartwyn {
+
+CExplorer1::CExplorer1(QWidget *parent) : QWebEngineView(parent)
+{
+    setObjectName(QString::number(cid::IDC_EXPLORER));
+    setContextMenuPolicy(Qt::NoContextMenu);
+    // Enter belongs to the web content (a form submits on it); the frame
+    // around must not take it away.
+    setProperty("skinPassEnter", true);
+}
+
+bool CExplorer1::event(QEvent *e)
+{
+    // The engine draws into a child widget that it makes (and may remake)
+    // itself; watch every one of them for right clicks.
+    if (e->type() == QEvent::ChildAdded) {
+        if (auto *child = static_cast<QChildEvent *>(e)->child(); child && child->isWidgetType())
+            child->installEventFilter(this);
+    }
+    return QWebEngineView::event(e);
+}
+
+bool CExplorer1::eventFilter(QObject *watched, QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent *>(e)->button() == Qt::RightButton)
+            return true;
+        break;
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(watched, e);
+}
+
+void CExplorer1::contextMenuEvent(QContextMenuEvent *e)
+{
+    e->accept();
+}
+
+} // namespace cartwyn

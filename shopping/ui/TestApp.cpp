@@ -1,0 +1,36 @@
+#include "shopping/ui/TestApp.h"
+
+#include "shopping/logic/MemoStore.h"
+#include "shopping/ui/ShopWebPage.h"
+#include "platform/SingleInstance.h"
+#include "shopping/ui/TestDlg.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCartwynStartup)
+
+namespace cartwyn {
+
+int CTestApp::InitInstance()
+{
+    SingleInstanceGuard guard(QStringLiteral("kestrovashopingapplication"));
+    if (!guard.TryAcquire())
+        return 0;
+
+    m_notesFolder = cartwyn::NotesFolder();
+
+    // The window comes first; the web pages start loading right after its
+    // first paint.
+    CShopWebPage::SetDeferredStart(true);
+    QElapsedTimer clock;
+    clock.start();
+    CTestDlg dlg(m_notesFolder);
+    qCInfo(lcCartwynStartup, "window and pages made in %lld ms", clock.elapsed());
+    QObject::connect(&dlg, &CDlgBase::DialogEnded, qApp, &QCoreApplication::quit);
+    dlg.show();
+    return QApplication::exec();
+}
+
+} // namespace cartwyn

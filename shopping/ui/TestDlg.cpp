@@ -1,0 +1,112 @@
+#include "shopping/ui/TestDlg.h"
+
+#include "shopping/ui/AboutDlg.h"
+#include "resources/CartwynIds.h"
+#include "shopping/ui/DlgAbout.h"
+#include "shopping/ui/DlgDianPu.h"
+#include "shopping/ui/DlgKuaiDi.h"
+#include "shopping/ui/DlgMemo.h"
+#include "shopping/ui/DlgSearch.h"
+#include "shopping/ui/DlgShop.h"
+#include "shopping/ui/DlgTuanGou.h"
+#include "shopping/ui/DlgZhiFu.h"
+#include "shopping/ui/ShopWebPage.h"
+
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QOpenGLWidget>
+#include <QShortcut>
+#include <QTimer>
+
+// Start-up timing, off by default: QT_LOGGING_RULES="cartwyn.startup.info=true".
+Q_LOGGING_CATEGORY(lcCartwynStartup, "cartwyn.startup", QtWarningMsg)
+
+namespace cartwyn {
+
+FrameConfig CTestDlg::MakeConfig()
+{
+    FrameConfig cfg;
+    cfg.minSize = {850, 622};
+    cfg.back = QColor(0x69, 0xA1, 0xBF); // 0xBFA169
+    cfg.caption = QStringLiteral("Cartwyn");
+    cfg.closeImages = {cid::IDB_PNG_CLOSE_NORMAL, cid::IDB_PNG_CLOSE_HOVER, cid::IDB_PNG_CLOSE_PRESSED};
+    cfg.minimizeImages = {cid::IDB_PNG_MIN_NORMAL, cid::IDB_PNG_MIN_HOVER, cid::IDB_PNG_MIN_PRESSED};
+    cfg.navIcons = {cid::IDB_PNG_NAV_SHOP,   cid::IDB_PNG_NAV_DIANPU, cid::IDB_PNG_NAV_TUANGOU,
+                    cid::IDB_PNG_NAV_SEARCH, cid::IDB_PNG_NAV_KUAIDI, cid::IDB_PNG_NAV_ZHIFU,
+                    cid::IDB_PNG_NAV_MEMO,   cid::IDB_PNG_NAV_ABOUT};
+    return cfg;
+}
+
+CTestDlg::CTestDlg(const QString &notesFolder, QWidget *parent) : CDlgBase(MakeConfig(), parent)
+{
+    setWindowIcon(QIcon(QStringLiteral(":/png/%1.png").arg(cid::IDR_MAINFRAME)));
+    // The web pages draw through OpenGL. Saying so before the window first
+    // appears keeps Qt from replacing the native window (a flicker and a new
+    // window id) when the pages start after the first paint.
+    auto *glMarker = new QOpenGLWidget(this);
+    glMarker->setGeometry(0, 0, 0, 0);
+    glMarker->hide();
+
+    // Creation order; every page places itself.
+    m_shop = new CDlgShop(this);
+    m_tuanGou = new CDlgTuanGou(this);
+    m_search = new CDlgSearch(this);
+    m_kuaiDi = new CDlgKuaiDi(this);
+    m_zhiFu = new CDlgZhiFu(this);
+    m_memo = new CDlgMemo(notesFolder, this);
+    m_about = new CDlgAbout(this);
+    m_dianPu = new CDlgDianPu(this);
+
+    SetNavigationPage(cid::IDC_NAV_SHOP, m_shop);
+    SetNavigationPage(cid::IDC_NAV_DIANPU, m_dianPu);
+    SetNavigationPage(cid::IDC_NAV_TUANGOU, m_tuanGou);
+    SetNavigationPage(cid::IDC_NAV_SEARCH, m_search);
+    SetNavigationPage(cid::IDC_NAV_KUAIDI, m_kuaiDi);
+    SetNavigationPage(cid::IDC_NAV_ZHIFU, m_zhiFu);
+    SetNavigationPage(cid::IDC_NAV_MEMO, m_memo);
+    SetNavigationPage(cid::IDC_NAV_ABOUT, m_about);
+    SetSwitchOrder({m_shop, m_dianPu, m_tuanGou, m_search, m_kuaiDi, m_zhiFu, m_memo, m_about});
+    ShowPage(m_shop);
+
+    // A frameless window has no window menu of the system's; this is ours.
+    m_systemMenu = new QMenu(this);
+    m_systemMenu->addAction(QStringLiteral("最小化(&N)"), this, [this] { OnMinimizeButton(); });
+    m_systemMenu->addAction(QStringLiteral("关闭(&C)"), this, [this] { OnCloseButton(); });
+    m_systemMenu->addSeparator();
+    QAction *about = m_systemMenu->addAction(QStringLiteral("关于 Test(&A)..."));
+    connect(about, &QAction::triggered, this, [this] { OnSysCommand(cid::IDM_ABOUTBOX); });
+    auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, &CTestDlg::ShowSystemMenu);
+}
+
+void CTestDlg::paintEvent(QPaintEvent *event)
+{
+    CDlgBase::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        qCInfo(lcCartwynStartup, "first paint of the frame");
+        // Pages made while their start was deferred begin loading now that
+        // the window is on screen.
+        QTimer::singleShot(0, this, [this] {
+            for (CShopWebPage *page : findChildren<CShopWebPage *>())
+                page->Start();
+        });
+    }
+}
+
+void CTestDlg::ShowSystemMenu()
+{
+    m_systemMenu->popup(mapToGlobal(QPoint(0, 0)));
+}
+
+void CTestDlg::OnSysCommand(int command)
+{
+    if ((command & 0xFFF0) == cid::IDM_ABOUTBOX) {
+        CAboutDlg dlg(this);
+        dlg.exec();
+    }
+}
+
+} // namespace cartwyn

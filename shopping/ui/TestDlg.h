@@ -1,0 +1,61 @@
+// Cartwyn's main window: the skinned frame with the shopping pages, the
+// notes page and the about page.
+#pragma once
+
+#include "skin/ui/DlgBase.h"
+
+class QMenu;
+
+namespace cartwyn {
+
+class CDlgAbout;
+class CDlgDianPu;
+class CDlgKuaiDi;
+class CDlgMemo;
+class CDlgSearch;
+class CDlgShop;
+class CDlgTuanGou;
+class CDlgZhiFu;
+
+class CTestDlg : public CDlgBase
+{
+    Q_OBJECT
+public:
+    explicit CTestDlg(const QString &notesFolder, QWidget *parent = nullptr);
+
+    static FrameConfig MakeConfig();
+
+    CDlgShop *Shop() const { return m_shop; }
+    CDlgDianPu *DianPu() const { return m_dianPu; }
+    CDlgTuanGou *TuanGou() const { return m_tuanGou; }
+    CDlgSearch *Search() const { return m_search; }
+    CDlgKuaiDi *KuaiDi() const { return m_kuaiDi; }
+    CDlgZhiFu *ZhiFu() const { return m_zhiFu; }
+    CDlgMemo *Memo() const { return m_memo; }
+    CDlgAbout *About() const { return m_about; }
+
+    // The window menu (Alt+Space); its last item opens the about box.
+    QMenu *SystemMenu() const { return m_systemMenu; }
+    void ShowSystemMenu();
+    void OnSysCommand(int command);
+
+protected:
+    // The shopping window is never sized by its edges; any press outside a
+    // button moves it.
+    skin::HitArea NcHitTest(QPoint) const override { return skin::HitArea::Client; }
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    CDlgShop *m_shop = nullptr;
+    CDlgTuanGou *m_tuanGou = nullptr;
+    CDlgSearch *m_search = nullptr;
+    CDlgKuaiDi *m_kuaiDi = nullptr;
+    CDlgZhiFu *m_zhiFu = nullptr;
+    CDlgMemo *m_memo = nullptr;
+    CDlgAbout *m_about = nullptr;
+    CDlgDianPu *m_dianPu = nullptr;
+    QMenu *m_systemMenu = nullptr;
+    bool m_painted = false;
+};
+
+} // namespace cartwyn

@@ -1,0 +1,224 @@
+// The real Kestrova, copied into a temporary folder and driven with xdotool:
+// an income booked through the journal page lands in the database with a
+// fresh record code, and Enter in the expense dialog neither saves nor
+// closes it.
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/SchemaUpgrade.h"
+
+#include <QDate>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace {
+
+QString Xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(20000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The client area's top-left on the screen (xwininfo; xdotool's own answer
+// counts a decorated window's title bar twice).
+QPoint Origin(const QString &window)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    p.waitForFinished(10000);
+    QPoint origin;
+    for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QStringLiteral("Absolute upper-left X:")))
+            origin.setX(t.section(u':', 1).trimmed().toInt());
+        if (t.startsWith(QStringLiteral("Absolute upper-left Y:")))
+            origin.setY(t.section(u':', 1).trimmed().toInt());
+    }
+    return origin;
+}
+
+void ClickAt(QPoint p)
+{
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+             QString::number(p.y())});
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(400);
+}
+
+} // namespace
+
+class TestBookkeepingE2E : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void incomeIsBooked();
+    void enterInExpenseKeepsTheEntry();
+
+private:
+    // The visible window of our program with this title, or empty.
+    QString FindWindow(const QString &title)
+    {
+        const QStringList ours =
+            Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--pid"), QString::number(m_app.processId())})
+                .split(u'\n');
+        const QStringList named =
+            Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--name"), title})
+                .split(u'\n');
+        for (const QString &w : named)
+            if (!w.isEmpty() && ours.contains(w))
+                return w;
+        return {};
+    }
+    QString WaitForWindow(const QString &title)
+    {
+        for (int i = 0; i < 40; ++i) {
+            if (const QString w = FindWindow(title); !w.isEmpty())
+                return w;
+            QThread::msleep(250);
+        }
+        return {};
+    }
+    int Count(const QString &sql) const
+    {
+        CppSQLite3DB db;
+        db.Open(m_db);
+        const int n = db.QueryInt(sql);
+        db.Close();
+        return n;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_db;
+    QProcess m_app;
+    QString m_window;
+    QPoint m_origin;
+};
+
+void TestBookkeepingE2E::initTestCase()
+{
+    QVERIFY(qEnvironmentVariableIsSet("DISPLAY"));
+    const QString exe = QStringLiteral(KESTROVA_BIN_DIR) + QStringLiteral("/Kestrova");
+    if (!QFile::exists(exe))
+        QSKIP("Kestrova is not built");
+    QVERIFY(QFile::copy(exe, m_dir.filePath(QStringLiteral("Kestrova"))));
+    m_db = m_dir.filePath(QStringLiteral("Kestrova.db3"));
+    QVERIFY(UpgradeSchema(m_db));
+    {
+        CppSQLite3DB d;
+        d.Open(m_db);
+        d.Execute(QStringLiteral("insert into Project values (?,?,?);"),
+                  {QStringLiteral("salary"), QStringLiteral("收入"), QString()});
+        d.Close();
+    }
+    QFile ini(m_dir.filePath(QStringLiteral("config.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Maker]\r\nWebHost=127.0.0.1:9\r\n"); // nothing listens there
+    ini.close();
+    QDir().mkpath(m_dir.filePath(QStringLiteral("run")));
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
+    if (::geteuid() == 0)
+        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox"));
+    m_app.setProcessEnvironment(env);
+    m_app.setWorkingDirectory(m_dir.path());
+    m_app.start(m_dir.filePath(QStringLiteral("Kestrova")), {});
+    QVERIFY(m_app.waitForStarted());
+    m_window = WaitForWindow(QStringLiteral("Tallymoor"));
+    if (m_window.isEmpty()) {
+        // The frame's title may differ; take the first visible window of ours.
+        for (int i = 0; i < 60 && m_window.isEmpty(); ++i) {
+            m_window = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--pid"), QString::number(m_app.processId())})
+                           .section(u'\n', 0, 0);
+            if (m_window.isEmpty())
+                QThread::msleep(500);
+        }
+    }
+    QVERIFY2(!m_window.isEmpty(), "the main window did not appear");
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+    m_origin = Origin(m_window);
+    QThread::msleep(800);
+    // The navigation cell 记账, then the journal page is up.
+    ClickAt(m_origin + QPoint(191, 50));
+}
+
+void TestBookkeepingE2E::cleanupTestCase()
+{
+    if (const QByteArray shots = qgetenv("KESTROVA_SHOTS"); !shots.isEmpty() && !m_window.isEmpty())
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"),
+                           QString::fromUtf8(shots) + QStringLiteral("/kestrova-journal.png")});
+    if (m_app.state() != QProcess::NotRunning) {
+        m_app.kill();
+        m_app.waitForFinished(5000);
+    }
+}
+
+void TestBookkeepingE2E::incomeIsBooked()
+{
+    ClickAt(m_origin + QPoint(33, 145)); // 记收入
+    const QString dialog = WaitForWindow(QStringLiteral("新增收入"));
+    QVERIFY2(!dialog.isEmpty(), "the new-income dialog did not open");
+    const QPoint d = Origin(dialog);
+    // The item list has the focus; the amount edit lets digits and one point through.
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+             QStringLiteral("salary")});
+    ClickAt(d + QPoint(430, 85));
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+             QStringLiteral("12x.5.0")});
+    ClickAt(d + QPoint(172, 192)); // 保存
+    QTRY_COMPARE_WITH_TIMEOUT(Count(QStringLiteral("select count(*) from Account;")), 1, 10000);
+
+    CppSQLite3DB db;
+    db.Open(m_db);
+    CppSQLite3Query q = db.Query(QStringLiteral(
+        "select AccountCode, ProjectName, AccountType, InAmount, OutAmount, AccountDate, "
+        "CreateDate from Account;"));
+    QVERIFY(!q.AtEnd());
+    const QString code = q.ColumnText(0);
+    QCOMPARE(q.ColumnText(1), QStringLiteral("salary"));
+    QCOMPARE(q.ColumnText(2), QStringLiteral("收入"));
+    QCOMPARE(q.ColumnText(3), QStringLiteral("12.50"));
+    QCOMPARE(q.ColumnText(4), QStringLiteral("0"));
+    QCOMPARE(q.ColumnText(5), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    QString digits = q.ColumnText(6);
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    QCOMPARE(code, QStringLiteral("SZ") + digits);
+    q.Finalize();
+    db.Close();
+    QTRY_VERIFY(FindWindow(QStringLiteral("新增收入")).isEmpty());
+}
+
+void TestBookkeepingE2E::enterInExpenseKeepsTheEntry()
+{
+    ClickAt(m_origin + QPoint(102, 145)); // 记支出
+    const QString dialog = WaitForWindow(QStringLiteral("新增支出"));
+    QVERIFY2(!dialog.isEmpty(), "the new-expense dialog did not open");
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+             QStringLiteral("rent")});
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    Xdotool({QStringLiteral("key"), QStringLiteral("KP_Enter")});
+    QThread::msleep(600);
+    // The typed entry is still there to be saved or cancelled.
+    QVERIFY(!FindWindow(QStringLiteral("新增支出")).isEmpty());
+    QCOMPARE(Count(QStringLiteral("select count(*) from Account where ProjectName='rent';")), 0);
+    Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY(FindWindow(QStringLiteral("新增支出")).isEmpty());
+    QCOMPARE(Count(QStringLiteral("select count(*) from Account where ProjectName='rent';")), 0);
+}
+
+QTEST_GUILESS_MAIN(TestBookkeepingE2E)
+#include "tst_bookkeeping_e2e.moc"

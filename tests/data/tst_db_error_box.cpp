@@ -1,0 +1,136 @@
+#include "data/logic/CppSQLite3.h"
+#include "data/ui/DbErrorBox.h"
+#include "common/LockHolder.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Answers every box that opens while `run` goes on and keeps its text.
+QStringList BoxesDuring(const std::function<void()> &run)
+{
+    QStringList texts;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&texts] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            texts << box->text();
+            box->accept();
+        }
+    });
+    watch.start();
+    run();
+    QTest::qWait(100);
+    return texts;
+}
+
+const QString kBusyText =
+    QStringLiteral("数据库正被其他程序使用，暂时无法读写。请关闭该程序后重试。");
+
+} // namespace
+
+class TestDbErrorBox : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void showsMessageWithOnlyOk()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+        QString text, title;
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        QList<QAbstractButton *> buttons;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            buttons = box->buttons();
+            QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+            box->accept();
+        });
+        ShowDbError(nullptr, CppSQLite3Exception(1, QStringLiteral("no such table: Memo")));
+        QCOMPARE(text, QStringLiteral("SQLITE_ERROR[1]: no such table: Memo"));
+        QCOMPARE(title, QStringLiteral("Kestrova"));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(buttons.size(), 1);
+    }
+
+    // A save while another program holds the file: with the short wait the
+    // window uses, the write fails soon and the user reads what is going on.
+    void busySaveSaysTheFileIsInUse()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Kestrova.db3"));
+        {
+            CppSQLite3DB db;
+            db.Open(path);
+            db.Execute(QStringLiteral("CREATE TABLE Memo (Title TEXT);"));
+        }
+        LockHolder other;
+        QVERIFY(other.Hold(path));
+        const QStringList texts = BoxesDuring([&path] {
+            try {
+                CppSQLite3DB db(100);
+                db.Open(path);
+                const int rc = db.Execute(QStringLiteral("INSERT INTO Memo VALUES (?);"),
+                                          {QStringLiteral("note")});
+                if (rc != SQLITE_OK)
+                    throw CppSQLite3Exception(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+            } catch (const CppSQLite3Exception &e) {
+                ShowDbError(nullptr, e);
+            }
+        });
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(kBusyText), qPrintable(texts[0]));
+        QVERIFY2(texts[0].contains(QStringLiteral("SQLITE_BUSY[5]")), qPrintable(texts[0]));
+    }
+
+    // Start-up: every page fails the same way before the window is up; the
+    // user gets one box after it, each distinct message once.
+    void batchGivesOneBox_data()
+    {
+        QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<QString>("expected");
+        const QString notADb = QStringLiteral("UNKNOWN_ERROR[26]: file is not a database");
+        QTest::newRow("damaged file, eight pages") << QList<int>(8, SQLITE_NOTADB) << notADb;
+        QTest::newRow("held file")
+            << QList<int>{SQLITE_BUSY, SQLITE_BUSY, SQLITE_LOCKED}
+            << kBusyText + QStringLiteral("\n\nSQLITE_BUSY[5]: file is not a database\n"
+                                          "SQLITE_LOCKED[6]: file is not a database");
+        QTest::newRow("nothing failed") << QList<int>{} << QString();
+    }
+    void batchGivesOneBox()
+    {
+        QFETCH(QList<int>, codes);
+        QFETCH(QString, expected);
+        QStringList texts;
+        {
+            DbErrorBatch batch;
+            texts = BoxesDuring([&codes] {
+                for (int code : codes)
+                    ShowDbError(nullptr, CppSQLite3Exception(
+                                             code, QStringLiteral("file is not a database")));
+            });
+            QVERIFY(texts.isEmpty());
+            texts = BoxesDuring([&batch] { batch.Show(nullptr); });
+        }
+        QCOMPARE(texts, expected.isEmpty() ? QStringList() : QStringList{expected});
+        // Once shown, failures are told as they happen again.
+        texts = BoxesDuring(
+            [] { ShowDbError(nullptr, CppSQLite3Exception(1, QStringLiteral("after"))); });
+        QCOMPARE(texts, QStringList{QStringLiteral("SQLITE_ERROR[1]: after")});
+    }
+};
+
+QTEST_MAIN(TestDbErrorBox)
+#include "tst_db_error_box.moc"

@@ -1,0 +1,119 @@
+#include "export/ui/ExportDialog.h"
+#include "XlsReader.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+GridTextSource TwoRowGrid()
+{
+    GridTextSource g;
+    g.rows = 3;
+    g.columns = 8;
+    g.text = [](int row, int column) -> QString {
+        static const QStringList head = {"行号", "姓名", "电话", "地址", "备注", "操作", "", ""};
+        if (row == 0)
+            return head.value(column);
+        if (column == 0)
+            return QString::number(row);
+        return row == 1 && column < 5 ? QStringLiteral("r%1c%2").arg(row).arg(column) : QString();
+    };
+    return g;
+}
+
+// Runs `act` on the next modal widget of type T once it is shown.
+template <typename T, typename F> void WhenModal(F act)
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+class TestExportDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void dialogOffersXlsAndWritesChosenFile();
+    void cancelWritesNothing();
+    void unwritableFileIsReported();
+};
+
+void TestExportDialog::dialogOffersXlsAndWritesChosenFile()
+{
+    QTemporaryDir dir;
+    QString suffix, selected;
+    QStringList filters;
+    bool confirms = false;
+    WhenModal<QFileDialog>([&](QFileDialog *d) {
+        suffix = d->defaultSuffix();
+        filters = d->nameFilters();
+        confirms = !d->testOption(QFileDialog::DontConfirmOverwrite);
+        selected = d->findChild<QLineEdit *>()->text();
+        d->setDirectory(dir.path());
+        d->selectFile(dir.filePath(QStringLiteral("人脉")));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("人脉"), ContactsExportColumns(8));
+
+    QCOMPARE(suffix, QStringLiteral("xls"));
+    QCOMPARE(filters, (QStringList{"表格文件(*.xls)", "所有文件(*.*)"}));
+    QVERIFY(confirms);
+    QCOMPARE(selected, QStringLiteral("人脉"));
+    // The typed name gets the default extension, and a Chinese name survives.
+    const XlsBook book = ReadXls(dir.filePath(QStringLiteral("人脉.xls")));
+    QCOMPARE(book.error, 0);
+    const XlsSheet &s = book.sheets.value(0);
+    QCOMPARE(s.cells.value({0u, 0u}), QStringLiteral("姓名"));
+    QCOMPARE(s.cells.value({0u, 3u}), QStringLiteral("备注"));
+    QCOMPARE(s.cells.value({1u, 0u}), QStringLiteral("r1c1"));
+    QCOMPARE(s.cells.value({1u, 3u}), QStringLiteral("r1c4"));
+    QCOMPARE(s.cells.size(), 8);
+}
+
+void TestExportDialog::cancelWritesNothing()
+{
+    QTemporaryDir dir;
+    WhenModal<QFileDialog>([&](QFileDialog *d) {
+        d->setDirectory(dir.path());
+        d->reject();
+    });
+    ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("记账"), JournalExportColumns(10));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestExportDialog::unwritableFileIsReported()
+{
+    QTemporaryDir dir;
+    QString caption, text;
+    WhenModal<QMessageBox>([&](QMessageBox *box) {
+        caption = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+    const QString path = dir.filePath(QStringLiteral("missing/记账.xls"));
+    QVERIFY(!ExportGridTo(nullptr, TwoRowGrid(), ContactsExportColumns(8), path));
+    QCOMPARE(caption, QStringLiteral("提示"));
+    QVERIFY2(text.contains(QStringLiteral("记账.xls")), qPrintable(text));
+
+    // A good path stays silent: no box is shown and the call returns at once.
+    QVERIFY(ExportGridTo(nullptr, TwoRowGrid(), ContactsExportColumns(8),
+                         dir.filePath(QStringLiteral("ok.xls"))));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(TestExportDialog)
+#include "tst_export_dialog.moc"

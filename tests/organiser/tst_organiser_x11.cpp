@@ -1,0 +1,271 @@
+// The organiser pages in the real X session: a clicked address reaches the
+// user's (fake) browser unchanged, the navigation page loads the maker's
+// page from a local server, and Enter in the pages' fields closes nothing.
+#include "organiser/ui/CategoryList.h"
+#include "data/logic/DatabasePath.h"
+#include "organiser/ui/DlgAddressBook.h"
+#include "organiser/ui/DlgAddressBookAdd.h"
+#include "organiser/ui/DlgMemo.h"
+#include "organiser/ui/DlgMemoAdd.h"
+#include "organiser/ui/DlgNavigation.h"
+#include "organiser/ui/DlgWebsite.h"
+#include "organiser/ui/DlgWebsiteAdd.h"
+#include "organiser/ui/DlgWebsiteChange.h"
+#include "organiser/ui/DlgWebsiteImport.h"
+#include "skin/ui/EditWithButton.h"
+#include "platform/MakerSettings.h"
+#include "organiser/logic/RecordStore.h"
+#include "RunFromCopy.h"
+#include "data/logic/SchemaUpgrade.h"
+#include "organiser/ui/UGWebsite.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#ifdef KESTROVA_HAVE_WEBENGINE
+#include <QWebEngineView>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void WriteFile(const QString &path, const QByteArray &bytes, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    if (executable)
+        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
+}
+
+} // namespace
+
+class TestOrganiserX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void clickedAddressReachesBrowser_data();
+    void clickedAddressReachesBrowser();
+    void navigationPageLoadsMakerPage();
+    void enterInFieldsClosesNothing();
+    void dialogsOnScreen_data();
+    void dialogsOnScreen();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_browserOut;
+};
+
+void TestOrganiserX11::initTestCase()
+{
+    QVERIFY(qEnvironmentVariableIsSet("DISPLAY"));
+    SetDatabasePath(m_dir.filePath(u"Kestrova.db3"_s));
+    QVERIFY(UpgradeSchema(DatabasePath()));
+    // A fake browser, the default for http in a private XDG setup. It writes
+    // each argument followed by a NUL byte.
+    m_browserOut = m_dir.filePath(u"browser.out"_s);
+    const QString program = m_dir.filePath(u"fakebrowser"_s);
+    WriteFile(program,
+              "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + m_browserOut.toUtf8() + ".tmp\"\nmv \"" +
+                  m_browserOut.toUtf8() + ".tmp\" \"" + m_browserOut.toUtf8() + "\"\n",
+              true);
+    WriteFile(m_dir.filePath(u"data/applications/fakebrowser.desktop"_s),
+              "[Desktop Entry]\nType=Application\nName=Fake\nExec=" + program.toUtf8() + " %u\n");
+    WriteFile(m_dir.filePath(u"config/mimeapps.list"_s),
+              "[Default Applications]\nx-scheme-handler/http=fakebrowser.desktop\n"
+              "text/html=fakebrowser.desktop\n");
+    qputenv("XDG_DATA_HOME", m_dir.filePath(u"data"_s).toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath(u"config"_s).toUtf8());
+    qputenv("XDG_DATA_DIRS", m_dir.filePath(u"none"_s).toUtf8());
+    qputenv("XDG_CONFIG_DIRS", m_dir.filePath(u"none"_s).toUtf8());
+    qunsetenv("BROWSER");
+}
+
+void TestOrganiserX11::clickedAddressReachesBrowser_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("www without scheme") << u"www.example.com"_s;
+    QTest::newRow("quotes, blanks, shell marks") << u"http://x/a b?q='1'&r=\"2\";$(id)|`x`"_s;
+    QTest::newRow("no scheme, chinese") << u"例子.中国/路径"_s;
+}
+
+void TestOrganiserX11::clickedAddressReachesBrowser()
+{
+    QFETCH(QString, address);
+    InsertRecord(GridDef(RecordKind::Website), {u"site"_s, address, u"r"_s, u"默认"_s},
+                 DatabasePath());
+    QFile::remove(m_browserOut);
+    CDlgWebsite page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CUGWebsite *grid = page.WebsiteGrid();
+    int row = 1;
+    while (grid->Text(row, 2) != address)
+        ++row;
+    const QPoint p = grid->viewport()->mapFrom(grid, grid->CellRect(row, 2).center());
+    QTest::mouseMove(grid->viewport(), p);
+    QTRY_COMPARE(grid->MarkedLinkRow(), row);
+    QCOMPARE(grid->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, p);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_browserOut), 10000);
+    QFile f(m_browserOut);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> args = f.readAll().split('\0');
+    QCOMPARE(args.size(), 2); // one argument, then the end
+    QCOMPARE(QString::fromUtf8(args.at(0)), address);
+}
+
+void TestOrganiserX11::navigationPageLoadsMakerPage()
+{
+#ifndef KESTROVA_HAVE_WEBENGINE
+    QSKIP("built without Qt WebEngine");
+#else
+    const QString root = m_dir.filePath(u"www"_s);
+    WriteFile(root + u"/kestrovasoft/tallysoft/website/index.htm"_s,
+              "<html><head><title>Kestrova links</title></head><body>links</body></html>");
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    QProcess server;
+    server.setWorkingDirectory(root);
+    server.start(u"python3"_s,
+                 {u"-m"_s, u"http.server"_s, QString::number(port), u"--bind"_s, u"127.0.0.1"_s});
+    QVERIFY(server.waitForStarted());
+    auto stop = qScopeGuard([&] {
+        server.kill();
+        server.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            return s.waitForConnected(200);
+        }(),
+        10000);
+    // The maker's host comes from config.ini in the program's data folder.
+    WriteFile(ConfigIniPath(), "[Maker]\r\nWebHost=127.0.0.1:" + QByteArray::number(port) + "\r\n");
+
+    QWidget host;
+    host.resize(920, 683);
+    auto *page = new CDlgNavigation(&host);
+    auto *view = qobject_cast<QWebEngineView *>(page->Browser());
+    QVERIFY(view);
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCOMPARE(page->objectName(), u"3160"_s);
+    QCOMPARE(view->objectName(), u"1103"_s);
+    QCOMPARE(page->geometry(), QRect(1, 1, 918, 680));
+    QCOMPARE(view->geometry(), QRect(-2, -2, 920, 682));
+    QCOMPARE(view->contextMenuPolicy(), Qt::NoContextMenu);
+    QCOMPARE(page->StartAddress().toString(),
+             u"http://127.0.0.1:%1/kestrovasoft/tallysoft/website/index.htm"_s.arg(port));
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+    QCOMPARE(loaded.first().first().toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), u"Kestrova links"_s, 10000);
+    if (const QByteArray shot = qgetenv("KESTROVA_SHOTS"); !shot.isEmpty())
+        host.grab().save(QString::fromUtf8(shot) + u"/navigation.png"_s);
+#endif
+}
+
+void TestOrganiserX11::enterInFieldsClosesNothing()
+{
+    InsertRecord(GridDef(RecordKind::Memo),
+                 {u"2011-05-03 09:05"_s, u"title"_s, u"body"_s, u"默认"_s}, DatabasePath());
+    InsertRecord(GridDef(RecordKind::AddressBook),
+                 {u"张三"_s, u"13800001111"_s, u"北京"_s, u"同学"_s, u"默认"_s}, DatabasePath());
+    QWidget window;
+    window.resize(920, 680);
+    auto *memo = new CDlgMemo(&window);
+    auto *contacts = new CDlgAddressBook(&window);
+    auto *sites = new CDlgWebsite(&window);
+    sites->move(1, 96);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QByteArray shots = qgetenv("KESTROVA_SHOTS");
+    for (RecordPage *page : {static_cast<RecordPage *>(memo), static_cast<RecordPage *>(contacts),
+                             static_cast<RecordPage *>(sites)}) {
+        memo->setVisible(page == memo);
+        contacts->setVisible(page == contacts);
+        sites->setVisible(page == sites);
+        QApplication::processEvents();
+        for (QWidget *field :
+             {static_cast<QWidget *>(page->SearchBox()), static_cast<QWidget *>(page->SearchKind()),
+              static_cast<QWidget *>(page->Grid())}) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            QTest::keyClick(field, Qt::Key_Enter);
+            QVERIFY(window.isVisible());
+            QVERIFY(page->isVisible());
+        }
+        if (!shots.isEmpty())
+            window.grab().save(QString::fromUtf8(shots) + u"/page%1.png"_s.arg(page->objectName()));
+    }
+}
+
+void TestOrganiserX11::dialogsOnScreen_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("new note") << 0 << u"新增记事"_s << QSize(600, 402);
+    QTest::newRow("new contact") << 1 << u"新增联系人"_s << QSize(501, 245);
+    QTest::newRow("new site") << 2 << u"新增网址"_s << QSize(501, 245);
+    QTest::newRow("change site") << 3 << u"修改网址"_s << QSize(501, 245);
+    QTest::newRow("import") << 4 << u"导入网址"_s << QSize(644, 396);
+}
+
+void TestOrganiserX11::dialogsOnScreen()
+{
+    QFETCH(int, which);
+    QFETCH(QString, title);
+    QFETCH(QSize, size);
+    std::unique_ptr<QDialog> dialog;
+    switch (which) {
+    case 0:
+        dialog = std::make_unique<CDlgMemoAdd>();
+        break;
+    case 1:
+        dialog = std::make_unique<CDlgAddressBookAdd>();
+        break;
+    case 2:
+        dialog = std::make_unique<CDlgWebsiteAdd>();
+        break;
+    case 3:
+        dialog = std::make_unique<CDlgWebsiteChange>(u"1"_s);
+        break;
+    default: {
+        const QString fav = m_dir.filePath(u"fav"_s);
+        WriteFile(fav + u"/Qt.url"_s, "[InternetShortcut]\r\nURL=https://www.qt.io/\r\n");
+        WriteFile(fav + u"/dev/SQLite.url"_s, "[InternetShortcut]\r\nURL=https://sqlite.org/\r\n");
+        dialog = std::make_unique<CDlgWebsiteImport>(nullptr, fav);
+        break;
+    }
+    }
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(dialog->windowTitle(), title);
+    QCOMPARE(dialog->size(), size);
+    // Every child lies inside the dialog.
+    for (QWidget *child : dialog->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            QVERIFY2(dialog->rect().contains(child->geometry()), qPrintable(child->objectName()));
+    if (const QByteArray shot = qgetenv("KESTROVA_SHOTS"); !shot.isEmpty())
+        dialog->grab().save(QString::fromUtf8(shot) + u"/dialog%1.png"_s.arg(dialog->objectName()));
+}
+
+KESTROVA_TEST_MAIN_FROM_COPY(TestOrganiserX11)
+#include "tst_organiser_x11.moc"

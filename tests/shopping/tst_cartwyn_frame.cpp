@@ -1,0 +1,238 @@
+// Cartwyn's main window in a real X session with its pages served locally:
+// the frame's size and colours, page switching, every page loaded, Enter
+// reaching a web form through the frame, the window menu and its about box,
+// and close ending the dialog.
+#include "ShopServer.h"
+
+#include "shopping/ui/AboutDlg.h"
+#include "shopping/ui/DlgAbout.h"
+#include "shopping/ui/DlgDianPu.h"
+#include "shopping/ui/DlgKuaiDi.h"
+#include "shopping/ui/DlgMemo.h"
+#include "shopping/ui/DlgSearch.h"
+#include "shopping/ui/DlgShop.h"
+#include "shopping/ui/DlgTuanGou.h"
+#include "shopping/ui/DlgZhiFu.h"
+#include "shopping/ui/Explorer1.h"
+#include "shopping/ui/TestDlg.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWebEnginePage>
+
+using namespace cartwyn;
+
+namespace {
+
+class Probe : public CTestDlg
+{
+public:
+    using CTestDlg::CTestDlg;
+    using CTestDlg::NcHitTest;
+};
+
+} // namespace
+
+class TestFrame : public QObject
+{
+    Q_OBJECT
+
+    ShopServer m_server;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Probe> m_dlg;
+
+    QString Js(CShopWebPage *page, const QString &script)
+    {
+        QString result = u"<no answer>"_qs;
+        bool done = false;
+        page->Explorer()->page()->runJavaScript(script, [&](const QVariant &v) {
+            result = v.toString();
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }, 10000))
+            return u"<no answer>"_qs;
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.Start());
+        const QString ini = m_dir.path() + u"/config.ini"_qs;
+        QVERIFY(m_server.WriteConfigIni(ini));
+        CShopWebPage::UseConfigIni(ini);
+        m_dlg = std::make_unique<Probe>(m_dir.path() + u"/memo/"_qs);
+        m_dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+    }
+    void cleanupTestCase() { m_dlg.reset(); }
+
+    void frameLooksAndSizesAsCartwyn()
+    {
+        QCOMPARE(m_dlg->windowTitle(), u"Cartwyn"_qs);
+        QCOMPARE(m_dlg->size(), QSize(850, 622));
+        QCOMPARE(m_dlg->minimumSize(), QSize(850, 622));
+        // No edge sizes the window: corners and edges answer "client".
+        for (const QPoint p : {QPoint(0, 0), QPoint(1, 300), QPoint(849, 621), QPoint(400, 0),
+                               QPoint(848, 300), QPoint(400, 621)})
+            QCOMPARE(m_dlg->NcHitTest(p), skin::HitArea::Client);
+        // The caption band shows the frame's own colour 0xBFA169.
+        const QImage img = m_dlg->grab().toImage();
+        QCOMPARE(img.pixelColor(700, 12), QColor(0x69, 0xA1, 0xBF));
+    }
+
+    void allThirteenPagesLoadOnce()
+    {
+        const QList<CShopWebPage *> pages = m_dlg->findChildren<CShopWebPage *>();
+        QCOMPARE(pages.size(), 13);
+        QSet<QString> paths;
+        for (CShopWebPage *page : pages) {
+            QTRY_VERIFY_WITH_TIMEOUT(page->Explorer()->title().startsWith(u"/cartsoft/"_qs), 90000);
+            QCOMPARE(page->Explorer()->url().path(), page->Explorer()->title());
+            paths.insert(page->Explorer()->title());
+        }
+        QCOMPARE(paths, QSet<QString>(ShopPaths().begin(), ShopPaths().end()));
+        // Each address was asked for exactly once (the engine also asks for icons).
+        QStringList asked = m_server.Requests().filter(QRegularExpression(u"^/cartsoft/"_qs));
+        asked.sort();
+        QStringList expected = ShopPaths();
+        expected.sort();
+        QCOMPARE(asked, expected);
+    }
+
+    void navigationShowsOnePageAtATime_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("购物") << 10 << u"156"_qs;
+        QTest::newRow("店铺") << 11 << u"164"_qs;
+        QTest::newRow("团购") << 12 << u"133"_qs;
+        QTest::newRow("搜索") << 13 << u"129"_qs;
+        QTest::newRow("快递") << 14 << u"135"_qs;
+        QTest::newRow("支付") << 15 << u"134"_qs;
+        QTest::newRow("备忘") << 16 << u"136"_qs;
+        QTest::newRow("关于") << 17 << u"138"_qs;
+    }
+    void navigationShowsOnePageAtATime()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, page);
+        m_dlg->DispatchClick(m_dlg->Control(id));
+        QCOMPARE(m_dlg->CurrentPage()->objectName(), page);
+        const QList<QWidget *> all{m_dlg->Shop(),  m_dlg->DianPu(), m_dlg->TuanGou(), m_dlg->Search(),
+                                   m_dlg->KuaiDi(), m_dlg->ZhiFu(), m_dlg->Memo(),    m_dlg->About()};
+        for (QWidget *w : all) {
+            QCOMPARE(w->geometry(), QRect(1, 96, 848, 525));
+            QCOMPARE(w->isVisible(), w->objectName() == page);
+        }
+        m_dlg->DispatchClick(m_dlg->Control(10));
+    }
+
+    void containersStartOnTheirFirstTab()
+    {
+        const QList<QPair<QWidget *, QStringList>> containers{
+            {m_dlg->Shop(), {u"购物名站"_qs, u"淘宝频道"_qs, u"今日排行榜"_qs}},
+            {m_dlg->DianPu(), {u"1F 潮流服饰"_qs, u"2F 鞋包美容"_qs, u"3F 手机数码 装饰"_qs, u"4F 生活服务"_qs}},
+            {m_dlg->Search(), {u"淘宝商城"_qs, u"京东商城"_qs, u"当当网"_qs}}};
+        for (const auto &[container, tabs] : containers) {
+            auto *tab = container->findChild<QTabWidget *>(u"3001"_qs);
+            QVERIFY(tab);
+            QCOMPARE(tab->currentIndex(), 0);
+            QStringList captions;
+            for (int i = 0; i < tab->count(); ++i)
+                captions << tab->tabText(i);
+            QCOMPARE(captions, tabs);
+        }
+    }
+
+    void switchingAwayAndBackKeepsThePage()
+    {
+        CShopWebPage *page = m_dlg->TuanGou();
+        m_dlg->DispatchClick(m_dlg->Control(12));
+        QTRY_VERIFY_WITH_TIMEOUT(page->Explorer()->title().startsWith(u"/cartsoft/"_qs), 60000);
+        QCOMPARE(Js(page, u"window.marker = 'kept'; window.marker"_qs), u"kept"_qs);
+        m_dlg->DispatchClick(m_dlg->Control(16));
+        m_dlg->DispatchClick(m_dlg->Control(12));
+        QCOMPARE(Js(page, u"window.marker"_qs), u"kept"_qs);
+    }
+
+    void enterReachesTheFormThroughTheFrame()
+    {
+        CShopWebPage *page = m_dlg->TuanGou();
+        m_dlg->DispatchClick(m_dlg->Control(12));
+        QWidget *surface = page->Explorer()->focusProxy();
+        QVERIFY(surface);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 400));
+        QTRY_COMPARE_WITH_TIMEOUT(Js(page, u"document.activeElement.id"_qs), u"q"_qs, 10000);
+        QTest::keyClicks(surface, u"tea"_qs);
+        QTest::keyClick(surface, Qt::Key_Escape);
+        QTest::keyClick(surface, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(page->Explorer()->url().query(), u"q=tea"_qs, 20000);
+        QVERIFY(m_dlg->isVisible());
+        // Right clicks stay out of the page and open no menu.
+        QTRY_VERIFY_WITH_TIMEOUT(page->Explorer()->title() == u"submitted"_qs, 20000);
+        QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(400, 400));
+        QTest::qWait(200);
+        QVERIFY(!QApplication::activePopupWidget());
+        m_dlg->DispatchClick(m_dlg->Control(10));
+    }
+
+    void altSpaceMenuEndsWithTheAboutBox()
+    {
+        m_dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+        QTest::keyClick(m_dlg.get(), Qt::Key_Space, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(m_dlg->SystemMenu()));
+        const QList<QAction *> actions = m_dlg->SystemMenu()->actions();
+        QCOMPARE(actions.last()->text(), u"关于 Test(&A)..."_qs);
+        m_dlg->SystemMenu()->close();
+
+        QString caption, line, button;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<CAboutDlg *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<CAboutDlg *>(QApplication::activeModalWidget());
+            caption = box->windowTitle();
+            for (QLabel *l : box->findChildren<QLabel *>())
+                line += l->text() + u'|';
+            auto *ok = box->findChild<QPushButton *>(u"1"_qs);
+            button = ok->text();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        actions.last()->trigger();
+        QCOMPARE(caption, u"关于 Test"_qs);
+        QVERIFY2(line.contains(u"Test，1.0 版|"_qs), qPrintable(line));
+        QCOMPARE(button, u"确定"_qs);
+    }
+
+    void aboutPageShowsTheVersion()
+    {
+        QCOMPARE(m_dlg->About()->palette().color(QPalette::Window), QColor(Qt::white));
+        QString text;
+        for (QLabel *l : m_dlg->About()->findChildren<QLabel *>())
+            text += l->text();
+        QVERIFY(text.contains(u"2.0.22012.203"_qs));
+        QVERIFY(m_dlg->About()->findChild<QLabel *>(u"1009"_qs));
+    }
+
+    void closeButtonEndsTheDialog()
+    {
+        QSignalSpy ended(m_dlg.get(), &CDlgBase::DialogEnded);
+        m_dlg->DispatchClick(m_dlg->Control(1));
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!m_dlg->isVisible());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestFrame t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_cartwyn_frame.moc"

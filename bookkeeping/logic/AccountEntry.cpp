@@ -1,11 +1,9 @@
 #include "bookkeeping/logic/AccountEntry.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "bookkeeping/logic/SqlSteps.h"
 
 #include <QLocale>
 
-#include <sqlite3.h>
 
 QString KindText(EntryKind kind)
 {
@@ -59,20 +57,19 @@ AccountRecord InsertNewEntry(const QString &databasePath, EntryKind kind, const 
 {
     CppSQLite3DB db;
     db.Open(databasePath);
-    sqlsteps::Run(db, QStringLiteral("BEGIN TRANSACTION;"));
+    SqlTransaction transaction(db);
     // Inside the transaction no other writer can take the second we pick.
     QDateTime at = saveTime;
     while (db.QueryInt(QStringLiteral("select count(*) from Account where AccountCode=?;"),
                        {RecordCode(at)}) > 0)
         at = at.addSecs(1);
     const AccountRecord r = NewRecord(kind, form, at);
-    sqlsteps::Run(db,
-                  QStringLiteral("insert into Account (AccountDate, AccountCode, ProjectName, "
+    db.ExecuteChecked(QStringLiteral("insert into Account (AccountDate, AccountCode, ProjectName, "
                                  "AccountType, InAmount, OutAmount, Remark, CreateDate, "
                                  "CompanyName) values (?, ?, ?, ?, ?, ?, ?, ?, ?);"),
                   {r.accountDate, r.accountCode, r.projectName, r.accountType, r.inAmount,
                    r.outAmount, r.remark, r.createDate, r.companyName});
-    sqlsteps::Run(db, QStringLiteral("COMMIT TRANSACTION;"));
+    transaction.Commit();
     db.Close();
     return r;
 }
@@ -124,10 +121,9 @@ int UpdateEntry(const QString &databasePath, const QString &code, EntryKind kind
                                              "where AccountCode=?;");
     CppSQLite3DB db;
     db.Open(databasePath);
-    sqlsteps::Run(
-        db, sql,
+    db.ExecuteChecked(sql,
         {form.item, form.amount, form.company, form.remark, AccountDateText(form.date), code});
-    const int changed = sqlite3_changes(db.Handle());
+    const int changed = db.Changes();
     db.Close();
     return changed;
 }

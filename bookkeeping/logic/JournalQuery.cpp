@@ -1,7 +1,6 @@
 #include "bookkeeping/logic/JournalQuery.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "bookkeeping/logic/SqlSteps.h"
 
 QString JournalSql()
 {
@@ -63,8 +62,8 @@ void DeleteAccount(const QString &databasePath, const QString &code)
 {
     CppSQLite3DB db;
     db.Open(databasePath);
-    sqlsteps::Run(db, QStringLiteral("BEGIN TRANSACTION;"));
-    sqlsteps::Run(db, QStringLiteral("delete from Account where AccountCode=?;"), {code});
-    sqlsteps::Run(db, QStringLiteral("COMMIT TRANSACTION;"));
+    SqlTransaction transaction(db);
+    db.ExecuteChecked(QStringLiteral("delete from Account where AccountCode=?;"), {code});
+    transaction.Commit();
     db.Close();
 }

@@ -1,9 +1,7 @@
 #include "bookkeeping/logic/ProjectItems.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "bookkeeping/logic/SqlSteps.h"
 
-#include <sqlite3.h>
 
 QString ProjectFilterText(int filter)
 {
@@ -74,8 +72,7 @@ void InsertProject(const QString &databasePath, const ProjectItem &item)
 {
     CppSQLite3DB db;
     db.Open(databasePath);
-    sqlsteps::Run(db,
-                  QStringLiteral("insert into Project (ProjectName, AccountType, ShuoMing) "
+    db.ExecuteChecked(QStringLiteral("insert into Project (ProjectName, AccountType, ShuoMing) "
                                  "values (?, ?, ?);"),
                   {item.name, item.accountType, item.shuoMing});
     db.Close();
@@ -85,11 +82,10 @@ int UpdateProject(const QString &databasePath, const QString &previous, const Pr
 {
     CppSQLite3DB db;
     db.Open(databasePath);
-    sqlsteps::Run(db,
-                  QStringLiteral("update Project set ProjectName=?, AccountType=?, ShuoMing=? "
+    db.ExecuteChecked(QStringLiteral("update Project set ProjectName=?, AccountType=?, ShuoMing=? "
                                  "where ProjectName=?;"),
                   {item.name, item.accountType, item.shuoMing, previous});
-    const int changed = sqlite3_changes(db.Handle());
+    const int changed = db.Changes();
     db.Close();
     return changed;
 }
@@ -98,9 +94,9 @@ void DeleteProject(const QString &databasePath, const QString &name)
 {
     CppSQLite3DB db;
     db.Open(databasePath);
-    sqlsteps::Run(db, QStringLiteral("BEGIN TRANSACTION;"));
-    sqlsteps::Run(db, QStringLiteral("delete from Project where ProjectName=?;"), {name});
-    sqlsteps::Run(db, QStringLiteral("COMMIT TRANSACTION;"));
+    SqlTransaction transaction(db);
+    db.ExecuteChecked(QStringLiteral("delete from Project where ProjectName=?;"), {name});
+    transaction.Commit();
     db.Close();
 }
 

@@ -326,6 +326,41 @@ int CppSQLite3DB::Execute(const QString &sql, const QStringList &values)
     }
 }
 
+void CppSQLite3DB::ExecuteChecked(const QString &sql, const QStringList &values)
+{
+    const int rc = Execute(sql, values);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        ThrowLast(rc);
+}
+
+int CppSQLite3DB::Changes() const
+{
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+SqlTransaction::SqlTransaction(CppSQLite3DB &db) : m_db(db)
+{
+    m_db.ExecuteChecked(QStringLiteral("BEGIN TRANSACTION;"));
+}
+
+SqlTransaction::~SqlTransaction()
+{
+    if (!m_open)
+        return;
+    // Unwinding from a failed step: undo what the transaction began. A
+    // rollback that fails too leaves it to closing the connection.
+    try {
+        m_db.Execute(QStringLiteral("ROLLBACK TRANSACTION;"));
+    } catch (const CppSQLite3Exception &) {
+    }
+}
+
+void SqlTransaction::Commit()
+{
+    m_db.ExecuteChecked(QStringLiteral("COMMIT TRANSACTION;"));
+    m_open = false;
+}
+
 CppSQLite3Query CppSQLite3DB::Query(const QString &sql, const QStringList &values)
 {
     for (;;) {

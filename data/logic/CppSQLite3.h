@@ -92,6 +92,12 @@ public:
     // Runs a statement that returns no rows and gives SQLite's final code.
     // Throws only when preparing fails or the step reports SQLITE_ERROR.
     int Execute(const QString &sql, const QStringList &values = {});
+    // Runs a statement whose failure must not pass quietly (every step of a
+    // grouped write): any result but success throws, busy, locked and
+    // constraint failures included, with SQLite's own message.
+    void ExecuteChecked(const QString &sql, const QStringList &values = {});
+    // Rows changed by the last insert, update or delete.
+    int Changes() const;
     CppSQLite3Query Query(const QString &sql, const QStringList &values = {});
     // First column of the first row, as a leading integer of its text.
     int QueryInt(const QString &sql, const QStringList &values = {});
@@ -104,6 +110,24 @@ private:
 
     sqlite3 *m_db = nullptr;
     int m_busyTimeoutMs;
+};
+
+// One transaction over a connection: begun when made, committed only by
+// Commit(), rolled back when it goes out of scope uncommitted (a step threw),
+// so a failure leaves the database as it was.
+class SqlTransaction
+{
+public:
+    explicit SqlTransaction(CppSQLite3DB &db);
+    SqlTransaction(const SqlTransaction &) = delete;
+    SqlTransaction &operator=(const SqlTransaction &) = delete;
+    ~SqlTransaction();
+
+    void Commit();
+
+private:
+    CppSQLite3DB &m_db;
+    bool m_open = true;
 };
 
 // Leading-integer rule: blanks, an optional sign, then digits up to the first

@@ -51,15 +51,10 @@ const char16_t *const kUpgrade[] = {
 // Runs a group of statements as one transaction; any failure rolls it back.
 void RunGrouped(CppSQLite3DB &db, auto const &statements)
 {
-    db.Execute(QStringLiteral("BEGIN TRANSACTION;"));
-    for (const char16_t *sql : statements) {
-        const int rc = db.Execute(QString::fromUtf16(sql));
-        if (rc != 0) // e.g. SQLITE_BUSY: treat like any other failure
-            throw CppSQLite3Exception(rc, QStringLiteral("upgrade statement failed"));
-    }
-    const int rc = db.Execute(QStringLiteral("COMMIT TRANSACTION;"));
-    if (rc != 0)
-        throw CppSQLite3Exception(rc, QStringLiteral("commit failed"));
+    SqlTransaction transaction(db);
+    for (const char16_t *sql : statements)
+        db.ExecuteChecked(QString::fromUtf16(sql));
+    transaction.Commit();
 }
 
 } // namespace

@@ -66,7 +66,7 @@ QList<CategoryEntry> FillCategories(RecordKind kind, const QString &databasePath
         try {
             CppSQLite3DB db;
             db.Open(databasePath);
-            ExecuteWrite(db, AddEntryStatement(def));
+            db.ExecuteChecked(AddEntryStatement(def));
         } catch (const CppSQLite3Exception &) {
             // The entry is shown all the same; the next start adds the row.
         }
@@ -113,14 +113,14 @@ void RenameCategory(RecordKind kind, const QString &oldName, const QString &newN
     const CategoryDef &def = CategoryDefFor(kind);
     CppSQLite3DB db;
     db.Open(databasePath);
-    ExecuteWrite(db, u"BEGIN TRANSACTION;"_s);
-    ExecuteWrite(db, u"update "_s + def.table + u" set CategoryName=? where CategoryName=?"_s,
+    SqlTransaction transaction(db);
+    db.ExecuteChecked(u"update "_s + def.table + u" set CategoryName=? where CategoryName=?"_s,
                  {newName, oldName});
-    ExecuteWrite(db, u"update "_s + def.recordTable + u" set CategoryName=? where CategoryName=?"_s,
+    db.ExecuteChecked(u"update "_s + def.recordTable + u" set CategoryName=? where CategoryName=?"_s,
                  {newName, oldName});
     if (appendAddEntry)
-        ExecuteWrite(db, AddEntryStatement(def));
-    ExecuteWrite(db, u"COMMIT TRANSACTION;"_s);
+        db.ExecuteChecked(AddEntryStatement(def));
+    transaction.Commit();
     db.Close();
 }
 
@@ -129,12 +129,11 @@ void DeleteCategory(RecordKind kind, const QString &name, const QString &databas
     const CategoryDef &def = CategoryDefFor(kind);
     CppSQLite3DB db;
     db.Open(databasePath);
-    ExecuteWrite(db, u"BEGIN TRANSACTION;"_s);
-    ExecuteWrite(db, u"delete from "_s + def.table + u" where CategoryName=?"_s, {name});
-    ExecuteWrite(db,
-                 u"update "_s + def.recordTable + u" set CategoryName='+' where CategoryName=?"_s,
+    SqlTransaction transaction(db);
+    db.ExecuteChecked(u"delete from "_s + def.table + u" where CategoryName=?"_s, {name});
+    db.ExecuteChecked(u"update "_s + def.recordTable + u" set CategoryName='+' where CategoryName=?"_s,
                  {name});
-    ExecuteWrite(db, u"COMMIT TRANSACTION;"_s);
+    transaction.Commit();
     db.Close();
 }
 

@@ -2,21 +2,7 @@
 
 #include "data/logic/CppSQLite3.h"
 
-#include <sqlite3.h>
-
 using namespace Qt::StringLiterals;
-
-void ExecuteWrite(CppSQLite3DB &db, const QString &sql, const QStringList &values)
-{
-    const int code = db.Execute(sql, values);
-    if (code != SQLITE_OK && code != SQLITE_DONE) {
-        const QString detail =
-            db.Handle()
-                ? QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(db.Handle())))
-                : QString();
-        throw CppSQLite3Exception(code, detail);
-    }
-}
 
 void InsertRecord(const RecordGridDef &def, const QStringList &values, const QString &databasePath)
 {
@@ -25,8 +11,7 @@ void InsertRecord(const RecordGridDef &def, const QStringList &values, const QSt
         marks.append(u"?"_s);
     CppSQLite3DB db;
     db.Open(databasePath);
-    ExecuteWrite(db,
-                 u"insert into "_s + def.table + u'(' + def.editFields.join(u',') + u") values("_s +
+    db.ExecuteChecked(u"insert into "_s + def.table + u'(' + def.editFields.join(u',') + u") values("_s +
                      marks.join(u',') + u')',
                  values);
     db.Close();
@@ -40,9 +25,9 @@ bool UpdateRecord(const RecordGridDef &def, const QStringList &values, const QSt
         sets.append(field + u"=?"_s);
     CppSQLite3DB db;
     db.Open(databasePath);
-    ExecuteWrite(db, u"update "_s + def.table + u" set "_s + sets.join(u',') + u" where ID=?"_s,
+    db.ExecuteChecked(u"update "_s + def.table + u" set "_s + sets.join(u',') + u" where ID=?"_s,
                  values + QStringList{id});
-    const bool changed = sqlite3_changes(db.Handle()) > 0;
+    const bool changed = db.Changes() > 0;
     db.Close();
     return changed;
 }
@@ -65,8 +50,8 @@ void DeleteRecord(const RecordGridDef &def, const QString &id, const QString &da
 {
     CppSQLite3DB db;
     db.Open(databasePath);
-    ExecuteWrite(db, u"BEGIN TRANSACTION;"_s);
-    ExecuteWrite(db, u"delete from "_s + def.table + u" where ID=?"_s, {id});
-    ExecuteWrite(db, u"COMMIT TRANSACTION;"_s);
+    SqlTransaction transaction(db);
+    db.ExecuteChecked(u"delete from "_s + def.table + u" where ID=?"_s, {id});
+    transaction.Commit();
     db.Close();
 }

@@ -21,7 +21,3 @@ std::optional<QHash<QString, QString>> ReadRecord(const RecordGridDef &def, cons
                                                   const QString &databasePath);
 // Deletes inside a transaction: a failure deletes nothing.
 void DeleteRecord(const RecordGridDef &def, const QString &id, const QString &databasePath);
-
-// Runs a write and turns every code other than success into an exception
-// (a busy database must not read as written).
-void ExecuteWrite(class CppSQLite3DB &db, const QString &sql, const QStringList &values = {});

@@ -97,7 +97,7 @@ void ImportWebsites(const QList<ShortcutEntry> &entries, const QString &category
     CppSQLite3DB db;
     db.Open(databasePath);
     for (const ShortcutEntry &e : entries)
-        ExecuteWrite(db, u"insert into Website(Name,Address,CategoryName) values(?,?,?)"_s,
+        db.ExecuteChecked(u"insert into Website(Name,Address,CategoryName) values(?,?,?)"_s,
                      {e.name, e.address, category});
     db.Close();
 }

@@ -231,6 +231,60 @@ private Q_SLOTS:
         QCOMPARE(db.QueryInt(QStringLiteral("SELECT count(*) FROM U;")), 1);
     }
 
+    // A grouped write: a step that fails (busy included, which Execute only
+    // returns) throws, and the uncommitted transaction is rolled back when it
+    // goes out of scope, while the connection is still open; a committed one
+    // stays.
+    void transactionCommitsOrRollsBack_data()
+    {
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("committed") << false;
+        QTest::newRow("failed step") << true;
+    }
+    void transactionCommitsOrRollsBack()
+    {
+        QFETCH(bool, fail);
+        CppSQLite3DB db;
+        db.Open(QStringLiteral(":memory:"));
+        db.Execute(QStringLiteral("CREATE TABLE U (Code TEXT UNIQUE);"));
+        db.Execute(QStringLiteral("INSERT INTO U VALUES('a');"));
+        try {
+            SqlTransaction transaction(db);
+            db.ExecuteChecked(QStringLiteral("INSERT INTO U VALUES(?);"), {QStringLiteral("b")});
+            db.ExecuteChecked(QStringLiteral("INSERT INTO U VALUES(?);"),
+                              {fail ? QStringLiteral("a") : QStringLiteral("c")});
+            transaction.Commit();
+            QVERIFY(!fail);
+        } catch (const CppSQLite3Exception &e) {
+            QVERIFY(fail);
+            QVERIFY2(e.Message().contains(QStringLiteral("UNIQUE")), qPrintable(e.Message()));
+        }
+        QCOMPARE(db.QueryInt(QStringLiteral("SELECT count(*) FROM U;")), fail ? 1 : 3);
+        // No transaction is left open on the connection.
+        db.ExecuteChecked(QStringLiteral("BEGIN TRANSACTION;"));
+        db.ExecuteChecked(QStringLiteral("COMMIT TRANSACTION;"));
+    }
+
+    void executeCheckedRaisesBusy()
+    {
+        const QString path = Path(QStringLiteral("checked.db3"));
+        CppSQLite3DB holder;
+        holder.Open(path);
+        holder.Execute(QStringLiteral("CREATE TABLE B (x TEXT);"));
+        CppSQLite3DB other(50);
+        other.Open(path);
+        holder.Execute(QStringLiteral("BEGIN IMMEDIATE TRANSACTION;"));
+        try {
+            other.ExecuteChecked(QStringLiteral("INSERT INTO B VALUES('1');"));
+            QFAIL("a busy write passed as written");
+        } catch (const CppSQLite3Exception &e) {
+            QCOMPARE(e.Code(), SQLITE_BUSY);
+        }
+        holder.Execute(QStringLiteral("COMMIT TRANSACTION;"));
+        other.ExecuteChecked(QStringLiteral("INSERT INTO B VALUES('1');"));
+        QCOMPARE(other.Changes(), 1);
+    }
+
     // A constraint failure in a step is raised too, with SQLite's own text.
     void constraintFailureRaises()
     {

@@ -17,8 +17,12 @@ public:
     explicit Fixture(const QString &encoding)
         : m_path(m_dir.filePath(QStringLiteral("Kestrova.db3")))
     {
-        Exec(QStringLiteral("PRAGMA encoding = '%1';").arg(encoding));
-        Exec(QStringLiteral("create table Fixed(x);"));
+        // The encoding holds once the first table exists, on the same connection.
+        CppSQLite3DB db;
+        db.Open(m_path);
+        db.Execute(QStringLiteral("PRAGMA encoding = '%1';").arg(encoding));
+        db.Execute(QStringLiteral("create table Fixed(x);"));
+        db.Close();
         UpgradeSchema(m_path);
     }
     const QString &Path() const { return m_path; }

@@ -19,6 +19,7 @@
 #include <QLineSeries>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <memory>
 
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void thirdTabOfTheContainer();
     void monthsYearsAndTotals();
     void clickingABarShowsThatMonthsItems();
+    void hoverShowsExactFigures();
     void saveAsPicture();
     void unwritablePictureIsTold();
     void failingQueryIsTold();
@@ -197,6 +199,26 @@ void TestChartPage::clickingABarShowsThatMonthsItems()
     QTest::mouseClick(Find(&page, 1113), Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(page.ItemMonth(), 0);
     QCOMPARE(Categories(page.ExpenseItemsChart(), Qt::Vertical), year);
+}
+
+void TestChartPage::hoverShowsExactFigures()
+{
+    Fixture f;
+    AddBook(f);
+    SetDatabasePath(f.Path());
+    CDlgTongJiTu page;
+    QVERIFY(ShowLoaded(page));
+    QVERIFY(ChooseYear(page, 2021));
+    QChartView *view = page.MonthlyView();
+    QChart *chart = view->chart();
+    auto *bars = qobject_cast<QBarSeries *>(chart->series().first());
+    QVERIFY(bars);
+    // March's expense bar: the month's three figures in the journal's format.
+    QTest::mouseMove(view->viewport(), QPoint(1, 1));
+    const QPointF inChart = chart->mapToPosition(QPointF(2 + 0.12, 510), bars);
+    QTest::mouseMove(view->viewport(), view->mapFromScene(chart->mapToScene(inChart)));
+    QTRY_COMPARE(QToolTip::text(),
+                 QStringLiteral("3月\n收入：0.00\n支出：1020.00\n盈利：-1020.00"));
 }
 
 void TestChartPage::saveAsPicture()

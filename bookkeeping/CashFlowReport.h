@@ -47,8 +47,8 @@ double StoredAmountValue(QStringView text);
 JournalTotals TotalsOf(double income, double expense);
 
 // Years whose range holds at least one journal row, ascending. Throws
-// CppSQLite3Exception.
-QList<int> ReadJournalYears(const QString &databasePath);
+// CppSQLite3Exception; a set `cancel` interrupts the query.
+QList<int> ReadJournalYears(const QString &databasePath, const std::atomic_bool *cancel = nullptr);
 
 // The year's sums, computed inside SQLite by one pass over the journal's
 // rows. Throws CppSQLite3Exception; a set `cancel` interrupts the query,

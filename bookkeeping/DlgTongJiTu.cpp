@@ -265,18 +265,29 @@ void CDlgTongJiTu::Reload()
     m_job = job;
     const QString path = DatabasePath();
     m_running.append(QtConcurrent::run([this, job, path] {
+        // The chart first: on a large book the list of years takes as long.
+        // The page waits for this thread before it goes, so it is still there.
         try {
-            job->years = ReadJournalYears(path);
             job->report = ReadCashFlow(path, job->year, &job->cancel);
+            QMetaObject::invokeMethod(
+                this, [this, job] { OnReportDone(job); }, Qt::QueuedConnection);
+            job->years = ReadJournalYears(path, &job->cancel);
         } catch (const CppSQLite3Exception &e) {
             job->failed = true;
             job->code = e.Code();
             job->detail = e.Detail();
         }
-        // The page waits for this thread before it goes, so it is still there.
         QMetaObject::invokeMethod(
             this, [this, job] { OnJobDone(job); }, Qt::QueuedConnection);
     }));
+}
+
+void CDlgTongJiTu::OnReportDone(const std::shared_ptr<Job> &job)
+{
+    if (job != m_job)
+        return; // a later year was asked for meanwhile
+    m_report = job->report;
+    ShowReport();
 }
 
 void CDlgTongJiTu::OnJobDone(const std::shared_ptr<Job> &job)
@@ -289,8 +300,6 @@ void CDlgTongJiTu::OnJobDone(const std::shared_ptr<Job> &job)
         return;
     }
     ShowYears(job->years);
-    m_report = job->report;
-    ShowReport();
     Q_EMIT Loaded();
 }
 

@@ -26,8 +26,8 @@ public:
     explicit CDlgTongJiTu(QWidget *parent = nullptr);
     ~CDlgTongJiTu() override;
 
-    // Reads the years and the chosen year again, away from the UI thread;
-    // Loaded() follows once the charts show the result.
+    // Reads the chosen year and then the years on offer again, away from the
+    // UI thread; Loaded() follows once both show.
     void Reload();
     int Year() const;
     // 0 while the items are those of the whole year.
@@ -55,6 +55,7 @@ protected:
 private:
     struct Job;
     void OnYearChosen();
+    void OnReportDone(const std::shared_ptr<Job> &job);
     void OnJobDone(const std::shared_ptr<Job> &job);
     void ShowYears(const QList<int> &years);
     void ShowReport();

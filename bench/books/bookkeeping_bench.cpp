@@ -212,8 +212,12 @@ void ChartBench(const QTemporaryDir &dir, const QList<int> &sizes)
             if (r.whole.income == 0)
                 std::fprintf(stderr, "no income read\n");
         }
-        if (qEnvironmentVariableIsSet("BOOKS_BENCH_ABS"))
-            std::fprintf(stderr, "chart %.0f ms, peer %.0f ms (CPU)\n", best, cli);
+        if (qEnvironmentVariableIsSet("BOOKS_BENCH_ABS")) {
+            CpuTimer years;
+            const qsizetype listed = ReadJournalYears(db).size();
+            std::fprintf(stderr, "chart %.0f ms, peer %.0f ms, years list %.0f ms (%d) (CPU)\n",
+                         best, cli, years.ms(), int(listed));
+        }
         std::printf("  %8d records: ratio %.2f\n", n, best / cli);
         QFile::remove(db);
     }

@@ -1,6 +1,7 @@
 #include "app/DlgJiZhang.h"
 
 #include "bookkeeping/ui/DlgProject.h"
+#include "bookkeeping/ui/DlgTongJiTu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "resources/KestrovaIds.h"
 
@@ -12,8 +13,11 @@ CDlgJiZhang::CDlgJiZhang(QWidget *parent)
     SetPageId(m_project, kid::IDC_PAGE_FIRST);
     m_ziJinLiuShui = new CDlgZiJinLiuShui(TabControl());
     SetPageId(m_ziJinLiuShui, kid::IDC_PAGE_SECOND);
+    m_tongJiTu = new CDlgTongJiTu(TabControl());
+    SetPageId(m_tongJiTu, kid::IDC_PAGE_THIRD);
     AddTab(m_ziJinLiuShui, QStringLiteral("记账")); // page 3011 first
     AddTab(m_project, QStringLiteral("收支项目"));  // page 3010
+    AddTab(m_tongJiTu, QStringLiteral("统计图"));   // page 3012
     TabControl()->setCurrentIndex(0);
     Place(QRect(1, 96, 918, 583));
 }

@@ -1,9 +1,10 @@
-// Container page of the frame with two tabs; see CTabContainer.
+// Container page of the frame with three tabs; see CTabContainer.
 #pragma once
 
 #include "skin/ui/TabContainer.h"
 
 class CDlgProject;
+class CDlgTongJiTu;
 class CDlgZiJinLiuShui;
 
 class CDlgJiZhang : public CTabContainer
@@ -14,4 +15,5 @@ public:
 
     CDlgProject *m_project = nullptr;           // control 3010
     CDlgZiJinLiuShui *m_ziJinLiuShui = nullptr; // control 3011
+    CDlgTongJiTu *m_tongJiTu = nullptr;         // control 3012
 };

@@ -3,6 +3,8 @@
 // python3-xlwt writing the same cells. Prints ratios (ours / peer) and the
 // peak memory of a reload per 100k rows. Not a test: run it by hand.
 //   bookkeeping_bench [sizes...]        default 10000 100000 1000000
+//   bookkeeping_bench --chart [sizes...] only the chart's year, default 100000 1000000
+#include "bookkeeping/logic/CashFlowReport.h"
 #include "data/logic/DatabasePath.h"
 #include "export/logic/GridExport.h"
 #include "bookkeeping/logic/JournalQuery.h"
@@ -183,6 +185,44 @@ GridTextSource ExportGridSource(int rows)
     return g;
 }
 
+// The peer of the chart's year: the same union grouped by month and item
+// with SQLite's own reading of the amounts.
+QString CliGroupingSql()
+{
+    QString journal = CliSql().trimmed();
+    journal.chop(1); // the ';'
+    return QStringLiteral("select substr(RiQi, 1, 7), ProjectName, sum(cast(ShouRu as real)), "
+                          "sum(cast(ZhiChu as real)) from (") +
+           journal + QStringLiteral(") group by 1, 2;");
+}
+
+// The chart's aggregation of the year in process against the sqlite3 CLI.
+void ChartBench(const QTemporaryDir &dir, const QList<int> &sizes)
+{
+    std::printf("chart year (months and items) / sqlite3 CLI running the grouping query\n");
+    for (int n : sizes) {
+        const QString db = dir.filePath(QStringLiteral("c%1.db3").arg(n));
+        MakeJournal(db, n);
+        const double cli = RunBest(QStringLiteral("sqlite3"), {db, CliGroupingSql()}, 3);
+        double best = std::numeric_limits<double>::max();
+        for (int i = 0; i < 3; ++i) {
+            CpuTimer t;
+            const CashFlowReport r = ReadCashFlow(db, kFrom.year());
+            best = std::min(best, t.ms());
+            if (r.whole.income == 0)
+                std::fprintf(stderr, "no income read\n");
+        }
+        if (qEnvironmentVariableIsSet("BOOKS_BENCH_ABS")) {
+            CpuTimer years;
+            const qsizetype listed = ReadJournalYears(db).size();
+            std::fprintf(stderr, "chart %.0f ms, peer %.0f ms, years list %.0f ms (%d) (CPU)\n",
+                         best, cli, years.ms(), int(listed));
+        }
+        std::printf("  %8d records: ratio %.2f\n", n, best / cli);
+        QFile::remove(db);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -202,6 +242,11 @@ int main(int argc, char **argv)
     for (const QString &a : args)
         if (a.toInt() > 0)
             sizes << a.toInt();
+    if (args.value(0) == QStringLiteral("--chart")) {
+        QTemporaryDir dir;
+        ChartBench(dir, sizes.isEmpty() ? QList<int>{100000, 1000000} : sizes);
+        return 0;
+    }
     if (sizes.isEmpty() && !args.contains(QStringLiteral("--export-only")))
         sizes = {10000, 100000, 1000000};
 

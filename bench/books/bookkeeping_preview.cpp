@@ -1,10 +1,11 @@
-// Shows the journal and items pages over a small sample database, for a
-// look at them (screenshots). Closes itself after the given seconds.
+// Shows the journal, items and chart pages over a small sample database, for
+// a look at them (screenshots). Closes itself after the given seconds.
 //   bookkeeping_preview [seconds] [png-folder]
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "bookkeeping/ui/DlgProject.h"
 #include "bookkeeping/ui/DlgProjectNew.h"
+#include "bookkeeping/ui/DlgTongJiTu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
@@ -67,6 +68,27 @@ int main(int argc, char **argv)
                    {month + QStringLiteral("01"), QStringLiteral("XS20261201-01"),
                     QStringLiteral("零售客户"), QStringLiteral("680"), QStringLiteral("0"),
                     QStringLiteral("销售"), QStringLiteral("销售单")});
+        // A year of salary, rent and bills for the chart page.
+        const int year = QDate::currentDate().year();
+        for (int m = 1; m <= 12; ++m) {
+            const QString date = QDate(year, m, 10).toString(QStringLiteral("yyyy-MM-dd"));
+            const auto add = [&](const QString &item, const QString &in, const QString &out) {
+                db.Execute(
+                    QStringLiteral("insert into Account values (?,?,?,?,?,?,?,?,?);"),
+                    {date, QStringLiteral("SZ%1%2").arg(year).arg(++n, 8, 10, QChar(u'0')), item,
+                     in == QStringLiteral("0") ? QStringLiteral("支出") : QStringLiteral("收入"),
+                     in, out, QString(), QStringLiteral("2026-12-01 09:00:00"), QString()});
+            };
+            add(QStringLiteral("工资"), QStringLiteral("8500"), QStringLiteral("0"));
+            add(QStringLiteral("房租"), QStringLiteral("0"), QStringLiteral("3200"));
+            add(QStringLiteral("水电费"), QStringLiteral("0"), QString::number(120 + 37 * (m % 5)));
+            add(QStringLiteral("办公用品"), QStringLiteral("0"),
+                QString::number(40 + 85 * (m % 3)));
+            if (m % 4 == 0)
+                add(QStringLiteral("奖金"), QStringLiteral("2400"), QStringLiteral("0"));
+            if (m == 7 || m == 8)
+                add(QStringLiteral("旅行"), QStringLiteral("0"), QStringLiteral("6800"));
+        }
         db.Close();
     }
 
@@ -96,6 +118,12 @@ int main(int argc, char **argv)
     newItem.move(930, 520);
     newItem.show();
 
+    CDlgTongJiTu chart;
+    chart.setWindowTitle(QStringLiteral("chart 3161"));
+    chart.resize(918, 583);
+    chart.move(0, 1030);
+    chart.show();
+
     QTimer::singleShot(1500, &app, [&] {
         if (!pngFolder.isEmpty()) {
             journal.grab().save(pngFolder + QStringLiteral("/journal.png"));
@@ -103,6 +131,7 @@ int main(int argc, char **argv)
             edit.grab().save(pngFolder + QStringLiteral("/edit.png"));
             expense.grab().save(pngFolder + QStringLiteral("/expense.png"));
             newItem.grab().save(pngFolder + QStringLiteral("/newitem.png"));
+            chart.grab().save(pngFolder + QStringLiteral("/chart.png"));
         }
     });
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);

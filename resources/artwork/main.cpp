@@ -120,6 +120,7 @@ int main(int argc, char *argv[])
         {232, QStringLiteral("开始备份")}, {233, QStringLiteral("开始恢复")},
         {241, QStringLiteral("反选")},     {242, QStringLiteral("全选")},
         {243, QStringLiteral("导出")},     {173, QStringLiteral("搜索")},
+        {245, QStringLiteral("全年")},     {246, QStringLiteral("保存图片")},
     };
     for (const Labelled &b : kButtons)
         ok &= Save(kdir, QString::number(b.number), PageButton(b.label, kAccent));
@@ -204,7 +205,8 @@ int main(int argc, char *argv[])
               {152, 151, 150, 155, 154, 153});
         int x = 6, y = 255;
         for (int n :
-             {221, 222, 223, 225, 226, 227, 228, 229, 230, 231, 232, 233, 241, 242, 243, 173}) {
+             {221, 222, 223, 225, 226, 227, 228, 229, 230, 231, 232, 233, 241, 242, 243, 173, 245,
+              246}) {
             p.drawImage(x, y,
                         QImage(QDir(kdir).filePath(QString::number(n) + QStringLiteral(".png"))));
             x += 66;

@@ -18,6 +18,7 @@ inline constexpr int IDD_DLG_DESKTOP = 3142;
 inline constexpr int IDD_DLG_KEYBOARD = 3159;
 inline constexpr int IDD_DLG_NAVIGATION = 3160;
 inline constexpr int IDD_DLG_WEBSITE = 3145;
+inline constexpr int IDD_DLG_TONGJITU = 3161;
 
 // Icons and menus
 inline constexpr int IDR_MAINFRAME = 128;
@@ -77,6 +78,8 @@ inline constexpr int IDB_PNG_FANXUAN = 241;     // 反选
 inline constexpr int IDB_PNG_QUANXUAN = 242;    // 全选
 inline constexpr int IDB_PNG_DAOCHU = 243;      // 导出
 inline constexpr int IDB_PNG_SEPARATOR = 244;
+inline constexpr int IDB_PNG_QUANNIAN = 245;    // 全年
+inline constexpr int IDB_PNG_BAOCUNTUPIAN = 246; // 保存图片
 inline constexpr int IDB_PNG_SEARCHBAR = 171;   // search bar background
 inline constexpr int IDB_PNG_SEARCH = 173;      // search bar button
 inline constexpr int IDB_PNG_BROWSE_FILE = 155;
@@ -89,6 +92,7 @@ inline constexpr int IDC_TAB = 3001;
 inline constexpr int IDC_CONTAINER_PLACEHOLDER = 1066;
 inline constexpr int IDC_PAGE_FIRST = 3010;
 inline constexpr int IDC_PAGE_SECOND = 3011;
+inline constexpr int IDC_PAGE_THIRD = 3012;
 // tray menu commands
 inline constexpr int ID_TRAY_SHOW = 32796;
 inline constexpr int ID_TRAY_MAIN_DESKTOP = 32799;
@@ -146,6 +150,22 @@ inline constexpr int IDC_PROJECT_DELETE = 1042;
 inline constexpr int IDC_PROJECT_NAME = 1063;
 inline constexpr int IDC_PROJECT_KIND = 1050;
 inline constexpr int IDC_PROJECT_NOTE = 1064;
+// chart page (3161)
+inline constexpr int IDC_TJT_YEAR_LABEL = 1110;
+inline constexpr int IDC_TJT_YEAR = 1111;
+inline constexpr int IDC_TJT_SCOPE = 1112; // 全年 or the month clicked
+inline constexpr int IDC_TJT_WHOLE_YEAR = 1113;
+inline constexpr int IDC_TJT_SAVE = 1114;
+inline constexpr int IDC_TJT_CHARTS = 1115; // the area saved as a picture
+inline constexpr int IDC_TJT_MONTHLY = 1116;
+inline constexpr int IDC_TJT_EXPENSE_ITEMS = 1117;
+inline constexpr int IDC_TJT_INCOME_ITEMS = 1118;
+inline constexpr int IDC_TJT_INCOME_LABEL = 1119;
+inline constexpr int IDC_TJT_INCOME_TOTAL = 1120;
+inline constexpr int IDC_TJT_EXPENSE_LABEL = 1121;
+inline constexpr int IDC_TJT_EXPENSE_TOTAL = 1122;
+inline constexpr int IDC_TJT_PROFIT_LABEL = 1123;
+inline constexpr int IDC_TJT_PROFIT = 1124;
 } // namespace kid
 
 // Organiser: notes (136), contacts (137), web sites (3145), navigation (3160),

@@ -150,7 +150,7 @@ void KestrovaWindowTest::pagesAndContainers()
         QStringList tabs;
         QStringList pages;
     } containers[] = {
-        {"3156", {"记账", "收支项目"}, {"317", "319"}},
+        {"3156", {"记账", "收支项目", "统计图"}, {"317", "319", "3161"}},
         {"3157", {"网址导航", "自定义网址"}, {"3160", "3145"}},
         {"3158", {"多桌面", "里程表"}, {"3142", "3159"}},
     };
@@ -161,9 +161,9 @@ void KestrovaWindowTest::pagesAndContainers()
         QCOMPARE(container->Placeholder()->objectName(), QStringLiteral("1066"));
         QTabWidget *tab = container->TabControl();
         QCOMPARE(tab->objectName(), QStringLiteral("3001"));
-        QCOMPARE(tab->count(), 2);
+        QCOMPARE(tab->count(), c.tabs.size());
         QCOMPARE(tab->currentIndex(), 0);
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < c.tabs.size(); ++i) {
             QCOMPARE(tab->tabText(i), c.tabs[i]);
             QCOMPARE(tab->widget(i)->objectName(), c.pages[i]);
         }

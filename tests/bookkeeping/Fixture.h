@@ -12,6 +12,19 @@ class Fixture
 {
 public:
     Fixture() : m_path(m_dir.filePath(QStringLiteral("Kestrova.db3"))) { UpgradeSchema(m_path); }
+    // A database whose text is stored in `encoding` ("UTF-8", "UTF-16le",
+    // "UTF-16be"): it decides how SQLite compares texts.
+    explicit Fixture(const QString &encoding)
+        : m_path(m_dir.filePath(QStringLiteral("Kestrova.db3")))
+    {
+        // The encoding holds once the first table exists, on the same connection.
+        CppSQLite3DB db;
+        db.Open(m_path);
+        db.Execute(QStringLiteral("PRAGMA encoding = '%1';").arg(encoding));
+        db.Execute(QStringLiteral("create table Fixed(x);"));
+        db.Close();
+        UpgradeSchema(m_path);
+    }
     const QString &Path() const { return m_path; }
 
     void Exec(const QString &sql, const QStringList &values = {}) const

@@ -90,4 +90,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestInstallLayout)
-#include "tst_installlayout.moc"
+#include "tst_install_layout.moc"

@@ -3,7 +3,6 @@
 #include "skin/ui/XColorStatic.h"
 
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <cmath>
@@ -39,19 +38,6 @@ QLabel *bookui::Label(QWidget *parent, const QString &text, const QRect &place, 
     if (id)
         label->setObjectName(QString::number(id));
     return label;
-}
-
-void bookui::Notice(QWidget *parent, const QString &text)
-{
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"), text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-bool bookui::Confirm(QWidget *parent, const QString &text)
-{
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"), text,
-                    QMessageBox::Ok | QMessageBox::Cancel, parent);
-    return box.exec() == QMessageBox::Ok;
 }
 
 bool bookui::IsEnter(const QKeyEvent *event)

@@ -25,12 +25,7 @@ void SetBackground(QWidget *w);
 QLabel *Label(QWidget *parent, const QString &text, const QRect &place, int id = 0,
               bool alignRight = false);
 
-// "提示" box with only OK.
-void Notice(QWidget *parent, const QString &text);
 // Return or keypad Enter: the entry and item dialogs ignore it, so a typed
 // entry is never ended by it.
 bool IsEnter(const QKeyEvent *event);
-
-// "提示" box with OK and Cancel; true on OK.
-bool Confirm(QWidget *parent, const QString &text);
 } // namespace bookui

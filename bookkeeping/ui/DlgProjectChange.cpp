@@ -5,6 +5,7 @@
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
 #include "resources/KestrovaIds.h"
+#include "data/ui/Notice.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,7 +24,7 @@ bool CDlgProjectChange::Load()
     ProjectItem item;
     try {
         if (!ReadProject(DatabasePath(), m_previous, item)) {
-            bookui::Notice(owner, QString::fromUtf16(kItemMissing));
+            ShowNotice(owner, QString::fromUtf16(kItemMissing));
             return false;
         }
     } catch (const CppSQLite3Exception &e) {
@@ -72,7 +73,7 @@ void CDlgProjectChange::OnSave()
     }
     if (changed == 0) {
         // Deleted since the dialog opened: nothing was saved.
-        bookui::Notice(this, QString::fromUtf16(kItemMissing));
+        ShowNotice(this, QString::fromUtf16(kItemMissing));
         reject();
         return;
     }

@@ -6,6 +6,7 @@
 #include "data/ui/DbErrorBox.h"
 #include "skin/ui/GdipButton.h"
 #include "resources/KestrovaIds.h"
+#include "data/ui/Notice.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -411,6 +412,6 @@ bool CDlgTongJiTu::SaveChartTo(const QString &path)
 {
     if (m_charts->grab().save(path, "PNG"))
         return true;
-    bookui::Notice(this, QStringLiteral("文件无法保存：%1").arg(QDir::toNativeSeparators(path)));
+    ShowNotice(this, QStringLiteral("文件无法保存：%1").arg(QDir::toNativeSeparators(path)));
     return false;
 }

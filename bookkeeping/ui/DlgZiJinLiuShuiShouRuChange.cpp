@@ -5,6 +5,7 @@
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
 #include "resources/KestrovaIds.h"
+#include "data/ui/Notice.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,7 +25,7 @@ bool CDlgZiJinLiuShuiShouRuChange::Load()
     try {
         if (!ReadAccount(DatabasePath(), m_code, rec)) {
             // An empty row or a document of the histories: nothing to edit.
-            bookui::Notice(owner, QString::fromUtf16(kRecordMissing));
+            ShowNotice(owner, QString::fromUtf16(kRecordMissing));
             return false;
         }
     } catch (const CppSQLite3Exception &e) {
@@ -75,7 +76,7 @@ void CDlgZiJinLiuShuiShouRuChange::OnSave()
     }
     if (changed == 0) {
         // Deleted since the dialog opened: nothing was saved.
-        bookui::Notice(this, QString::fromUtf16(kRecordMissing));
+        ShowNotice(this, QString::fromUtf16(kRecordMissing));
         reject();
         return;
     }

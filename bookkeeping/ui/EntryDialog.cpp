@@ -8,6 +8,7 @@
 #include "skin/ui/GdipButton.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/OrangeEdit.h"
+#include "data/ui/Notice.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -160,7 +161,7 @@ void CNewEntryDialog::OnSave()
     const EntryForm form = Form();
     const QString notice = ValidateNewEntry(m_kind, form);
     if (!notice.isEmpty()) {
-        bookui::Notice(this, notice);
+        ShowNotice(this, notice);
         return;
     }
     try {

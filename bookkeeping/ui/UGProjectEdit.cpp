@@ -7,6 +7,7 @@
 #include "bookkeeping/ui/DlgProjectChange.h"
 #include "resources/KestrovaIds.h"
 #include "bookkeeping/logic/ProjectItems.h"
+#include "data/ui/Notice.h"
 
 CUGProjectEdit::CUGProjectEdit(QWidget *parent) : RecordGridView(parent)
 {
@@ -68,7 +69,7 @@ bool CUGProjectEdit::EditCurrent()
 bool CUGProjectEdit::DeleteCurrent()
 {
     const QString name = CurrentName();
-    if (!bookui::Confirm(this, QStringLiteral("您确定要删除 %1 吗？").arg(name)))
+    if (!AskOkCancel(this, QStringLiteral("您确定要删除 %1 吗？").arg(name)))
         return false;
     try {
         DeleteProject(DatabasePath(), name);

@@ -9,6 +9,7 @@
 #include "bookkeeping/logic/JournalQuery.h"
 #include "bookkeeping/logic/JournalRange.h"
 #include "resources/KestrovaIds.h"
+#include "data/ui/Notice.h"
 
 CUGZiJinLiuShui::CUGZiJinLiuShui(QWidget *parent) : RecordGridView(parent)
 {
@@ -82,7 +83,7 @@ void CUGZiJinLiuShui::EditCurrent()
 
 void CUGZiJinLiuShui::DeleteCurrent()
 {
-    if (!bookui::Confirm(
+    if (!AskOkCancel(
             this, QStringLiteral("您确定要删除行号是 %1 的记录吗？").arg(Text(CurrentRow(), 0))))
         return;
     DeleteCode(m_currentCode);
@@ -104,7 +105,7 @@ void CUGZiJinLiuShui::OnButton(int, int, int number)
         if (IsAccountCode(m_currentCode))
             EditCurrent();
     } else if (number == journalgrid::kDeleteButton) {
-        if (bookui::Confirm(this,
+        if (AskOkCancel(this,
                             QStringLiteral("您确定要删除编号是 %1 的记录吗？").arg(m_currentCode)))
             DeleteCode(m_currentCode);
     }

@@ -1,8 +1,8 @@
 #include "export/ui/ExportDialog.h"
+#include "data/ui/Notice.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 
 void ExportGrid(QWidget *parent, const GridTextSource &grid, const QString &defaultName,
                 const ExportColumns &columns)
@@ -28,10 +28,7 @@ bool ExportGridTo(QWidget *parent, const GridTextSource &grid, const ExportColum
     QString reason;
     if (WriteGridWorkbook(grid, columns, path, &reason))
         return true; // success stays silent
-    QMessageBox box(
-        QMessageBox::NoIcon, QStringLiteral("提示"),
-        QStringLiteral("文件无法保存：%1\n%2").arg(QDir::toNativeSeparators(path), reason),
-        QMessageBox::Ok, parent);
-    box.exec();
+    ShowNotice(parent,
+               QStringLiteral("文件无法保存：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
     return false;
 }

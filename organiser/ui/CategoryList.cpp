@@ -5,6 +5,7 @@
 #include "data/ui/DbErrorBox.h"
 #include "resources/KestrovaIds.h"
 #include "organiser/ui/RecordGrid.h"
+#include "data/ui/Notice.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

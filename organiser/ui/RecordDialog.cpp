@@ -9,6 +9,7 @@
 #include "organiser/ui/RecordGrid.h"
 #include "organiser/logic/RecordStore.h"
 #include "skin/ui/XColorStatic.h"
+#include "data/ui/Notice.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

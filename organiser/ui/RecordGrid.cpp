@@ -5,26 +5,11 @@
 #include "data/ui/DbErrorBox.h"
 #include "resources/KestrovaIds.h"
 #include "organiser/logic/RecordStore.h"
+#include "data/ui/Notice.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
-
-bool AskOkCancel(QWidget *parent, const QString &question)
-{
-    QMessageBox box(QMessageBox::NoIcon, u"提示"_s, question, QMessageBox::Ok | QMessageBox::Cancel,
-                    parent);
-    box.setObjectName(u"QuestionBox"_s);
-    return box.exec() == QMessageBox::Ok;
-}
-
-void ShowNotice(QWidget *parent, const QString &text)
-{
-    QMessageBox box(QMessageBox::NoIcon, u"提示"_s, text, QMessageBox::Ok, parent);
-    box.setObjectName(u"NoticeBox"_s);
-    box.exec();
-}
 
 RecordGrid::RecordGrid(RecordKind kind, const GridLayoutSpec &layout, QWidget *parent)
     : RecordGridView(parent), m_def(GridDef(kind))

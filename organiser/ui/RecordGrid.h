@@ -42,9 +42,3 @@ private:
     const RecordGridDef &m_def;
     RecordSearch m_search;
 };
-
-// The question box of the grids and category lists: caption "提示", OK and
-// Cancel; true on OK.
-bool AskOkCancel(QWidget *parent, const QString &question);
-// A notice with caption "提示" and an OK button.
-void ShowNotice(QWidget *parent, const QString &text);

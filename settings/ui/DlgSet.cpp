@@ -7,11 +7,11 @@
 #include "data/logic/DatabasePath.h"
 #include "skin/ui/GdipButton.h"
 #include "resources/KestrovaIds.h"
+#include "data/ui/Notice.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -152,16 +152,12 @@ void CDlgSet::OnRestore()
 
 void CDlgSet::Notice(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, settings_text::Caption(), text, QMessageBox::Ok, this);
-    box.exec();
+    ShowNotice(this, text, settings_text::Caption());
 }
 
 bool CDlgSet::Confirm(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, settings_text::Caption(), text,
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
+    return AskOkCancel(this, text, settings_text::Caption());
 }
 
 void CDlgSet::mousePressEvent(QMouseEvent *event)

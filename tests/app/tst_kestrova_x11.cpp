@@ -3,6 +3,7 @@
 // hide/show cycle, a drag on the caption strip moves it, its icon sits in the
 // tray and a double click there shows the hidden window while a single click
 // does not, and Esc/Enter typed into it do not close it.
+#include "common/X11Tools.h"
 #include "DataFolderFixture.h"
 #include "app/KestrovaDlg.h"
 #include "app/TrayIcon.h"
@@ -13,18 +14,8 @@
 
 namespace {
 
-QString Run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-void Xdotool(const QStringList &args)
-{
-    Run(QStringLiteral("xdotool"), args);
-}
+using x11test::Run;
+using x11test::Xdotool;
 
 QString WmState(WId id)
 {

@@ -2,6 +2,8 @@
 // the 购物 cell starts the program "Cartwyn" beside it (a stand-in that
 // records each start), and a double click on it starts it twice; the close
 // button hides the window and the program goes on running.
+#include "common/X11Tools.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,13 +12,7 @@
 
 namespace {
 
-QString Run(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(15000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
+using x11test::Xdotool;
 
 int Lines(const QString &path)
 {
@@ -50,9 +46,9 @@ private:
 
 void ShellE2ETest::ClickAt(QPoint p, int repeat)
 {
-    Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
     QTest::qWait(250); // past the hover bounce
-    Run({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat),
+    Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat),
          QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
 }
 
@@ -90,14 +86,14 @@ void ShellE2ETest::initTestCase()
     // a second before its guard; a loaded machine takes longer.
     int x = 0, y = 0;
     auto findWindow = [&] {
-        const QStringList ids = Run({QStringLiteral("search"), QStringLiteral("--pid"),
+        const QStringList ids = Xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
                                      QString::number(m_kestrova.processId()),
                                      QStringLiteral("--name"), QStringLiteral("^Tallymoor 2\\.0$")})
                                     .split(u'\n', Qt::SkipEmptyParts);
         for (const QString &id : ids) {
             int w = 0, h = 0;
             const QString geo =
-                Run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+                Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
             for (const QString &line : geo.split(u'\n')) {
                 const int value = line.section(u'=', 1).toInt();
                 if (line.startsWith(QStringLiteral("X=")))
@@ -118,7 +114,7 @@ void ShellE2ETest::initTestCase()
     };
     QTRY_VERIFY_WITH_TIMEOUT(findWindow() || m_kestrova.state() != QProcess::Running, 30000);
     QVERIFY(!m_window.isEmpty());
-    Run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
     QTest::qWait(1000);
     QVERIFY(findWindow());
     m_origin = QPoint(x, y);

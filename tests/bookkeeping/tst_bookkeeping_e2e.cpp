@@ -2,6 +2,7 @@
 // an income booked through the journal page lands in the database with a
 // fresh record code, and Enter in the expense dialog neither saves nor
 // closes it.
+#include "common/X11Tools.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/SchemaUpgrade.h"
 
@@ -17,13 +18,7 @@
 
 namespace {
 
-QString Xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(20000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
+using x11test::Xdotool;
 
 // The client area's top-left on the screen (xwininfo; xdotool's own answer
 // counts a decorated window's title bar twice).

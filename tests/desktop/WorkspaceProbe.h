@@ -2,6 +2,8 @@
 // run a given executable. Shared by the workspace tests.
 #pragma once
 
+#include "common/X11Tools.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,14 +13,7 @@
 
 namespace probe {
 
-inline QString Run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000))
-        p.kill();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using x11test::Run;
 
 struct Desktops
 {

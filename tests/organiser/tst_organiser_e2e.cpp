@@ -1,5 +1,6 @@
 // The real Kestrova, copied into a temporary folder and driven with xdotool:
 // Enter and Esc typed into the notes page's fields close nothing.
+#include "common/X11Tools.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/SchemaUpgrade.h"
 
@@ -15,13 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(u"xdotool"_s, args);
-    p.waitForFinished(20000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
+using x11test::Xdotool;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The real Kestrova, copied into a folder whose name holds a space, Chinese
 // characters and a dollar sign: its settings page turns start at login on and
 // off, the written entry starts that very copy, and a backup lands whole.
+#include "common/X11Tools.h"
 #include "SettingsFixture.h"
 
 #include <QDir>
@@ -16,41 +17,20 @@
 
 namespace {
 
-QString Run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QString XDoTool(const QStringList &args)
-{
-    return Run(QStringLiteral("xdotool"), args);
-}
-
-bool WaitFor(const std::function<bool()> &condition, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition())
-            return true;
-        QTest::qWait(100);
-    }
-    return condition();
-}
+using x11test::Run;
+using x11test::WaitFor;
+using x11test::Xdotool;
 
 QStringList VisibleWindows(const QStringList &query)
 {
-    return XDoTool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + query)
+    return Xdotool(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + query)
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
 QPoint WindowOrigin(const QString &window)
 {
     const QString shell =
-        XDoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
     QPoint at;
     for (const QString &line : shell.split(u'\n')) {
         if (line.startsWith(u"X="))
@@ -63,7 +43,7 @@ QPoint WindowOrigin(const QString &window)
 
 void Click(const QPoint &at)
 {
-    XDoTool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+    Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
              QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"),
              QStringLiteral("1")});
 }
@@ -155,7 +135,7 @@ private Q_SLOTS:
         const QString backups = m_home.filePath(QStringLiteral("backup dir"));
         QDir().mkpath(backups);
         Click(origin + BackupField());
-        XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), backups});
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), backups});
         Click(origin + BackupButton());
         QVERIFY(WaitFor([&] {
             return !VisibleWindows({QStringLiteral("--name"), QStringLiteral("^提示$")}).isEmpty();
@@ -169,7 +149,7 @@ private Q_SLOTS:
             QRegularExpression(QStringLiteral("^\\d{14}\\.data$")).match(made.first()).hasMatch());
         QCOMPARE(fixture::ReadAll(backups + u'/' + made.first()),
                  fixture::ReadAll(m_folder + QStringLiteral("/Kestrova.db3")));
-        XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
+        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY(WaitFor([&] {
             return VisibleWindows({QStringLiteral("--name"), QStringLiteral("^提示$")}).isEmpty();
         }));

@@ -1,5 +1,6 @@
 // The settings page in a real X session under openbox: a drag on its
 // background moves the main window; a press on a control does not.
+#include "common/X11Tools.h"
 #include "data/logic/DatabasePath.h"
 #include "settings/ui/DlgSet.h"
 #include "resources/KestrovaIds.h"
@@ -18,17 +19,7 @@
 
 namespace {
 
-bool XDoTool(const QStringList &args)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), args);
-    if (!xdotool.waitForStarted())
-        return false;
-    // Keep our event loop turning while the tool works.
-    while (xdotool.state() != QProcess::NotRunning)
-        QTest::qWait(10);
-    return xdotool.exitCode() == 0;
-}
+using x11test::XdotoolServing;
 
 QString N(int v)
 {
@@ -123,7 +114,7 @@ private Q_SLOTS:
         }
         gesture << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup")
                 << QStringLiteral("1");
-        QVERIFY(XDoTool(gesture));
+        QVERIFY(XdotoolServing(gesture));
         QVERIFY(counter.presses > 0);
         qApp->removeEventFilter(&counter);
         if (moves) {

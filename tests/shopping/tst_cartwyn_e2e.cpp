@@ -3,6 +3,7 @@
 // thirteen pages, a second copy ends at once with status 0, Enter submits a
 // web form while Esc and Enter leave the program running, a note is written
 // into the memo folder beside the program, and the close button ends it.
+#include "common/X11Tools.h"
 #include "ShopServer.h"
 
 #include <QDir>
@@ -14,31 +15,22 @@
 
 namespace {
 
-QString Run(const QStringList &args, int timeoutMs = 15000)
-{
-    QProcess p;
-    p.start(u"xdotool"_qs, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        qDebug() << "xdotool timed out" << args;
-        p.kill();
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
+using x11test::Xdotool;
 
 void Click(int x, int y)
 {
     // The frame tracks the element under the mouse from its moves first.
-    Run({u"mousemove"_qs, QString::number(x), QString::number(y)});
+    Xdotool({u"mousemove"_qs, QString::number(x), QString::number(y)});
     QTest::qWait(150);
-    Run({u"mousemove"_qs, QString::number(x + 1), QString::number(y)});
+    Xdotool({u"mousemove"_qs, QString::number(x + 1), QString::number(y)});
     QTest::qWait(150);
-    Run({u"click"_qs, u"1"_qs});
+    Xdotool({u"click"_qs, u"1"_qs});
     QTest::qWait(300);
 }
 
 void Key(const QString &key)
 {
-    Run({u"key"_qs, key});
+    Xdotool({u"key"_qs, key});
     QTest::qWait(300);
 }
 
@@ -58,7 +50,7 @@ class TestCartwynE2e : public QObject
 
     QStringList CartwynWindows()
     {
-        return Run({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Cartwyn$"_qs})
+        return Xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Cartwyn$"_qs})
             .split(u'\n', Qt::SkipEmptyParts);
     }
 
@@ -86,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(m_cartwyn.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 1, 60000);
         m_window = CartwynWindows().first();
-        const QString geo = Run({u"getwindowgeometry"_qs, u"--shell"_qs, m_window});
+        const QString geo = Xdotool({u"getwindowgeometry"_qs, u"--shell"_qs, m_window});
         const auto x = QRegularExpression(u"X=(\\d+)"_qs).match(geo);
         const auto y = QRegularExpression(u"Y=(\\d+)"_qs).match(geo);
         QVERIFY(x.hasMatch() && y.hasMatch());
@@ -131,7 +123,7 @@ private Q_SLOTS:
     {
         Click(m_origin.x() + 5 + 76 * 2 + 35, m_origin.y() + 60); // 团购
         Click(m_origin.x() + 400, m_origin.y() + 400);           // into the page
-        Run({u"type"_qs, u"--delay"_qs, u"50"_qs, u"rice"_qs});
+        Xdotool({u"type"_qs, u"--delay"_qs, u"50"_qs, u"rice"_qs});
         Key(u"Escape"_qs);
         Key(u"Return"_qs);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -151,9 +143,9 @@ private Q_SLOTS:
         Click(m_origin.x() + 1 + 201 + 31, m_origin.y() + 96 + 13); // 新建
         QTRY_COMPARE_WITH_TIMEOUT(QDir(memo).entryList({u"*.txt"_qs}, QDir::Files).size(), 1, 5000);
         Click(m_origin.x() + 1 + 200 + 300, m_origin.y() + 96 + 51 + 100); // content
-        Run({u"type"_qs, u"--delay"_qs, u"50"_qs, u"tea"_qs});
+        Xdotool({u"type"_qs, u"--delay"_qs, u"50"_qs, u"tea"_qs});
         Key(u"Return"_qs); // a new line in the content
-        Run({u"type"_qs, u"--delay"_qs, u"50"_qs, u"milk"_qs});
+        Xdotool({u"type"_qs, u"--delay"_qs, u"50"_qs, u"milk"_qs});
         Click(m_origin.x() + 1 + 722 + 31, m_origin.y() + 96 + 13); // 保存
         // The "Cartwyn" box says "保存成功！"; Enter answers it.
         QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 2, 10000);
@@ -202,12 +194,12 @@ private Q_SLOTS:
         QVERIFY(main.waitForStarted());
         QString frame;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(frame = Run({u"search"_qs, u"--all"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
+            !(frame = Xdotool({u"search"_qs, u"--all"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
                            QString::number(main.processId()), u"--name"_qs, u"^Tallymoor 2.0$"_qs}))
                  .isEmpty(),
             60000);
         frame = frame.split(u'\n').first();
-        const QString geo = Run({u"getwindowgeometry"_qs, u"--shell"_qs, frame});
+        const QString geo = Xdotool({u"getwindowgeometry"_qs, u"--shell"_qs, frame});
         const int x = QRegularExpression(u"X=(\\d+)"_qs).match(geo).captured(1).toInt();
         const int y = QRegularExpression(u"Y=(\\d+)"_qs).match(geo).captured(1).toInt();
 

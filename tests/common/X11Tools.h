@@ -1,0 +1,60 @@
+// What the X11 and end-to-end tests share: running a tool of the X session
+// (xdotool, xprop, xwininfo, wmctrl) to its end and reading its answer, and
+// waiting for a condition while the test's own event loop turns.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+
+namespace x11test {
+
+// Runs a tool to its end, killed after timeoutMs, and gives its standard
+// output without the surrounding blanks.
+inline QString Run(const QString &program, const QStringList &args, int timeoutMs = 20000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        qWarning() << program << "timed out" << args;
+        p.kill();
+        p.waitForFinished(1000);
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+inline QString Xdotool(const QStringList &args, int timeoutMs = 20000)
+{
+    return Run(QStringLiteral("xdotool"), args, timeoutMs);
+}
+
+// xdotool acting on this process's own windows: the event loop keeps turning
+// while the tool works, so the windows answer it. True when the tool succeeded.
+inline bool XdotoolServing(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForStarted())
+        return false;
+    while (p.state() != QProcess::NotRunning)
+        QTest::qWait(10);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+inline bool WaitFor(const std::function<bool()> &condition, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (condition())
+            return true;
+        QTest::qWait(100);
+    }
+    return condition();
+}
+
+} // namespace x11test

@@ -4,6 +4,7 @@
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
 #include "settings/logic/SafeFileCopy.h"
+#include "platform/DisplayPlatform.h"
 #include "platform/SingleInstance.h"
 #include "app/StartupWindow.h"
 
@@ -15,7 +16,10 @@ int main(int argc, char *argv[])
 {
     // The embedded web pages need one shared GL context, set before the app.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Workspaces, hotkeys and the tray need X11: XWayland in a Wayland session.
+    PreferX11Display display(argc, argv);
     QApplication app(argc, argv);
+    display.Forget();
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Tallymoor"));
     QApplication::setQuitOnLastWindowClosed(false);

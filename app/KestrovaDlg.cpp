@@ -78,6 +78,18 @@ CKestrovaDlg::CKestrovaDlg(QWidget *parent) : CDlgBase(MakeConfig(), parent)
     // Workspace list, second workspace, hotkeys.
     m_desktop = new DesktopIntegration(this);
 
+    // A tray host that goes away while the window is hidden would leave
+    // nothing to bring it back: the window comes back iconified then.
+    m_trayWatch.setInterval(2000);
+    connect(&m_trayWatch, &QTimer::timeout, this, [this] {
+        if (!isHidden() || m_tornDown) {
+            m_trayWatch.stop();
+        } else if (!m_tray || !m_tray->CanBringBack()) {
+            m_trayWatch.stop();
+            IconifyWithoutTray();
+        }
+    });
+
     connect(this, &CDlgBase::DialogEnded, this, &CKestrovaDlg::Teardown);
 }
 
@@ -91,6 +103,7 @@ void CKestrovaDlg::Teardown()
     if (m_tornDown)
         return;
     m_tornDown = true;
+    m_trayWatch.stop();
     if (m_tray)
         m_tray->Remove();
     m_hookLibrary.Uninstall();
@@ -160,8 +173,28 @@ bool CKestrovaDlg::FilterKey(QWidget *receiver, QKeyEvent *event)
     return CDlgBase::FilterKey(receiver, event);
 }
 
+void CKestrovaDlg::HideToTray()
+{
+    if (m_tray && m_tray->CanBringBack()) {
+        hide();
+        m_trayWatch.start();
+        return;
+    }
+    IconifyWithoutTray();
+}
+
+void CKestrovaDlg::IconifyWithoutTray()
+{
+    // No tray to come back from: iconify, with the taskbar button and the
+    // window-switcher entry as the way back.
+    WindowStates::SetSkipTaskbar(winId(), false);
+    showMinimized();
+}
+
 void CKestrovaDlg::showEvent(QShowEvent *event)
 {
-    WindowStates::SetSkipTaskbar(winId());
+    m_trayWatch.stop();
+    // Out of the taskbar only while the tray icon can bring the window back.
+    WindowStates::SetSkipTaskbar(winId(), m_tray && m_tray->CanBringBack());
     CDlgBase::showEvent(event);
 }

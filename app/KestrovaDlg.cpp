@@ -21,6 +21,7 @@
 #include "app/TrayIcon.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
 #include "platform/WindowStates.h"
+#include "platform/Workspaces.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -136,6 +137,18 @@ void CKestrovaDlg::OnCommand(int id)
     default:
         break;
     }
+}
+
+void CKestrovaDlg::ShowOnCurrentWorkspace()
+{
+    if (m_tornDown)
+        return;
+    const int current = Workspaces::Current();
+    if (current >= 0)
+        Workspaces::PlaceWindow(winId(), current, isVisible());
+    OnCommand(kid::ID_TRAY_SHOW);
+    if (current >= 0)
+        Workspaces::PlaceWindow(winId(), current, true);
 }
 
 void CKestrovaDlg::OnNavigationClick(int id)

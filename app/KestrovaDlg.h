@@ -36,6 +36,9 @@ public:
     // Menu and tray commands (32796 show, 32799/32800 workspaces, 32802 upgrade, 32792 quit).
     void OnCommand(int id);
     CTrayIcon *TrayIcon() const { return m_tray; }
+    // Another start of the program asked for the window: shown, raised, on
+    // the workspace the user sees. Nothing once the window has ended.
+    void ShowOnCurrentWorkspace();
     QIcon AppIcon() const { return m_icon; }
 
     // Pages, in creation order.

@@ -6,6 +6,7 @@
 #include "PrivateXServer.h"
 #include "app/KestrovaDlg.h"
 #include "app/TrayIcon.h"
+#include "desktop/ui/DesktopManager.h"
 #include "skin/ui/ControlBase.h"
 
 #include <QProcess>
@@ -77,6 +78,9 @@ void KestrovaNoTrayTest::initTestCase()
     if (!s_started || QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs the X session (scripts/x11-session) with Xvfb and openbox");
     QVERIFY(m_data.Prepare());
+    // A slow window manager may miss the workspace's creation; its notice
+    // would wait for a click no one makes.
+    CDesktopManager::SetMessageBoxesEnabled(false);
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
 }
 

@@ -5,6 +5,7 @@
 #include "DataFolderFixture.h"
 #include "app/KestrovaDlg.h"
 #include "app/TrayIcon.h"
+#include "desktop/ui/DesktopManager.h"
 
 #include <QProcess>
 #include <QTest>
@@ -80,6 +81,9 @@ void KestrovaSniTest::initTestCase()
         QSKIP("needs the X session (scripts/x11-session)");
     QVERIFY2(s_bus, "dbus-daemon did not start");
     QVERIFY(m_data.Prepare());
+    // A slow window manager may miss the workspace's creation; its notice
+    // would wait for a click no one makes.
+    CDesktopManager::SetMessageBoxesEnabled(false);
     // Debian's own Python, which has the D-Bus and GLib modules.
     m_host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_host.start(QStringLiteral("/usr/bin/python3"),

@@ -21,6 +21,7 @@
 #include "app/TrayIcon.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
 #include "platform/WindowStates.h"
+#include "platform/Workspaces.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,6 +79,18 @@ CKestrovaDlg::CKestrovaDlg(QWidget *parent) : CDlgBase(MakeConfig(), parent)
     // Workspace list, second workspace, hotkeys.
     m_desktop = new DesktopIntegration(this);
 
+    // A tray host that goes away while the window is hidden would leave
+    // nothing to bring it back: the window comes back iconified then.
+    m_trayWatch.setInterval(2000);
+    connect(&m_trayWatch, &QTimer::timeout, this, [this] {
+        if (!isHidden() || m_tornDown) {
+            m_trayWatch.stop();
+        } else if (!m_tray || !m_tray->CanBringBack()) {
+            m_trayWatch.stop();
+            IconifyWithoutTray();
+        }
+    });
+
     connect(this, &CDlgBase::DialogEnded, this, &CKestrovaDlg::Teardown);
 }
 
@@ -91,6 +104,7 @@ void CKestrovaDlg::Teardown()
     if (m_tornDown)
         return;
     m_tornDown = true;
+    m_trayWatch.stop();
     if (m_tray)
         m_tray->Remove();
     m_hookLibrary.Uninstall();
@@ -123,6 +137,18 @@ void CKestrovaDlg::OnCommand(int id)
     default:
         break;
     }
+}
+
+void CKestrovaDlg::ShowOnCurrentWorkspace()
+{
+    if (m_tornDown)
+        return;
+    const int current = Workspaces::Current();
+    if (current >= 0)
+        Workspaces::PlaceWindow(winId(), current, isVisible());
+    OnCommand(kid::ID_TRAY_SHOW);
+    if (current >= 0)
+        Workspaces::PlaceWindow(winId(), current, true);
 }
 
 void CKestrovaDlg::OnNavigationClick(int id)
@@ -160,8 +186,28 @@ bool CKestrovaDlg::FilterKey(QWidget *receiver, QKeyEvent *event)
     return CDlgBase::FilterKey(receiver, event);
 }
 
+void CKestrovaDlg::HideToTray()
+{
+    if (m_tray && m_tray->CanBringBack()) {
+        hide();
+        m_trayWatch.start();
+        return;
+    }
+    IconifyWithoutTray();
+}
+
+void CKestrovaDlg::IconifyWithoutTray()
+{
+    // No tray to come back from: iconify, with the taskbar button and the
+    // window-switcher entry as the way back.
+    WindowStates::SetSkipTaskbar(winId(), false);
+    showMinimized();
+}
+
 void CKestrovaDlg::showEvent(QShowEvent *event)
 {
-    WindowStates::SetSkipTaskbar(winId());
+    m_trayWatch.stop();
+    // Out of the taskbar only while the tray icon can bring the window back.
+    WindowStates::SetSkipTaskbar(winId(), m_tray && m_tray->CanBringBack());
     CDlgBase::showEvent(event);
 }

@@ -1,14 +1,18 @@
 // CKestrovaDlg: Kestrova's main window on the skinned frame. No taskbar
-// button (skip-taskbar state), the tray icon is the way back; the caption
-// buttons hide it; Esc and Enter never reach its pages (a widget with the
-// dynamic property "skinPassEnter" or "skinPassEscape" = true gets that key);
-// the edges do not resize it. Loads the outside library "kestrovadesktop" when present.
+// button and not in window switchers (skip-taskbar and skip-pager states),
+// the tray icon is the way back; the caption buttons hide it. Without a tray
+// host the window keeps its taskbar button and the caption buttons iconify it
+// instead, so it is never hidden where nothing can bring it back. Esc and
+// Enter never reach its pages (a widget with the dynamic property
+// "skinPassEnter" or "skinPassEscape" = true gets that key); the edges do not
+// resize it. Loads the outside library "kestrovadesktop" when present.
 #pragma once
 
 #include "app/DesktopHookLibrary.h"
 #include "skin/ui/DlgBase.h"
 
 #include <QIcon>
+#include <QTimer>
 
 class CDlgMemo;
 class CDlgAddressBook;
@@ -32,6 +36,9 @@ public:
     // Menu and tray commands (32796 show, 32799/32800 workspaces, 32802 upgrade, 32792 quit).
     void OnCommand(int id);
     CTrayIcon *TrayIcon() const { return m_tray; }
+    // Another start of the program asked for the window: shown, raised, on
+    // the workspace the user sees. Nothing once the window has ended.
+    void ShowOnCurrentWorkspace();
     QIcon AppIcon() const { return m_icon; }
 
     // Pages, in creation order.
@@ -44,8 +51,8 @@ public:
     CDlgTool *m_dlgTool = nullptr;
 
 protected:
-    void OnCloseClick() override { hide(); }
-    void OnMinimizeClick() override { hide(); }
+    void OnCloseClick() override { HideToTray(); }
+    void OnMinimizeClick() override { HideToTray(); }
     void OnNavigationClick(int id) override;
     skin::HitArea NcHitTest(QPoint clientPoint) const override;
     bool FilterKey(QWidget *receiver, QKeyEvent *event) override;
@@ -53,6 +60,8 @@ protected:
 
 private:
     void StartShopping();
+    void HideToTray();
+    void IconifyWithoutTray();
     void Teardown();
 
     QIcon m_icon;
@@ -60,4 +69,6 @@ private:
     DesktopHookLibrary m_hookLibrary;
     DesktopIntegration *m_desktop = nullptr;
     bool m_tornDown = false;
+    // While hidden to the tray: looks whether the tray host is still there.
+    QTimer m_trayWatch;
 };

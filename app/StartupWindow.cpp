@@ -7,6 +7,7 @@
 #include "data/ui/DbErrorBox.h"
 #include "app/KestrovaDlg.h"
 #include "data/logic/SchemaUpgrade.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QFile>
@@ -45,11 +46,13 @@ void PrepareDatabase(DbErrorBatch &startupErrors)
     UpgradeSchema(path);
 }
 
-int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors)
+int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors, SingleInstanceGuard *guard)
 {
     CKestrovaDlg window;
     QObject::connect(&window, &CDlgBase::DialogEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    if (guard)
+        guard->ListenForShowRequests([&window] { window.ShowOnCurrentWorkspace(); });
     window.show();
     // After the window appears: one message for all that start-up collected.
     QTimer::singleShot(0, &window, [&window, &startupErrors] {

@@ -2,6 +2,7 @@
 
 class QApplication;
 class DbErrorBatch;
+class SingleInstanceGuard;
 
 // How long one statement of the window may wait for a file another program
 // holds, instead of the layer's minute.
@@ -15,4 +16,6 @@ void PrepareDatabase(DbErrorBatch &startupErrors);
 
 // Builds the main window, shows it and runs the event loop until it ends.
 // What start-up collected is told in one message once the window is up.
-int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors);
+// With the held guard, another start of the program shows the window.
+int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors,
+                  SingleInstanceGuard *guard = nullptr);

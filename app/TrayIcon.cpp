@@ -3,6 +3,9 @@
 #include "resources/KestrovaIds.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QMenu>
 #include <QWidget>
 
@@ -49,6 +52,7 @@ bool CTrayIcon::Create(QWidget *mainWindow, const QIcon &icon)
         return false;
     }
     m_window = mainWindow;
+    m_statusNotifier = StatusNotifierHostPresent();
     BuildMenu();
     m_icon = std::make_unique<QSystemTrayIcon>(icon);
     m_icon->setObjectName(QString::number(kId));
@@ -60,6 +64,11 @@ bool CTrayIcon::Create(QWidget *mainWindow, const QIcon &icon)
     return m_shown;
 }
 
+bool CTrayIcon::CanBringBack() const
+{
+    return m_shown && m_icon && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void CTrayIcon::Remove()
 {
     if (!m_shown)
@@ -69,11 +78,24 @@ void CTrayIcon::Remove()
     m_shown = false;
 }
 
+bool CTrayIcon::StatusNotifierHostPresent()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(watcher))
+        return false;
+    QDBusInterface props(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
+    return props.isValid() && props.property("IsStatusNotifierHostRegistered").toBool();
+}
+
 int CTrayIcon::OnTrayMessage(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason == QSystemTrayIcon::DoubleClick && m_menu)
+    // An XEmbed tray: the double click shows, a single click (Trigger) does
+    // nothing. A StatusNotifierItem host sends only the activation.
+    const bool show = reason == QSystemTrayIcon::DoubleClick ||
+                      (reason == QSystemTrayIcon::Trigger && m_statusNotifier);
+    if (show && m_menu)
         Q_EMIT Command(m_menu->actions().constFirst()->objectName().toInt()); // "显示"
-    // A single click (Trigger) and the rest do nothing; the context menu
-    // comes with the icon itself.
+    // The context menu comes with the icon itself.
     return 1;
 }

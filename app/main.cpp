@@ -1,9 +1,12 @@
 // Kestrova start-up: fix the database path, wait one second, take the
-// single-instance guard, bring the schema up to date, run the main window.
+// single-instance guard (or ask the running copy to show its window), bring
+// the schema up to date, run the main window.
 #include "platform/AppFolders.h"
+#include "desktop/ui/DesktopManager.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
 #include "settings/logic/SafeFileCopy.h"
+#include "platform/DisplayPlatform.h"
 #include "platform/SingleInstance.h"
 #include "app/StartupWindow.h"
 
@@ -15,20 +18,30 @@ int main(int argc, char *argv[])
 {
     // The embedded web pages need one shared GL context, set before the app.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Workspaces, hotkeys and the tray need X11: XWayland in a Wayland session.
+    PreferX11Display display(argc, argv);
     QApplication app(argc, argv);
+    display.Forget();
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Tallymoor"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     SetDatabasePath(DataFolder() + QLatin1Char('/') + QString::fromUtf16(kDatabaseFileName));
 
-    // A copy that replaces us on another workspace starts while we are still
-    // quitting; the wait lets us go before it looks at the guard.
-    QThread::msleep(1000);
-
     SingleInstanceGuard guard(QStringLiteral("kestrovaapplication2.0"));
-    if (!guard.TryAcquire())
-        return 0;
+    if (qEnvironmentVariableIsSet(CDesktopManager::PlacementVariable())) {
+        // A copy that replaces us on another workspace starts while we are
+        // still quitting: it waits for the guard, long enough for a slow exit.
+        if (!guard.WaitToAcquire(10000))
+            return 0;
+    } else {
+        QThread::msleep(1000);
+        if (!guard.TryAcquire()) {
+            // Already running: bring that copy's window to the user.
+            guard.AskHolderToShow();
+            return 0;
+        }
+    }
 
     // Copies killed before their rename leave their temporary files; with
     // the guard taken no copy of ours can be running.
@@ -39,5 +52,5 @@ int main(int argc, char *argv[])
     DbErrorBatch startupErrors;
     PrepareDatabase(startupErrors);
 
-    return RunMainWindow(app, startupErrors);
+    return RunMainWindow(app, startupErrors, &guard);
 }

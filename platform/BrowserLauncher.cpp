@@ -1,3 +1,7 @@
+// GIO first: its headers name struct members "signals", which Qt defines.
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
 #include "platform/BrowserLauncher.h"
 
 #include <QDir>
@@ -6,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QThreadPool>
 
 namespace BrowserLaunch {
 
@@ -174,6 +179,14 @@ QStringList SplitExec(const QString &exec)
     return out;
 }
 
+QString BrowserDesktopFile()
+{
+    QString file = FindDesktopFile(DesktopIdFromXdgSettings());
+    if (file.isEmpty())
+        file = FindDesktopFile(DesktopIdFromMimeApps());
+    return file;
+}
+
 QString BrowserProgram()
 {
     auto programOf = [](const QString &desktopId) -> QString {
@@ -186,13 +199,8 @@ QString BrowserProgram()
     QString program = programOf(DesktopIdFromXdgSettings());
     if (program.isEmpty())
         program = programOf(DesktopIdFromMimeApps());
-    if (program.isEmpty()) {
-        const QString browser =
-            qEnvironmentVariable("BROWSER").split(u':', Qt::SkipEmptyParts).value(0);
-        const QFileInfo whole(browser);
-        program =
-            whole.isAbsolute() && whole.isExecutable() ? browser : SplitExec(browser).value(0);
-    }
+    if (program.isEmpty())
+        program = VariableBrowser();
     if (program.isEmpty())
         return {};
     if (QFileInfo(program).isAbsolute())
@@ -200,12 +208,58 @@ QString BrowserProgram()
     return QStandardPaths::findExecutable(program);
 }
 
+QString VariableBrowser()
+{
+    const QString browser =
+        qEnvironmentVariable("BROWSER").split(u':', Qt::SkipEmptyParts).value(0);
+    const QFileInfo whole(browser);
+    QString program =
+        whole.isAbsolute() && whole.isExecutable() ? browser : SplitExec(browser).value(0);
+    if (program.isEmpty() || QFileInfo(program).isAbsolute())
+        return program;
+    return QStandardPaths::findExecutable(program);
+}
+
+bool SafeAddress(const QString &address)
+{
+    return !address.isEmpty() && !address.startsWith(u'-');
+}
+
+bool LaunchDesktopFile(const QString &desktopFile, const QString &address)
+{
+    const QByteArray path = QFile::encodeName(desktopFile);
+    GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(path.constData());
+    if (!info)
+        return false;
+    const QByteArray url = address.toUtf8();
+    GList *uris = g_list_append(nullptr, const_cast<char *>(url.constData()));
+    GError *error = nullptr;
+    // GIO expands the whole Exec line (quoting, field codes, a wrapper such
+    // as env or flatpak run) with the address as the one URL.
+    const gboolean ok = g_app_info_launch_uris(G_APP_INFO(info), uris, nullptr, &error);
+    if (error)
+        g_error_free(error);
+    g_list_free(uris);
+    g_object_unref(info);
+    return ok;
+}
+
 } // namespace BrowserLaunch
 
 void OpenInBrowser(const QString &address)
 {
-    const QString program = BrowserLaunch::BrowserProgram();
-    if (program.isEmpty())
+    // A saved address such as "--user-data-dir=/tmp/x" would be read as an
+    // option by the browser; no web address begins with "-".
+    if (!BrowserLaunch::SafeAddress(address))
         return;
-    QProcess::startDetached(program, {address}); // no shell; the address unchanged
+    // The look-up runs tools (xdg-settings may take seconds): never on the
+    // caller's thread.
+    QThreadPool::globalInstance()->start([address] {
+        const QString file = BrowserLaunch::BrowserDesktopFile();
+        if (!file.isEmpty() && BrowserLaunch::LaunchDesktopFile(file, address))
+            return;
+        const QString program = BrowserLaunch::VariableBrowser();
+        if (!program.isEmpty())
+            QProcess::startDetached(program, {address}); // no shell; the address unchanged
+    });
 }

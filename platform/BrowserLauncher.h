@@ -4,9 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-// Starts the user's default browser with the address as its only argument,
+// Starts the user's default browser with the address as its one URL,
 // exactly as given (no scheme added, nothing trimmed or escaped), never
-// through a shell. Every failure is silent.
+// through a shell: the browser's desktop entry is expanded whole (wrapper,
+// options, field codes), or $BROWSER gets the address as its only argument.
+// An address that begins with "-" is not opened (the browser would take it
+// as an option). Returns at once: the look-up and the start run on a worker
+// thread. Every failure is silent.
 void OpenInBrowser(const QString &address);
 
 // The steps, for tests and for callers that want to know.
@@ -30,5 +34,14 @@ QStringList SplitExec(const QString &exec);
 // then mimeapps.list), else the first entry of $BROWSER; resolved on PATH.
 // Empty when none is found.
 QString BrowserProgram();
+// The default browser's desktop entry (xdg-settings, then mimeapps.list);
+// empty when neither names one that exists.
+QString BrowserDesktopFile();
+// The first entry of $BROWSER, resolved on PATH; empty when none.
+QString VariableBrowser();
+// False for an address the browser would take as an option.
+bool SafeAddress(const QString &address);
+// Starts the desktop entry with `address` as its one URL; false on failure.
+bool LaunchDesktopFile(const QString &desktopFile, const QString &address);
 
 } // namespace BrowserLaunch

@@ -2,12 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -50,14 +55,40 @@ QString LockFolder()
     return PrivateFolder(fallback) ? fallback : QString();
 }
 
+// A local socket address for `path`; false when the path does not fit.
+bool SocketAddress(const QString &path, sockaddr_un *address)
+{
+    const QByteArray native = QFile::encodeName(path);
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (native.isEmpty() || size_t(native.size()) >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, native.constData(), size_t(native.size()));
+    return true;
+}
+
 } // namespace
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &name) : m_name(name) {}
 
 SingleInstanceGuard::~SingleInstanceGuard()
 {
+    m_notifier.reset();
+    if (m_listenFd >= 0) {
+        ::close(m_listenFd);
+        // Still ours: the lock is held until the close below.
+        ::unlink(QFile::encodeName(RequestPath()).constData());
+    }
     if (m_fd >= 0)
         ::close(m_fd); // releases the lock; the file stays for the next run
+}
+
+QString SingleInstanceGuard::RequestPath() const
+{
+    const QString folder = LockFolder();
+    if (folder.isEmpty())
+        return QString();
+    return folder + QLatin1Char('/') + m_name + QStringLiteral(".show");
 }
 
 QString SingleInstanceGuard::LockPath() const
@@ -97,4 +128,70 @@ bool SingleInstanceGuard::TryAcquire()
     } while (rc != 0 && errno == EINTR);
     m_held = rc == 0;
     return m_held;
+}
+
+bool SingleInstanceGuard::WaitToAcquire(int timeoutMs)
+{
+    for (int waited = 0;; waited += 100) {
+        if (TryAcquire())
+            return true;
+        if (waited >= timeoutMs)
+            return false;
+        QThread::msleep(100);
+    }
+}
+
+bool SingleInstanceGuard::ListenForShowRequests(std::function<void()> onShow)
+{
+    if (!Held() || m_listenFd >= 0)
+        return false;
+    sockaddr_un address;
+    if (!SocketAddress(RequestPath(), &address))
+        return false;
+    // Whatever is at the path was left by an earlier holder (we hold the
+    // lock now), and the folder is ours alone.
+    ::unlink(address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_listenFd = fd;
+    m_onShow = std::move(onShow);
+    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                     [this] { OnRequest(); });
+    return true;
+}
+
+void SingleInstanceGuard::OnRequest()
+{
+    // The connection is the request; nothing is read from it.
+    bool asked = false;
+    for (;;) {
+        const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            break;
+        ::close(client);
+        asked = true;
+    }
+    if (asked && m_onShow)
+        m_onShow();
+}
+
+bool SingleInstanceGuard::AskHolderToShow() const
+{
+    sockaddr_un address;
+    if (!SocketAddress(RequestPath(), &address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool reached =
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return reached;
 }

@@ -69,13 +69,12 @@ void DesktopIntegration::RegisterHotkeys()
                 m_secondHotkey = id;
         }
     }
-    m_hotkeys->Register(kid::HOTKEY_SHOW_HIDE, mods, Qt::Key_Z);
 }
 
 QList<int> DesktopIntegration::RegisteredHotkeys() const
 {
     QList<int> ids;
-    for (int id : {m_mainHotkey, m_secondHotkey, kid::HOTKEY_SHOW_HIDE}) {
+    for (int id : {m_mainHotkey, m_secondHotkey}) {
         if (id >= 0 && m_hotkeys->IsRegistered(id))
             ids.append(id);
     }
@@ -84,9 +83,7 @@ QList<int> DesktopIntegration::RegisteredHotkeys() const
 
 void DesktopIntegration::OnHotkey(int id)
 {
-    if (id == kid::HOTKEY_SHOW_HIDE)
-        ToggleMainWindow();
-    else if (id == m_mainHotkey)
+    if (id == m_mainHotkey)
         MoveToMainDesktop();
     else if (id == m_secondHotkey)
         MoveToSecondDesktop();
@@ -101,19 +98,6 @@ void DesktopIntegration::MoveToSecondDesktop()
 {
     // The tray and the hotkeys name it in lower case; names match without case.
     MoveToDesktop(DesktopNames::kSecond.toLower(), m_window);
-}
-
-void DesktopIntegration::ToggleMainWindow()
-{
-    if (!m_window)
-        return;
-    if (m_window->isVisible() && !m_window->isMinimized()) {
-        m_window->hide();
-    } else {
-        m_window->showNormal();
-        m_window->raise();
-        m_window->activateWindow();
-    }
 }
 
 bool DesktopIntegration::eventFilter(QObject *watched, QEvent *event)

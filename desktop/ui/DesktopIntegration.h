@@ -16,7 +16,8 @@ class DesktopIntegration : public QObject
     Q_OBJECT
 public:
     // Fills the workspace list, creates "KestrovaDesktop" when missing and
-    // grabs Ctrl+Shift+1 / Ctrl+Shift+2 / Ctrl+Shift+Z for mainWindow.
+    // grabs Ctrl+Shift+1 / Ctrl+Shift+2 for mainWindow. Nothing else is
+    // grabbed: a global grab takes the combination from every other program.
     explicit DesktopIntegration(QWidget *mainWindow);
     ~DesktopIntegration() override;
 
@@ -24,10 +25,7 @@ public:
     void MoveToMainDesktop();
     void MoveToSecondDesktop();
 
-    // Ctrl+Shift+Z: shows the main window when hidden, hides it when shown.
-    void ToggleMainWindow();
-
-    // Hotkey ids held now (52000 + position, 52010); for tests and logs.
+    // Hotkey ids held now (52000 + position); for tests and logs.
     QList<int> RegisteredHotkeys() const;
     int MainDesktopHotkey() const { return m_mainHotkey; }
     int SecondDesktopHotkey() const { return m_secondHotkey; }

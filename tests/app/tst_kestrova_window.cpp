@@ -216,8 +216,14 @@ void KestrovaWindowTest::captionButtonsHide()
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QSignalSpy ended(&w, &CDlgBase::DialogEnded);
+        const bool tray = w.TrayIcon()->CanBringBack();
         ClickElement(&w, id);
-        QVERIFY(w.isHidden());
+        // Hidden to the tray where one takes the icon, else iconified (the
+        // real sessions of both kinds: tst_kestrova_x11, tst_kestrova_notray).
+        if (tray)
+            QVERIFY(w.isHidden());
+        else
+            QVERIFY(w.isMinimized() && !w.isHidden());
         QCOMPARE(ended.count(), 0); // hidden, not ended
         QVERIFY(w.TrayIcon()->IsShown());
     }
@@ -311,8 +317,11 @@ void KestrovaWindowTest::trayMenuAndClicks()
     QCOMPARE(tray->Menu()->defaultAction(), actions[0]);
 
     QVERIFY(w.isHidden());
-    QCOMPARE(tray->OnTrayMessage(QSystemTrayIcon::Trigger), 1); // a single click does nothing
-    QVERIFY(w.isHidden());
+    QCOMPARE(tray->OnTrayMessage(QSystemTrayIcon::Trigger), 1);
+    // A single click does nothing on an XEmbed tray; a StatusNotifierItem
+    // host sends the same reason for its only click (tst_kestrova_sni).
+    QCOMPARE(w.isHidden(), !tray->OnStatusNotifierHost());
+    w.hide();
     QCOMPARE(tray->OnTrayMessage(QSystemTrayIcon::DoubleClick), 1);
     QVERIFY(w.isVisible());
     w.hide();

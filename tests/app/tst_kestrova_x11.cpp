@@ -1,6 +1,6 @@
 // Kestrova's main window in the real X session (Xvfb + openbox + tint2):
-// its size cannot go below 920 x 680, it has the skip-taskbar state across a
-// hide/show cycle, a drag on the caption strip moves it, its icon sits in the
+// its size cannot go below 920 x 680, it has the skip-taskbar and skip-pager
+// states across a hide/show cycle, a drag on the caption strip moves it, its icon sits in the
 // tray and a double click there shows the hidden window while a single click
 // does not, and Esc/Enter typed into it do not close it.
 #include "common/X11Tools.h"
@@ -34,7 +34,7 @@ public:
 private Q_SLOTS:
     void initTestCase();
     void sizeCannotShrink();
-    void skipTaskbarSurvivesHideShow();
+    void skipStatesSurviveHideShow();
     void dragOnCaptionMovesWindow();
     void trayIconDoubleClickShows();
     void escAndEnterDoNotClose();
@@ -68,16 +68,20 @@ void KestrovaX11Test::sizeCannotShrink()
     QCOMPARE(m_w->size(), QSize(920, 680));
 }
 
-void KestrovaX11Test::skipTaskbarSurvivesHideShow()
+void KestrovaX11Test::skipStatesSurviveHideShow()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(
-        WmState(m_w->winId()).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), 5000);
+    // Out of the taskbar and out of pagers and Alt+Tab alike.
+    const auto skipsBoth = [this] {
+        const QString state = WmState(m_w->winId());
+        return state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")) &&
+               state.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(skipsBoth(), 5000);
     m_w->hide();
     QTest::qWait(300);
     m_w->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        WmState(m_w->winId()).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(skipsBoth(), 5000);
 }
 
 void KestrovaX11Test::dragOnCaptionMovesWindow()

@@ -1,7 +1,9 @@
 // The real Kestrova executable in a folder of its own, driven with xdotool:
 // the 购物 cell starts the program "Cartwyn" beside it (a stand-in that
 // records each start), and a double click on it starts it twice; the close
-// button hides the window and the program goes on running.
+// button hides the window and the program goes on running; a second start
+// shows the hidden window and ends; a copy started by a workspace move waits
+// for the running one to go (and gives up after a bound).
 #include "common/X11Tools.h"
 
 #include <QDir>
@@ -31,9 +33,14 @@ private Q_SLOTS:
     void initTestCase();
     void shoppingCellStartsCartwynBesideIt();
     void closeHidesAndProgramStays();
+    void secondStartShowsHiddenWindow();
+    void movedCopyWaitsForTheOldOne();
     void cleanupTestCase();
 
 private:
+    bool Mapped(const QString &window) const;
+    QString MainWindowOf(qint64 pid);
+
     QPoint Cell(int k) const { return m_origin + QPoint(40 + 76 * k, 60); }
     void ClickAt(QPoint p, int repeat = 1);
 
@@ -42,7 +49,33 @@ private:
     QString m_window;
     QPoint m_origin;
     QString m_starts;
+    QProcessEnvironment m_env;
+    QProcess m_successor;
 };
+
+bool ShellE2ETest::Mapped(const QString &window) const
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    p.waitForFinished(5000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).contains(QStringLiteral("IsViewable"));
+}
+
+// The shown main window (920 x 680, "Tallymoor 2.0") of a process, if any.
+QString ShellE2ETest::MainWindowOf(qint64 pid)
+{
+    const QStringList ids =
+        Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Tallymoor 2\\.0$")})
+            .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        const QString geo =
+            Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        if (geo.contains(QStringLiteral("WIDTH=920")) && geo.contains(QStringLiteral("HEIGHT=680")))
+            return id;
+    }
+    return {};
+}
 
 void ShellE2ETest::ClickAt(QPoint p, int repeat)
 {
@@ -77,6 +110,7 @@ void ShellE2ETest::initTestCase()
     QDir().mkpath(m_dir.filePath(QStringLiteral("run")));
     QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_env = env;
     m_kestrova.setProcessEnvironment(env);
     m_kestrova.setProgram(folder + QStringLiteral("/Kestrova"));
     m_kestrova.start();
@@ -148,8 +182,61 @@ void ShellE2ETest::closeHidesAndProgramStays()
     QCOMPARE(m_kestrova.state(), QProcess::Running);
 }
 
+void ShellE2ETest::secondStartShowsHiddenWindow()
+{
+    // The window is hidden (the test before): starting the program again
+    // brings it back, on the workspace the user sees, and the start ends.
+    QVERIFY(!Mapped(m_window));
+    QProcess again;
+    again.setProcessEnvironment(m_env);
+    again.start(m_kestrova.program(), {});
+    QVERIFY(again.waitForFinished(15000));
+    QCOMPARE(again.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(again.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Mapped(m_window), 10000);
+    QCOMPARE(m_kestrova.state(), QProcess::Running);
+    const QString desktop = Xdotool({QStringLiteral("get_desktop_for_window"), m_window});
+    QCOMPARE(desktop, Xdotool({QStringLiteral("get_desktop")}));
+}
+
+void ShellE2ETest::movedCopyWaitsForTheOldOne()
+{
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("KESTROVA_WORKSPACE"), QStringLiteral("0"));
+
+    // The old copy never goes: the new one gives up after its bound and asks
+    // for nothing.
+    QProcess stuck;
+    stuck.setProcessEnvironment(env);
+    stuck.start(m_kestrova.program(), {});
+    QVERIFY(stuck.waitForStarted());
+    QTest::qWait(3000);
+    QCOMPARE(stuck.state(), QProcess::Running); // still waiting, past the old second
+    QVERIFY(stuck.waitForFinished(15000));
+    QCOMPARE(stuck.exitCode(), 0);
+    QCOMPARE(m_kestrova.state(), QProcess::Running);
+
+    // A slow exit: the new copy takes over once the old one is gone.
+    m_successor.setProcessEnvironment(env);
+    m_successor.start(m_kestrova.program(), {});
+    QVERIFY(m_successor.waitForStarted());
+    QTest::qWait(3000);
+    QCOMPARE(m_successor.state(), QProcess::Running);
+    m_kestrova.terminate();
+    QVERIFY(m_kestrova.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!MainWindowOf(m_successor.processId()).isEmpty(), 30000);
+}
+
 void ShellE2ETest::cleanupTestCase()
 {
+    for (QProcess *p : {&m_successor}) {
+        if (p->state() == QProcess::Running) {
+            p->terminate();
+            if (!p->waitForFinished(5000))
+                p->kill();
+            p->waitForFinished(5000);
+        }
+    }
     if (m_kestrova.state() == QProcess::Running) {
         m_kestrova.terminate();
         if (!m_kestrova.waitForFinished(5000))

@@ -1,6 +1,7 @@
 // The second workspace in a real X session (Xvfb, openbox): creation at the
 // first start, the hotkeys that move the program between workspaces, a
-// combination held by another program, and a switch that cannot happen.
+// combination held by another program, Ctrl+Shift+Z left to other programs,
+// and a switch that cannot happen.
 // The program is stood for by desktop_harness, a plain window with the
 // workspace integration, copied into a private folder.
 #include "WorkspaceProbe.h"
@@ -25,7 +26,7 @@ private Q_SLOTS:
     void hotkeyMovesToSecondWorkspace();
     void hotkeyComesBack();
     void moveToCurrentWorkspaceKeepsRunning();
-    void showHideHotkey();
+    void ctrlShiftZStaysWithOtherPrograms();
     void failedSwitchKeepsRunning();
     void heldCombinationLeavesOthersWorking();
     void startedCopyAppearsOnItsWorkspace();
@@ -176,13 +177,21 @@ void TestX11Desktop::moveToCurrentWorkspaceKeepsRunning()
     QCOMPARE(probe::WindowOf(m_pid).desktop, 0);
 }
 
-void TestX11Desktop::showHideHotkey()
+void TestX11Desktop::ctrlShiftZStaysWithOtherPrograms()
 {
+    // Ctrl+Shift+Z is Redo elsewhere: another program can take it while we
+    // run, and pressing it leaves our window where it is.
     QVERIFY(!probe::WindowOf(m_pid).id.isEmpty());
+    QProcess helper;
+    helper.start(QStringLiteral(KESTROVA_BIN_DIR "/desktop_grab_helper"), {u"z"_s});
+    QVERIFY(helper.waitForReadyRead(10000));
+    QCOMPARE(helper.readLine().trimmed(), QByteArray("ready"));
+    helper.closeWriteChannel();
+    QVERIFY(helper.waitForFinished(5000));
+
     Key("ctrl+shift+z");
-    QTRY_VERIFY(probe::WindowOf(m_pid).id.isEmpty());
-    Key("ctrl+shift+z");
-    QTRY_VERIFY(!probe::WindowOf(m_pid).id.isEmpty());
+    QTest::qWait(1000);
+    QVERIFY(!probe::WindowOf(m_pid).id.isEmpty());
     QCOMPARE(probe::Pids(m_harness), QList<qint64>{m_pid});
 }
 

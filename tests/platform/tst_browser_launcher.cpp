@@ -1,9 +1,14 @@
 // Finding the default browser through the XDG configuration and handing it
 // the address unchanged: a fake browser (a desktop entry in a temporary XDG
-// tree whose program records its arguments) receives exactly what was given.
+// tree whose program records its arguments and one variable) receives the
+// whole entry's command line with exactly the address that was given, the
+// look-up never holds up the caller, and an address that would be an option
+// never reaches it.
 #include "platform/BrowserLauncher.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +38,10 @@ private Q_SLOTS:
     void mimeAppsNamesTheBrowser();
     void addressReachesBrowserUnchanged_data();
     void addressReachesBrowserUnchanged();
+    void wholeEntryRuns();
+    void addressLikeAnOptionIsRefused_data();
+    void addressLikeAnOptionIsRefused();
+    void lookUpNeverHoldsTheCaller();
     void browserVariableIsTheFallback();
     void nothingFoundIsSilent();
 
@@ -62,11 +71,17 @@ void BrowserLauncherTest::initTestCase()
     // A program in a folder with a space: the Exec line quotes it.
     m_script = root + "/bin dir/fake-browser";
     QVERIFY(WriteFile(m_script,
-                      "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$FAKE_BROWSER_OUT.tmp\"\n"
+                      "#!/bin/sh\nprintf '%s\\n' \"VAR=$FAKE_VAR\" \"$#\" \"$@\" > "
+                      "\"$FAKE_BROWSER_OUT.tmp\"\n"
                       "mv \"$FAKE_BROWSER_OUT.tmp\" \"$FAKE_BROWSER_OUT\"\n",
                       true));
     QVERIFY(WriteFile(root + "/share/applications/fakebrowser.desktop",
                       "[Desktop Entry]\nType=Application\nName=Fake\nExec=\"" +
+                          m_script.toLocal8Bit() + "\" --new-window %u\n"));
+    // A wrapper and an option before the program, as snap and flatpak
+    // entries have them.
+    QVERIFY(WriteFile(root + "/share/applications/wrapped.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Wrapped\nExec=env FAKE_VAR=1 \"" +
                           m_script.toLocal8Bit() + "\" --new-window %u\n"));
     QVERIFY(
         WriteFile(root + "/share/applications/other.desktop",
@@ -138,8 +153,77 @@ void BrowserLauncherTest::addressReachesBrowserUnchanged()
     QFile::remove(m_out);
     OpenInBrowser(address);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_out), 10000);
-    // Only the address: the entry's own options and field codes are not passed.
-    QCOMPARE(Received(), (QStringList{"1", address}));
+    // The entry's option, then the address in place of %u.
+    QCOMPARE(Received(), (QStringList{"VAR=", "2", "--new-window", address}));
+}
+
+void BrowserLauncherTest::wholeEntryRuns()
+{
+    // env VAR=1 <program> --new-window %u: the variable, the option and the
+    // address all arrive (the wrapper was once taken for the browser).
+    UseMimeApps("[Default Applications]\nx-scheme-handler/http=wrapped.desktop\n");
+    if (!BrowserLaunch::DesktopIdFromXdgSettings().isEmpty())
+        QSKIP("xdg-settings names a browser on this machine");
+    QFile::remove(m_out);
+    OpenInBrowser(QStringLiteral("http://example.com/a b"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_out), 10000);
+    QCOMPARE(Received(), (QStringList{"VAR=1", "2", "--new-window", "http://example.com/a b"}));
+}
+
+void BrowserLauncherTest::addressLikeAnOptionIsRefused_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("browser");
+    QTest::newRow("entry, long option") << "--user-data-dir=/tmp/x"
+                                        << "";
+    QTest::newRow("entry, short option") << "-e"
+                                         << "";
+    QTest::newRow("variable, long option") << "--user-data-dir=/tmp/x"
+                                           << "script";
+}
+
+void BrowserLauncherTest::addressLikeAnOptionIsRefused()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, browser);
+    UseMimeApps(browser.isEmpty()
+                    ? QByteArray("[Default Applications]\nx-scheme-handler/http=wrapped.desktop\n")
+                    : QByteArray());
+    if (!browser.isEmpty())
+        qputenv("BROWSER", m_script.toLocal8Bit());
+    const auto restore = qScopeGuard([] { qunsetenv("BROWSER"); });
+    QFile::remove(m_out);
+    OpenInBrowser(address);
+    // A harmless address after it: once that arrives, the first one would have.
+    OpenInBrowser(QStringLiteral("www.example.com"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_out), 10000);
+    QTest::qWait(500);
+    QVERIFY(!Received().contains(address));
+    QVERIFY(Received().contains(QStringLiteral("www.example.com")));
+}
+
+void BrowserLauncherTest::lookUpNeverHoldsTheCaller()
+{
+    // An xdg-settings that answers only when told to: the call returns while
+    // it waits, and the browser starts once it answers.
+    const QString bin = m_dir.filePath("slowbin");
+    QVERIFY(QDir().mkpath(bin));
+    const QString release = m_dir.filePath("release");
+    QVERIFY(WriteFile(bin + "/xdg-settings",
+                      "#!/bin/sh\nwhile [ ! -e \"" + release.toLocal8Bit() +
+                          "\" ]; do sleep 0.05; done\necho fakebrowser.desktop\n",
+                      true));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit() + ':' + oldPath);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    UseMimeApps("");
+    QFile::remove(m_out);
+    QFile::remove(release);
+    OpenInBrowser(QStringLiteral("www.example.com"));
+    QVERIFY(!QFile::exists(m_out)); // returned before the look-up answered
+    QVERIFY(WriteFile(release, ""));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_out), 10000);
+    QCOMPARE(Received(), (QStringList{"VAR=", "2", "--new-window", "www.example.com"}));
 }
 
 void BrowserLauncherTest::browserVariableIsTheFallback()
@@ -151,7 +235,7 @@ void BrowserLauncherTest::browserVariableIsTheFallback()
     QFile::remove(m_out);
     OpenInBrowser(QStringLiteral("www.example.com"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_out), 10000);
-    QCOMPARE(Received(), (QStringList{"1", "www.example.com"}));
+    QCOMPARE(Received(), (QStringList{"VAR=", "1", "www.example.com"}));
     qunsetenv("BROWSER");
 }
 

@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void lockFolderMustBeOurs();
     void dataFolderKeepsExistingData_data();
     void dataFolderKeepsExistingData();
+    void showRequestsReachTheHolder();
+    void waitForGuardIsBounded();
 };
 
 void PlatformFilesTest::profileReadsOnlyRegularFiles_data()
@@ -187,6 +191,72 @@ void PlatformFilesTest::dataFolderKeepsExistingData()
         QVERIFY2(folder.startsWith(home.path()), qPrintable(folder));
         QVERIFY(QFileInfo(folder).isDir());
     }
+}
+
+void PlatformFilesTest::showRequestsReachTheHolder()
+{
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", oldRuntime); });
+
+    auto holder = std::make_unique<SingleInstanceGuard>(QStringLiteral("kestrova-show"));
+    SingleInstanceGuard other(QStringLiteral("kestrova-show"));
+    // A holder killed earlier left its socket behind: nobody answers there.
+    QFile stale(holder->RequestPath());
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    QVERIFY(!other.AskHolderToShow());
+
+    QVERIFY(holder->TryAcquire());
+    int shown = 0;
+    QVERIFY(holder->ListenForShowRequests([&shown] { ++shown; }));
+    QVERIFY(!other.TryAcquire());
+    QVERIFY(other.AskHolderToShow());
+    QTRY_COMPARE(shown, 1);
+    QVERIFY(other.AskHolderToShow());
+    QTRY_COMPARE(shown, 2);
+
+    // The holder goes: its socket with it, and the guard is free.
+    holder.reset();
+    QVERIFY(!QFileInfo::exists(other.RequestPath()));
+    QVERIFY(!other.AskHolderToShow());
+    QVERIFY(other.TryAcquire());
+}
+
+void PlatformFilesTest::waitForGuardIsBounded()
+{
+    // Another process holds the lock (flock(1) on the same file): the wait
+    // ends when it lets go, and gives up when it does not.
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", oldRuntime); });
+
+    SingleInstanceGuard guard(QStringLiteral("kestrova-wait"));
+    const QString lock = guard.LockPath();
+    // -o: only flock itself holds the lock, not the command it runs.
+    auto hold = [&](QProcess &p, const QString &then) {
+        p.start(QStringLiteral("flock"), {QStringLiteral("-o"), lock, QStringLiteral("-c"),
+                                          QStringLiteral("echo held; ") + then});
+        return p.waitForReadyRead(5000) && p.readAll().contains("held");
+    };
+    QProcess longHolder; // holds until its input closes
+    if (!hold(longHolder, QStringLiteral("read x")))
+        QSKIP("needs flock(1)");
+    QVERIFY(!guard.WaitToAcquire(600));
+    longHolder.closeWriteChannel();
+    QVERIFY(longHolder.waitForFinished(5000));
+
+    QProcess shortHolder;
+    QVERIFY(hold(shortHolder, QStringLiteral("sleep 1")));
+    QVERIFY(!guard.TryAcquire());
+    QVERIFY(guard.WaitToAcquire(10000));
+    shortHolder.waitForFinished(5000);
 }
 
 QTEST_GUILESS_MAIN(PlatformFilesTest)

@@ -32,6 +32,11 @@ QString DataFolderFor(const QString &executableFolder,
 {
     if (writable(executableFolder) || HoldsUserData(executableFolder))
         return executableFolder;
+    return PerUserDataFolder();
+}
+
+QString PerUserDataFolder()
+{
     QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (perUser.isEmpty())
         perUser = QDir::homePath() + QStringLiteral("/.local/share/") +
@@ -43,6 +48,6 @@ QString DataFolderFor(const QString &executableFolder,
 QString DataFolder()
 {
     if (IsInstalledCopy()) // never write into the install tree, even as root
-        return InstalledDataFolder();
+        return PerUserDataFolder();
     return DataFolderFor(ExecutableFolder());
 }

@@ -16,6 +16,11 @@ bool FolderWritable(const QString &folder);
 // (a copy run from a folder of its own stays with its data even when that
 // folder became read-only), else the per-user data folder (created on demand).
 QString DataFolder();
+// Per-user data folder of the running program ($XDG_DATA_HOME/<org>/<app>),
+// created on demand: where an installed copy keeps its files, as it never
+// writes into its install tree, and where a copy in an unwritable folder
+// without data of its own goes.
+QString PerUserDataFolder();
 QString DataFolderFor(const QString &executableFolder,
                       const std::function<bool(const QString &)> &writable = FolderWritable);
 

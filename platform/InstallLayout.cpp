@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 // KESTROVA_BIN_TO_MARKER and KESTROVA_BIN_TO_PRIVATE_LIBS come from the
 // build's install directories, relative to the bin folder.
@@ -19,16 +18,6 @@ bool IsInstalledCopyAt(const QString &executableFolder)
 bool IsInstalledCopy()
 {
     return IsInstalledCopyAt(QCoreApplication::applicationDirPath());
-}
-
-QString InstalledDataFolder()
-{
-    QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (perUser.isEmpty())
-        perUser = QDir::homePath() + QStringLiteral("/.local/share/") +
-                  QCoreApplication::applicationName();
-    QDir().mkpath(perUser);
-    return perUser;
 }
 
 QString PrivateLibraryFolderAt(const QString &executableFolder)

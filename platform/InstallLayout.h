@@ -14,11 +14,6 @@ bool IsInstalledCopyAt(const QString &executableFolder);
 // The same for the running program.
 bool IsInstalledCopy();
 
-// Per-user data folder of the running program ($XDG_DATA_HOME/<org>/<app>),
-// created on demand: where an installed copy keeps its files, as it never
-// writes into its install tree.
-QString InstalledDataFolder();
-
 // Folder of the libraries a program loads by name (the input counter), for a
 // copy laid out by an install: <bin>/<relative path to lib/kestrova>.
 QString PrivateLibraryFolderAt(const QString &executableFolder);

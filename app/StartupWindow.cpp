@@ -1,12 +1,12 @@
 #include "app/StartupWindow.h"
 
-#include "platform/AppFolders.h"
+#include "app/KestrovaDlg.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "data/logic/DatabaseProbe.h"
-#include "data/ui/DbErrorBox.h"
-#include "app/KestrovaDlg.h"
 #include "data/logic/SchemaUpgrade.h"
+#include "data/ui/DbErrorBox.h"
+#include "platform/AppFolders.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>

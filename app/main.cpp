@@ -1,14 +1,14 @@
 // Kestrova start-up: fix the database path, wait one second, take the
 // single-instance guard (or ask the running copy to show its window), bring
 // the schema up to date, run the main window.
-#include "platform/AppFolders.h"
-#include "desktop/ui/DesktopManager.h"
+#include "app/StartupWindow.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
-#include "settings/logic/SafeFileCopy.h"
+#include "desktop/ui/DesktopManager.h"
+#include "platform/AppFolders.h"
 #include "platform/DisplayPlatform.h"
 #include "platform/SingleInstance.h"
-#include "app/StartupWindow.h"
+#include "settings/logic/SafeFileCopy.h"
 
 #include <QApplication>
 #include <QDir>

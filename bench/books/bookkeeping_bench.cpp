@@ -5,11 +5,11 @@
 //   bookkeeping_bench [sizes...]        default 10000 100000 1000000
 //   bookkeeping_bench --chart [sizes...] only the chart's year, default 100000 1000000
 #include "bookkeeping/logic/CashFlowReport.h"
-#include "data/logic/DatabasePath.h"
-#include "export/logic/GridExport.h"
 #include "bookkeeping/logic/JournalQuery.h"
-#include "data/logic/SchemaUpgrade.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
+#include "data/logic/DatabasePath.h"
+#include "data/logic/SchemaUpgrade.h"
+#include "export/logic/GridExport.h"
 
 #include <QApplication>
 #include <QFile>

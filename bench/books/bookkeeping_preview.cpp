@@ -1,16 +1,16 @@
 // Shows the journal, items and chart pages over a small sample database, for
 // a look at them (screenshots). Closes itself after the given seconds.
 //   bookkeeping_preview [seconds] [png-folder]
-#include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
 #include "bookkeeping/ui/DlgProject.h"
 #include "bookkeeping/ui/DlgProjectNew.h"
 #include "bookkeeping/ui/DlgTongJiTu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
-#include "data/logic/SchemaUpgrade.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/DatabasePath.h"
+#include "data/logic/SchemaUpgrade.h"
 
 #include <QApplication>
 #include <QDate>

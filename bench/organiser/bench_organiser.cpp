@@ -5,13 +5,13 @@
 //   bench_organiser [records=100000] [repeats=7]
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "data/logic/DatabasePath.h"
+#include "data/logic/SchemaUpgrade.h"
+#include "organiser/logic/RecordGridQuery.h"
 #include "organiser/ui/DlgAddressBook.h"
 #include "organiser/ui/DlgMemo.h"
 #include "organiser/ui/DlgWebsite.h"
 #include "organiser/ui/RecordGrid.h"
 #include "skin/grid/RecordGridModel.h"
-#include "organiser/logic/RecordGridQuery.h"
-#include "data/logic/SchemaUpgrade.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

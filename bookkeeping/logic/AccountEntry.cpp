@@ -4,7 +4,6 @@
 
 #include <QLocale>
 
-
 QString KindText(EntryKind kind)
 {
     return kind == EntryKind::Income ? QStringLiteral("收入") : QStringLiteral("支出");
@@ -65,10 +64,10 @@ AccountRecord InsertNewEntry(const QString &databasePath, EntryKind kind, const 
         at = at.addSecs(1);
     const AccountRecord r = NewRecord(kind, form, at);
     db.ExecuteChecked(QStringLiteral("insert into Account (AccountDate, AccountCode, ProjectName, "
-                                 "AccountType, InAmount, OutAmount, Remark, CreateDate, "
-                                 "CompanyName) values (?, ?, ?, ?, ?, ?, ?, ?, ?);"),
-                  {r.accountDate, r.accountCode, r.projectName, r.accountType, r.inAmount,
-                   r.outAmount, r.remark, r.createDate, r.companyName});
+                                     "AccountType, InAmount, OutAmount, Remark, CreateDate, "
+                                     "CompanyName) values (?, ?, ?, ?, ?, ?, ?, ?, ?);"),
+                      {r.accountDate, r.accountCode, r.projectName, r.accountType, r.inAmount,
+                       r.outAmount, r.remark, r.createDate, r.companyName});
     transaction.Commit();
     db.Close();
     return r;
@@ -121,8 +120,8 @@ int UpdateEntry(const QString &databasePath, const QString &code, EntryKind kind
                                              "where AccountCode=?;");
     CppSQLite3DB db;
     db.Open(databasePath);
-    db.ExecuteChecked(sql,
-        {form.item, form.amount, form.company, form.remark, AccountDateText(form.date), code});
+    db.ExecuteChecked(
+        sql, {form.item, form.amount, form.company, form.remark, AccountDateText(form.date), code});
     const int changed = db.Changes();
     db.Close();
     return changed;

@@ -1,7 +1,7 @@
 #include "bookkeeping/logic/CashFlowReport.h"
 
-#include "data/logic/CppSQLite3.h"
 #include "bookkeeping/logic/JournalQuery.h"
+#include "data/logic/CppSQLite3.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -2,7 +2,6 @@
 
 #include "data/logic/CppSQLite3.h"
 
-
 QString ProjectFilterText(int filter)
 {
     switch (filter) {
@@ -73,8 +72,8 @@ void InsertProject(const QString &databasePath, const ProjectItem &item)
     CppSQLite3DB db;
     db.Open(databasePath);
     db.ExecuteChecked(QStringLiteral("insert into Project (ProjectName, AccountType, ShuoMing) "
-                                 "values (?, ?, ?);"),
-                  {item.name, item.accountType, item.shuoMing});
+                                     "values (?, ?, ?);"),
+                      {item.name, item.accountType, item.shuoMing});
     db.Close();
 }
 
@@ -83,8 +82,8 @@ int UpdateProject(const QString &databasePath, const QString &previous, const Pr
     CppSQLite3DB db;
     db.Open(databasePath);
     db.ExecuteChecked(QStringLiteral("update Project set ProjectName=?, AccountType=?, ShuoMing=? "
-                                 "where ProjectName=?;"),
-                  {item.name, item.accountType, item.shuoMing, previous});
+                                     "where ProjectName=?;"),
+                      {item.name, item.accountType, item.shuoMing, previous});
     const int changed = db.Changes();
     db.Close();
     return changed;

@@ -1,11 +1,11 @@
 #include "bookkeeping/ui/DlgProject.h"
 
+#include "bookkeeping/logic/ProjectItems.h"
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "bookkeeping/ui/DlgProjectNew.h"
-#include "skin/ui/GdipButton.h"
-#include "resources/KestrovaIds.h"
-#include "bookkeeping/logic/ProjectItems.h"
 #include "bookkeeping/ui/UGProjectEdit.h"
+#include "resources/KestrovaIds.h"
+#include "skin/ui/GdipButton.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

@@ -1,14 +1,14 @@
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 
+#include "bookkeeping/logic/JournalGrid.h"
+#include "bookkeeping/logic/JournalTotals.h"
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
-#include "export/ui/ExportDialog.h"
-#include "skin/ui/GdipButton.h"
-#include "bookkeeping/logic/JournalGrid.h"
-#include "bookkeeping/logic/JournalTotals.h"
-#include "resources/KestrovaIds.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
+#include "export/ui/ExportDialog.h"
+#include "resources/KestrovaIds.h"
+#include "skin/ui/GdipButton.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

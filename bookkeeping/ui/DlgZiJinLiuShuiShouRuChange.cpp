@@ -4,8 +4,8 @@
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
-#include "resources/KestrovaIds.h"
 #include "data/ui/Notice.h"
+#include "resources/KestrovaIds.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -5,10 +5,10 @@
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
-#include "skin/ui/GdipButton.h"
-#include "resources/KestrovaIds.h"
-#include "skin/ui/OrangeEdit.h"
 #include "data/ui/Notice.h"
+#include "resources/KestrovaIds.h"
+#include "skin/ui/GdipButton.h"
+#include "skin/ui/OrangeEdit.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -4,8 +4,8 @@
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
-#include "skin/ui/GdipButton.h"
 #include "resources/KestrovaIds.h"
+#include "skin/ui/GdipButton.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

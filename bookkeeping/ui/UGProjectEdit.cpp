@@ -1,13 +1,13 @@
 #include "bookkeeping/ui/UGProjectEdit.h"
 
+#include "bookkeeping/logic/ProjectItems.h"
 #include "bookkeeping/ui/BookkeepingUi.h"
+#include "bookkeeping/ui/DlgProjectChange.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
-#include "bookkeeping/ui/DlgProjectChange.h"
-#include "resources/KestrovaIds.h"
-#include "bookkeeping/logic/ProjectItems.h"
 #include "data/ui/Notice.h"
+#include "resources/KestrovaIds.h"
 
 CUGProjectEdit::CUGProjectEdit(QWidget *parent) : RecordGridView(parent)
 {

@@ -1,15 +1,15 @@
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
 
-#include "bookkeeping/ui/BookkeepingUi.h"
-#include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
-#include "data/ui/DbErrorBox.h"
-#include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
 #include "bookkeeping/logic/JournalGrid.h"
 #include "bookkeeping/logic/JournalQuery.h"
 #include "bookkeeping/logic/JournalRange.h"
-#include "resources/KestrovaIds.h"
+#include "bookkeeping/ui/BookkeepingUi.h"
+#include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/DatabasePath.h"
+#include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
+#include "resources/KestrovaIds.h"
 
 CUGZiJinLiuShui::CUGZiJinLiuShui(QWidget *parent) : RecordGridView(parent)
 {
@@ -83,8 +83,8 @@ void CUGZiJinLiuShui::EditCurrent()
 
 void CUGZiJinLiuShui::DeleteCurrent()
 {
-    if (!AskOkCancel(
-            this, QStringLiteral("您确定要删除行号是 %1 的记录吗？").arg(Text(CurrentRow(), 0))))
+    if (!AskOkCancel(this,
+                     QStringLiteral("您确定要删除行号是 %1 的记录吗？").arg(Text(CurrentRow(), 0))))
         return;
     DeleteCode(m_currentCode);
 }
@@ -106,7 +106,7 @@ void CUGZiJinLiuShui::OnButton(int, int, int number)
             EditCurrent();
     } else if (number == journalgrid::kDeleteButton) {
         if (AskOkCancel(this,
-                            QStringLiteral("您确定要删除编号是 %1 的记录吗？").arg(m_currentCode)))
+                        QStringLiteral("您确定要删除编号是 %1 的记录吗？").arg(m_currentCode)))
             DeleteCode(m_currentCode);
     }
 }

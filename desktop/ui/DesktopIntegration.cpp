@@ -1,9 +1,9 @@
 #include "desktop/ui/DesktopIntegration.h"
 
-#include "resources/KestrovaIds.h"
 #include "desktop/ui/DesktopManager.h"
 #include "platform/GlobalHotkeys.h"
 #include "platform/Workspaces.h"
+#include "resources/KestrovaIds.h"
 
 #include <QEvent>
 #include <QGuiApplication>

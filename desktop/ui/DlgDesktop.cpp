@@ -1,7 +1,7 @@
 #include "desktop/ui/DlgDesktop.h"
 
-#include "resources/KestrovaIds.h"
 #include "desktop/ui/DesktopManager.h"
+#include "resources/KestrovaIds.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

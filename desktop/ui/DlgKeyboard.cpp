@@ -1,8 +1,8 @@
 #include "desktop/ui/DlgKeyboard.h"
 
+#include "desktop/ui/LEDScreen.h"
 #include "platform/InstallLayout.h"
 #include "resources/KestrovaIds.h"
-#include "desktop/ui/LEDScreen.h"
 
 #include <QCoreApplication>
 #include <QDir>

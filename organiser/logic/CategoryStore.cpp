@@ -115,9 +115,10 @@ void RenameCategory(RecordKind kind, const QString &oldName, const QString &newN
     db.Open(databasePath);
     SqlTransaction transaction(db);
     db.ExecuteChecked(u"update "_s + def.table + u" set CategoryName=? where CategoryName=?"_s,
-                 {newName, oldName});
-    db.ExecuteChecked(u"update "_s + def.recordTable + u" set CategoryName=? where CategoryName=?"_s,
-                 {newName, oldName});
+                      {newName, oldName});
+    db.ExecuteChecked(u"update "_s + def.recordTable +
+                          u" set CategoryName=? where CategoryName=?"_s,
+                      {newName, oldName});
     if (appendAddEntry)
         db.ExecuteChecked(AddEntryStatement(def));
     transaction.Commit();
@@ -131,8 +132,8 @@ void DeleteCategory(RecordKind kind, const QString &name, const QString &databas
     db.Open(databasePath);
     SqlTransaction transaction(db);
     db.ExecuteChecked(u"delete from "_s + def.table + u" where CategoryName=?"_s, {name});
-    db.ExecuteChecked(u"update "_s + def.recordTable + u" set CategoryName='+' where CategoryName=?"_s,
-                 {name});
+    db.ExecuteChecked(
+        u"update "_s + def.recordTable + u" set CategoryName='+' where CategoryName=?"_s, {name});
     transaction.Commit();
     db.Close();
 }

@@ -11,9 +11,9 @@ void InsertRecord(const RecordGridDef &def, const QStringList &values, const QSt
         marks.append(u"?"_s);
     CppSQLite3DB db;
     db.Open(databasePath);
-    db.ExecuteChecked(u"insert into "_s + def.table + u'(' + def.editFields.join(u',') + u") values("_s +
-                     marks.join(u',') + u')',
-                 values);
+    db.ExecuteChecked(u"insert into "_s + def.table + u'(' + def.editFields.join(u',') +
+                          u") values("_s + marks.join(u',') + u')',
+                      values);
     db.Close();
 }
 
@@ -26,7 +26,7 @@ bool UpdateRecord(const RecordGridDef &def, const QStringList &values, const QSt
     CppSQLite3DB db;
     db.Open(databasePath);
     db.ExecuteChecked(u"update "_s + def.table + u" set "_s + sets.join(u',') + u" where ID=?"_s,
-                 values + QStringList{id});
+                      values + QStringList{id});
     const bool changed = db.Changes() > 0;
     db.Close();
     return changed;

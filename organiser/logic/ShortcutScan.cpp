@@ -1,8 +1,8 @@
 #include "organiser/logic/ShortcutScan.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "platform/PrivateProfile.h"
 #include "organiser/logic/RecordStore.h"
+#include "platform/PrivateProfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,6 +98,6 @@ void ImportWebsites(const QList<ShortcutEntry> &entries, const QString &category
     db.Open(databasePath);
     for (const ShortcutEntry &e : entries)
         db.ExecuteChecked(u"insert into Website(Name,Address,CategoryName) values(?,?,?)"_s,
-                     {e.name, e.address, category});
+                          {e.name, e.address, category});
     db.Close();
 }

@@ -3,9 +3,9 @@
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
-#include "resources/KestrovaIds.h"
-#include "organiser/ui/RecordGrid.h"
 #include "data/ui/Notice.h"
+#include "organiser/ui/RecordGrid.h"
+#include "resources/KestrovaIds.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

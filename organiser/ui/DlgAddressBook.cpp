@@ -1,10 +1,10 @@
 #include "organiser/ui/DlgAddressBook.h"
 
-#include "organiser/ui/DlgAddressBookAdd.h"
 #include "export/ui/ExportDialog.h"
-#include "skin/ui/GdipButton.h"
-#include "resources/KestrovaIds.h"
+#include "organiser/ui/DlgAddressBookAdd.h"
 #include "organiser/ui/UGAddressBook.h"
+#include "resources/KestrovaIds.h"
+#include "skin/ui/GdipButton.h"
 
 using namespace Qt::StringLiterals;
 

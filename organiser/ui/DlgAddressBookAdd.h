@@ -1,8 +1,8 @@
 // 新增联系人: enters a new record; reports Saved().
 #pragma once
 
-#include "resources/KestrovaIds.h"
 #include "organiser/ui/RecordDialog.h"
+#include "resources/KestrovaIds.h"
 
 class CDlgAddressBookAdd : public RecordDialog
 {

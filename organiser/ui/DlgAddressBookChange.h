@@ -1,8 +1,8 @@
 // 修改联系人: changes the record with the given id; reports Saved().
 #pragma once
 
-#include "resources/KestrovaIds.h"
 #include "organiser/ui/RecordDialog.h"
+#include "resources/KestrovaIds.h"
 
 class CDlgAddressBookChange : public RecordDialog
 {

@@ -1,8 +1,8 @@
 #include "organiser/ui/DlgMemo.h"
 
 #include "organiser/ui/DlgMemoAdd.h"
-#include "resources/KestrovaIds.h"
 #include "organiser/ui/UGMemo.h"
+#include "resources/KestrovaIds.h"
 
 using namespace Qt::StringLiterals;
 

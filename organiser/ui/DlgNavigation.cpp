@@ -1,8 +1,8 @@
 #include "organiser/ui/DlgNavigation.h"
 
-#include "resources/KestrovaIds.h"
-#include "platform/MakerSettings.h"
 #include "organiser/logic/SearchSettings.h"
+#include "platform/MakerSettings.h"
+#include "resources/KestrovaIds.h"
 
 #ifdef KESTROVA_HAVE_WEBENGINE
 #include <QWebEngineView>

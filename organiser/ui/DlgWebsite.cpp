@@ -1,12 +1,12 @@
 #include "organiser/ui/DlgWebsite.h"
 
-#include "platform/BrowserLauncher.h"
 #include "organiser/ui/DlgWebsiteAdd.h"
 #include "organiser/ui/DlgWebsiteImport.h"
-#include "skin/ui/GdipButton.h"
-#include "resources/KestrovaIds.h"
-#include "platform/MakerSettings.h"
 #include "organiser/ui/UGWebsite.h"
+#include "platform/BrowserLauncher.h"
+#include "platform/MakerSettings.h"
+#include "resources/KestrovaIds.h"
+#include "skin/ui/GdipButton.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -3,8 +3,8 @@
 // built hidden but keeps its engine settings in config.ini.
 #pragma once
 
-#include "organiser/ui/RecordPage.h"
 #include "organiser/logic/SearchSettings.h"
+#include "organiser/ui/RecordPage.h"
 
 #include <functional>
 

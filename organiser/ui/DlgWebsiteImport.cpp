@@ -1,12 +1,12 @@
 #include "organiser/ui/DlgWebsiteImport.h"
 
-#include "organiser/logic/CategoryStore.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
-#include "skin/ui/GdipButton.h"
-#include "resources/KestrovaIds.h"
+#include "organiser/logic/CategoryStore.h"
 #include "organiser/ui/RecordPage.h"
+#include "resources/KestrovaIds.h"
+#include "skin/ui/GdipButton.h"
 #include "skin/ui/XColorStatic.h"
 
 #include <QApplication>

@@ -1,15 +1,15 @@
 #include "organiser/ui/RecordDialog.h"
 
-#include "organiser/logic/CategoryStore.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
-#include "skin/ui/GdipButton.h"
-#include "resources/KestrovaIds.h"
-#include "organiser/ui/RecordGrid.h"
-#include "organiser/logic/RecordStore.h"
-#include "skin/ui/XColorStatic.h"
 #include "data/ui/Notice.h"
+#include "organiser/logic/CategoryStore.h"
+#include "organiser/logic/RecordStore.h"
+#include "organiser/ui/RecordGrid.h"
+#include "resources/KestrovaIds.h"
+#include "skin/ui/GdipButton.h"
+#include "skin/ui/XColorStatic.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

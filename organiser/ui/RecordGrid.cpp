@@ -3,9 +3,9 @@
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
-#include "resources/KestrovaIds.h"
-#include "organiser/logic/RecordStore.h"
 #include "data/ui/Notice.h"
+#include "organiser/logic/RecordStore.h"
+#include "resources/KestrovaIds.h"
 
 #include <QPushButton>
 

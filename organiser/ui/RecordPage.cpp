@@ -1,10 +1,10 @@
 #include "organiser/ui/RecordPage.h"
 
 #include "organiser/ui/CategoryList.h"
+#include "organiser/ui/RecordGrid.h"
+#include "resources/KestrovaIds.h"
 #include "skin/ui/EditWithButton.h"
 #include "skin/ui/GdipButton.h"
-#include "resources/KestrovaIds.h"
-#include "organiser/ui/RecordGrid.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "organiser/ui/UGWebsite.h"
 
-#include "platform/BrowserLauncher.h"
-#include "organiser/ui/DlgWebsiteChange.h"
-#include "resources/KestrovaIds.h"
 #include "organiser/logic/SearchSettings.h"
+#include "organiser/ui/DlgWebsiteChange.h"
+#include "platform/BrowserLauncher.h"
+#include "resources/KestrovaIds.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,8 +7,8 @@ inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDR_MAINFRAME = 128;
 
 // ---- Shopping program: pages, notes, about (cartwyn) ----
-inline constexpr int IDS_ABOUTBOX = 101;      // "关于 Test(&A)..."
-inline constexpr int IDM_ABOUTBOX = 16;       // system-menu command of the about box
+inline constexpr int IDS_ABOUTBOX = 101; // "关于 Test(&A)..."
+inline constexpr int IDM_ABOUTBOX = 16;  // system-menu command of the about box
 
 // Containers (tab pages hosted in tab control 3001, placeholder 1000)
 inline constexpr int IDD_DLG_SHOP = 156;

@@ -53,7 +53,7 @@ inline constexpr int IDB_PNG_NAV_ABOUT = 214;       // 关于
 inline constexpr int IDB_PNG_CLOSE = 217;           // normal; hover 216, pressed 215
 inline constexpr int IDB_PNG_CLOSE_HOVER = 216;
 inline constexpr int IDB_PNG_CLOSE_PRESSED = 215;
-inline constexpr int IDB_PNG_MIN = 220;             // normal; hover 219, pressed 218
+inline constexpr int IDB_PNG_MIN = 220; // normal; hover 219, pressed 218
 inline constexpr int IDB_PNG_MIN_HOVER = 219;
 inline constexpr int IDB_PNG_MIN_PRESSED = 218;
 inline constexpr int IDB_PNG_XIUGAI = 221;      // 修改
@@ -74,14 +74,14 @@ inline constexpr int IDB_PNG_SCREEN2 = 236;     // a screen showing 2
 inline constexpr int IDB_PNG_KEY1 = 237;
 inline constexpr int IDB_PNG_KEY2 = 238;
 inline constexpr int IDB_PNG_SHIFT = 239;
-inline constexpr int IDB_PNG_FANXUAN = 241;     // 反选
-inline constexpr int IDB_PNG_QUANXUAN = 242;    // 全选
-inline constexpr int IDB_PNG_DAOCHU = 243;      // 导出
+inline constexpr int IDB_PNG_FANXUAN = 241;  // 反选
+inline constexpr int IDB_PNG_QUANXUAN = 242; // 全选
+inline constexpr int IDB_PNG_DAOCHU = 243;   // 导出
 inline constexpr int IDB_PNG_SEPARATOR = 244;
-inline constexpr int IDB_PNG_QUANNIAN = 245;    // 全年
+inline constexpr int IDB_PNG_QUANNIAN = 245;     // 全年
 inline constexpr int IDB_PNG_BAOCUNTUPIAN = 246; // 保存图片
-inline constexpr int IDB_PNG_SEARCHBAR = 171;   // search bar background
-inline constexpr int IDB_PNG_SEARCH = 173;      // search bar button
+inline constexpr int IDB_PNG_SEARCHBAR = 171;    // search bar background
+inline constexpr int IDB_PNG_SEARCH = 173;       // search bar button
 inline constexpr int IDB_PNG_BROWSE_FILE = 155;
 inline constexpr int IDB_PNG_BROWSE_FOLDER = 156;
 // search box faces (:/bmp/<n>.png): empty (magnifier) and with text (clear mark)
@@ -105,11 +105,11 @@ inline constexpr int WM_SEARCH_CLEAR = 4024;
 
 // Bookkeeping: journal page (317), entry dialogs, items page (319) and its dialogs
 namespace kid {
-inline constexpr int IDD_DLG_ZIJINLIUSHUI_SHOURU = 326;        // 新增收入
-inline constexpr int IDD_DLG_ZIJINLIUSHUI_ZHICHU = 327;        // 新增支出
+inline constexpr int IDD_DLG_ZIJINLIUSHUI_SHOURU = 326;         // 新增收入
+inline constexpr int IDD_DLG_ZIJINLIUSHUI_ZHICHU = 327;         // 新增支出
 inline constexpr int IDD_DLG_ZIJINLIUSHUI_SHOURU_CHANGE = 3138; // 修改
-inline constexpr int IDD_DLG_PROJECT_NEW = 332;                // 新增项目
-inline constexpr int IDD_DLG_PROJECT_CHANGE = 3137;            // 修改项目
+inline constexpr int IDD_DLG_PROJECT_NEW = 332;                 // 新增项目
+inline constexpr int IDD_DLG_PROJECT_CHANGE = 3137;             // 修改项目
 inline constexpr int IDC_BOOK_GRID = 1234;
 // journal page
 inline constexpr int IDC_ZJLS_NEW_INCOME = 1006;
@@ -180,10 +180,10 @@ inline constexpr int IDD_DLG_WEBSITE_CHANGE = 3147;     // 修改网址
 inline constexpr int IDD_DLG_WEBSITE_IMPORT = 3153;     // 导入网址
 // pages
 inline constexpr int IDC_ORG_NEW = 1000;
-inline constexpr int IDC_ORG_IMPORT = 1001;       // web sites: 收藏夹
+inline constexpr int IDC_ORG_IMPORT = 1001; // web sites: 收藏夹
 inline constexpr int IDC_ORG_SEARCH_KIND = 1002;
 inline constexpr int IDC_ORG_SEARCH = 1003;
-inline constexpr int IDC_ORG_EXPORT = 1097;       // contacts: 导出
+inline constexpr int IDC_ORG_EXPORT = 1097; // contacts: 导出
 inline constexpr int IDC_ORG_EDIT = 1041;
 inline constexpr int IDC_ORG_DELETE = 1042;
 inline constexpr int IDC_ORG_CATEGORY_LIST = 1091;

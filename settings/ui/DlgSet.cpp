@@ -1,13 +1,13 @@
 #include "settings/ui/DlgSet.h"
 
+#include "data/logic/DatabasePath.h"
+#include "data/ui/Notice.h"
 #include "platform/AppFolders.h"
+#include "resources/KestrovaIds.h"
 #include "settings/logic/Autostart.h"
 #include "settings/logic/BackupRestore.h"
 #include "settings/ui/BrowseEdit.h"
-#include "data/logic/DatabasePath.h"
 #include "skin/ui/GdipButton.h"
-#include "resources/KestrovaIds.h"
-#include "data/ui/Notice.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

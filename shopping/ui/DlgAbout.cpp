@@ -1,8 +1,8 @@
 #include "shopping/ui/DlgAbout.h"
 
 #include "platform/BrowserLauncher.h"
-#include "resources/CartwynIds.h"
 #include "platform/MakerSettings.h"
+#include "resources/CartwynIds.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -45,7 +45,8 @@ CDlgAbout::CDlgAbout(QWidget *parent) : QWidget(parent)
     Line(this, QStringLiteral("客服 QQ：800012203"), 235, 12);
 
     const QString site = MakerSite();
-    auto *link = Line(this, QStringLiteral("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()), 260, 12);
+    auto *link =
+        Line(this, QStringLiteral("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()), 260, 12);
     link->setObjectName(QString::number(cid::IDC_ABOUT_LINK));
     link->setTextFormat(Qt::RichText);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);

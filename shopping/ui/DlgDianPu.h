@@ -2,9 +2,9 @@
 #pragma once
 
 #include "shopping/ui/DlgDianPuFuShi.h"
+#include "shopping/ui/DlgDianPuShengHuo.h"
 #include "shopping/ui/DlgDianPuXieBao.h"
 #include "shopping/ui/DlgDianPuZhuangShi.h"
-#include "shopping/ui/DlgDianPuShengHuo.h"
 #include "skin/ui/TabContainer.h"
 
 namespace cartwyn {

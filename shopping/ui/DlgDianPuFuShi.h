@@ -11,7 +11,8 @@ class CDlgDianPuFuShi : public CShopWebPage
     Q_OBJECT
 public:
     explicit CDlgDianPuFuShi(QWidget *parent = nullptr)
-        : CShopWebPage(parent, cid::IDD_DLG_DIANPU_FUSHI, QStringLiteral("/cartsoft/dianpu/1f.htm"), Place::Frame)
+        : CShopWebPage(parent, cid::IDD_DLG_DIANPU_FUSHI, QStringLiteral("/cartsoft/dianpu/1f.htm"),
+                       Place::Frame)
     {
     }
 };

@@ -11,7 +11,8 @@ class CDlgDianPuShengHuo : public CShopWebPage
     Q_OBJECT
 public:
     explicit CDlgDianPuShengHuo(QWidget *parent = nullptr)
-        : CShopWebPage(parent, cid::IDD_DLG_DIANPU_SHENGHUO, QStringLiteral("/cartsoft/dianpu/4f.htm"), Place::Frame)
+        : CShopWebPage(parent, cid::IDD_DLG_DIANPU_SHENGHUO,
+                       QStringLiteral("/cartsoft/dianpu/4f.htm"), Place::Frame)
     {
     }
 };

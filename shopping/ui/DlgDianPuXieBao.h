@@ -11,7 +11,8 @@ class CDlgDianPuXieBao : public CShopWebPage
     Q_OBJECT
 public:
     explicit CDlgDianPuXieBao(QWidget *parent = nullptr)
-        : CShopWebPage(parent, cid::IDD_DLG_DIANPU_XIEBAO, QStringLiteral("/cartsoft/dianpu/2f.htm"), Place::Frame)
+        : CShopWebPage(parent, cid::IDD_DLG_DIANPU_XIEBAO,
+                       QStringLiteral("/cartsoft/dianpu/2f.htm"), Place::Frame)
     {
     }
 };

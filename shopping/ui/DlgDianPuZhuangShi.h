@@ -11,7 +11,8 @@ class CDlgDianPuZhuangShi : public CShopWebPage
     Q_OBJECT
 public:
     explicit CDlgDianPuZhuangShi(QWidget *parent = nullptr)
-        : CShopWebPage(parent, cid::IDD_DLG_DIANPU_ZHUANGSHI, QStringLiteral("/cartsoft/dianpu/3f.htm"), Place::Frame)
+        : CShopWebPage(parent, cid::IDD_DLG_DIANPU_ZHUANGSHI,
+                       QStringLiteral("/cartsoft/dianpu/3f.htm"), Place::Frame)
     {
     }
 };

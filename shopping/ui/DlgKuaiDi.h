@@ -11,7 +11,8 @@ class CDlgKuaiDi : public CShopWebPage
     Q_OBJECT
 public:
     explicit CDlgKuaiDi(QWidget *parent = nullptr)
-        : CShopWebPage(parent, cid::IDD_DLG_KUAIDI, QStringLiteral("/cartsoft/express/express2.htm"), Place::Frame)
+        : CShopWebPage(parent, cid::IDD_DLG_KUAIDI,
+                       QStringLiteral("/cartsoft/express/express2.htm"), Place::Frame)
     {
     }
 };

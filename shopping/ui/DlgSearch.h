@@ -1,9 +1,9 @@
 // Cartwyn's container of product search in three stores.
 #pragma once
 
-#include "shopping/ui/DlgSearchTmall.h"
 #include "shopping/ui/DlgSearch360Buy.h"
 #include "shopping/ui/DlgSearchDangDang.h"
+#include "shopping/ui/DlgSearchTmall.h"
 #include "skin/ui/TabContainer.h"
 
 namespace cartwyn {

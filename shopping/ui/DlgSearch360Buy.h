@@ -11,7 +11,8 @@ class CDlgSearch360Buy : public CShopWebPage
     Q_OBJECT
 public:
     explicit CDlgSearch360Buy(QWidget *parent = nullptr)
-        : CShopWebPage(parent, cid::IDD_DLG_SEARCH_360BUY, QStringLiteral("/cartsoft/search/360buy.htm"), Place::Search)
+        : CShopWebPage(parent, cid::IDD_DLG_SEARCH_360BUY,
+                       QStringLiteral("/cartsoft/search/360buy.htm"), Place::Search)
     {
     }
 };

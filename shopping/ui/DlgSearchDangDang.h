@@ -11,7 +11,8 @@ class CDlgSearchDangDang : public CShopWebPage
     Q_OBJECT
 public:
     explicit CDlgSearchDangDang(QWidget *parent = nullptr)
-        : CShopWebPage(parent, cid::IDD_DLG_SEARCH_DANGDANG, QStringLiteral("/cartsoft/search/dangdang.htm"), Place::Search)
+        : CShopWebPage(parent, cid::IDD_DLG_SEARCH_DANGDANG,
+                       QStringLiteral("/cartsoft/search/dangdang.htm"), Place::Search)
     {
     }
 };

@@ -11,7 +11,8 @@ class CDlgSearchTmall : public CShopWebPage
     Q_OBJECT
 public:
     explicit CDlgSearchTmall(QWidget *parent = nullptr)
-        : CShopWebPage(parent, cid::IDD_DLG_SEARCH_TMALL, QStringLiteral("/cartsoft/search/tmall.htm"), Place::Search)
+        : CShopWebPage(parent, cid::IDD_DLG_SEARCH_TMALL,
+                       QStringLiteral("/cartsoft/search/tmall.htm"), Place::Search)
     {
     }
 };

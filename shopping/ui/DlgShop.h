@@ -2,8 +2,8 @@
 #pragma once
 
 #include "shopping/ui/DlgShopMall.h"
-#include "shopping/ui/DlgShopTaoBao.h"
 #include "shopping/ui/DlgShopPaiHangBang.h"
+#include "shopping/ui/DlgShopTaoBao.h"
 #include "skin/ui/TabContainer.h"
 
 namespace cartwyn {

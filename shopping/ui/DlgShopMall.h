@@ -11,7 +11,8 @@ class CDlgShopMall : public CShopWebPage
     Q_OBJECT
 public:
     explicit CDlgShopMall(QWidget *parent = nullptr)
-        : CShopWebPage(parent, cid::IDD_DLG_SHOP_MALL, QStringLiteral("/cartsoft/mall/mall.htm"), Place::Frame)
+        : CShopWebPage(parent, cid::IDD_DLG_SHOP_MALL, QStringLiteral("/cartsoft/mall/mall.htm"),
+                       Place::Frame)
     {
     }
 };

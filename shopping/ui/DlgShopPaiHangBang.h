@@ -11,7 +11,8 @@ class CDlgShopPaiHangBang : public CShopWebPage
     Q_OBJECT
 public:
     explicit CDlgShopPaiHangBang(QWidget *parent = nullptr)
-        : CShopWebPage(parent, cid::IDD_DLG_SHOP_PAIHANGBANG, QStringLiteral("/cartsoft/paihangbang/paihangbang.htm"), Place::Frame)
+        : CShopWebPage(parent, cid::IDD_DLG_SHOP_PAIHANGBANG,
+                       QStringLiteral("/cartsoft/paihangbang/paihangbang.htm"), Place::Frame)
     {
     }
 };

@@ -11,7 +11,8 @@ class CDlgShopTaoBao : public CShopWebPage
     Q_OBJECT
 public:
     explicit CDlgShopTaoBao(QWidget *parent = nullptr)
-        : CShopWebPage(parent, cid::IDD_DLG_SHOP_TAOBAO, QStringLiteral("/cartsoft/pindao/pindao.htm"), Place::Frame)
+        : CShopWebPage(parent, cid::IDD_DLG_SHOP_TAOBAO,
+                       QStringLiteral("/cartsoft/pindao/pindao.htm"), Place::Frame)
     {
     }
 };

@@ -11,7 +11,8 @@ class CDlgTuanGou : public CShopWebPage
     Q_OBJECT
 public:
     explicit CDlgTuanGou(QWidget *parent = nullptr)
-        : CShopWebPage(parent, cid::IDD_DLG_TUANGOU, QStringLiteral("/cartsoft/tuangou/tuangou.htm"), Place::Frame)
+        : CShopWebPage(parent, cid::IDD_DLG_TUANGOU,
+                       QStringLiteral("/cartsoft/tuangou/tuangou.htm"), Place::Frame)
     {
     }
 };

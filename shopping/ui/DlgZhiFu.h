@@ -11,7 +11,8 @@ class CDlgZhiFu : public CShopWebPage
     Q_OBJECT
 public:
     explicit CDlgZhiFu(QWidget *parent = nullptr)
-        : CShopWebPage(parent, cid::IDD_DLG_ZHIFU, QStringLiteral("/cartsoft/zhifu/zhifu.htm"), Place::Frame)
+        : CShopWebPage(parent, cid::IDD_DLG_ZHIFU, QStringLiteral("/cartsoft/zhifu/zhifu.htm"),
+                       Place::Frame)
     {
     }
 };

@@ -1,8 +1,8 @@
 #include "shopping/ui/ShopWebPage.h"
 
+#include "platform/MakerSettings.h"
 #include "resources/CartwynIds.h"
 #include "shopping/ui/Explorer1.h"
-#include "platform/MakerSettings.h"
 
 #include <QKeyEvent>
 

@@ -13,8 +13,8 @@ class CShopWebPage : public QWidget
     Q_OBJECT
 public:
     enum class Place {
-        Frame,  // (1, 96) 848 x 525 in the frame, or a tab page of shops
-        Search  // (0, 0) 850 x 527, a tab page of the search container
+        Frame, // (1, 96) 848 x 525 in the frame, or a tab page of shops
+        Search // (0, 0) 850 x 527, a tab page of the search container
     };
 
     CShopWebPage(QWidget *parent, int dialogId, const QString &path, Place place);

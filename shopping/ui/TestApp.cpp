@@ -1,8 +1,8 @@
 #include "shopping/ui/TestApp.h"
 
+#include "platform/SingleInstance.h"
 #include "shopping/logic/MemoStore.h"
 #include "shopping/ui/ShopWebPage.h"
-#include "platform/SingleInstance.h"
 #include "shopping/ui/TestDlg.h"
 
 #include <QApplication>

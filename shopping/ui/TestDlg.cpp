@@ -1,7 +1,7 @@
 #include "shopping/ui/TestDlg.h"
 
-#include "shopping/ui/AboutDlg.h"
 #include "resources/CartwynIds.h"
+#include "shopping/ui/AboutDlg.h"
 #include "shopping/ui/DlgAbout.h"
 #include "shopping/ui/DlgDianPu.h"
 #include "shopping/ui/DlgKuaiDi.h"
@@ -30,8 +30,10 @@ FrameConfig CTestDlg::MakeConfig()
     cfg.minSize = {850, 622};
     cfg.back = QColor(0x69, 0xA1, 0xBF); // 0xBFA169
     cfg.caption = QStringLiteral("Cartwyn");
-    cfg.closeImages = {cid::IDB_PNG_CLOSE_NORMAL, cid::IDB_PNG_CLOSE_HOVER, cid::IDB_PNG_CLOSE_PRESSED};
-    cfg.minimizeImages = {cid::IDB_PNG_MIN_NORMAL, cid::IDB_PNG_MIN_HOVER, cid::IDB_PNG_MIN_PRESSED};
+    cfg.closeImages = {cid::IDB_PNG_CLOSE_NORMAL, cid::IDB_PNG_CLOSE_HOVER,
+                       cid::IDB_PNG_CLOSE_PRESSED};
+    cfg.minimizeImages = {cid::IDB_PNG_MIN_NORMAL, cid::IDB_PNG_MIN_HOVER,
+                          cid::IDB_PNG_MIN_PRESSED};
     cfg.navIcons = {cid::IDB_PNG_NAV_SHOP,   cid::IDB_PNG_NAV_DIANPU, cid::IDB_PNG_NAV_TUANGOU,
                     cid::IDB_PNG_NAV_SEARCH, cid::IDB_PNG_NAV_KUAIDI, cid::IDB_PNG_NAV_ZHIFU,
                     cid::IDB_PNG_NAV_MEMO,   cid::IDB_PNG_NAV_ABOUT};

@@ -39,9 +39,9 @@
 // outside a button starts its move. Override NcHitTest to change that.
 #pragma once
 
-#include "skin/ui/ControlBase.h"
 #include "skin/logic/FrameMouse.h"
 #include "skin/logic/SkinGeometry.h"
+#include "skin/ui/ControlBase.h"
 
 #include <QColor>
 #include <QList>

@@ -3,10 +3,10 @@
 // states across a hide/show cycle, a drag on the caption strip moves it, its icon sits in the
 // tray and a double click there shows the hidden window while a single click
 // does not, and Esc/Enter typed into it do not close it.
-#include "common/X11Tools.h"
 #include "DataFolderFixture.h"
 #include "app/KestrovaDlg.h"
 #include "app/TrayIcon.h"
+#include "common/X11Tools.h"
 
 #include <QProcess>
 #include <QSignalSpy>

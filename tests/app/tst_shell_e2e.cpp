@@ -64,10 +64,10 @@ bool ShellE2ETest::Mapped(const QString &window) const
 // The shown main window (920 x 680, "Tallymoor 2.0") of a process, if any.
 QString ShellE2ETest::MainWindowOf(qint64 pid)
 {
-    const QStringList ids =
-        Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Tallymoor 2\\.0$")})
-            .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(pid),
+                                     QStringLiteral("--name"), QStringLiteral("^Tallymoor 2\\.0$")})
+                                .split(u'\n', Qt::SkipEmptyParts);
     for (const QString &id : ids) {
         const QString geo =
             Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
@@ -82,7 +82,7 @@ void ShellE2ETest::ClickAt(QPoint p, int repeat)
     Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
     QTest::qWait(250); // past the hover bounce
     Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat),
-         QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+             QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
 }
 
 void ShellE2ETest::initTestCase()
@@ -120,10 +120,11 @@ void ShellE2ETest::initTestCase()
     // a second before its guard; a loaded machine takes longer.
     int x = 0, y = 0;
     auto findWindow = [&] {
-        const QStringList ids = Xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
-                                     QString::number(m_kestrova.processId()),
-                                     QStringLiteral("--name"), QStringLiteral("^Tallymoor 2\\.0$")})
-                                    .split(u'\n', Qt::SkipEmptyParts);
+        const QStringList ids =
+            Xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
+                     QString::number(m_kestrova.processId()), QStringLiteral("--name"),
+                     QStringLiteral("^Tallymoor 2\\.0$")})
+                .split(u'\n', Qt::SkipEmptyParts);
         for (const QString &id : ids) {
             int w = 0, h = 0;
             const QString geo =

@@ -1,5 +1,5 @@
-#include "bookkeeping/logic/CashFlowReport.h"
 #include "Fixture.h"
+#include "bookkeeping/logic/CashFlowReport.h"
 #include "bookkeeping/logic/JournalQuery.h"
 #include "bookkeeping/logic/JournalTotals.h"
 #include "bookkeeping/logic/ProjectItems.h"

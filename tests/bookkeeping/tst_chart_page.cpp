@@ -1,10 +1,10 @@
-#include "data/logic/DatabasePath.h"
-#include "app/DlgJiZhang.h"
-#include "bookkeeping/ui/DlgTongJiTu.h"
 #include "Fixture.h"
+#include "Modal.h"
+#include "app/DlgJiZhang.h"
 #include "bookkeeping/logic/JournalQuery.h"
 #include "bookkeeping/logic/JournalTotals.h"
-#include "Modal.h"
+#include "bookkeeping/ui/DlgTongJiTu.h"
+#include "data/logic/DatabasePath.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

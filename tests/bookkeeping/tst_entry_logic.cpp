@@ -1,5 +1,5 @@
-#include "bookkeeping/logic/AccountEntry.h"
 #include "Fixture.h"
+#include "bookkeeping/logic/AccountEntry.h"
 
 #include <QRegularExpression>
 

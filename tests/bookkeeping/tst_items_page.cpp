@@ -1,11 +1,11 @@
-#include "data/logic/DatabasePath.h"
+#include "Fixture.h"
+#include "Modal.h"
 #include "bookkeeping/ui/DlgProject.h"
 #include "bookkeeping/ui/DlgProjectChange.h"
 #include "bookkeeping/ui/DlgProjectNew.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
-#include "Fixture.h"
-#include "Modal.h"
 #include "bookkeeping/ui/UGProjectEdit.h"
+#include "data/logic/DatabasePath.h"
 
 #include <QComboBox>
 #include <QLineEdit>

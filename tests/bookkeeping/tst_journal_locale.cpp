@@ -1,9 +1,9 @@
 // The journal page under a user locale whose decimal separator is a comma
 // and whose group separator is a point. The locale is set before the
 // application exists, so Qt and the C library both take it up.
-#include "data/logic/DatabasePath.h"
-#include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "Fixture.h"
+#include "bookkeeping/ui/DlgZiJinLiuShui.h"
+#include "data/logic/DatabasePath.h"
 
 #include <QApplication>
 #include <QLineEdit>

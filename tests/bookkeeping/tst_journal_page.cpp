@@ -1,11 +1,11 @@
-#include "data/logic/DatabasePath.h"
+#include "Fixture.h"
+#include "Modal.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
-#include "Fixture.h"
-#include "Modal.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
+#include "data/logic/DatabasePath.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -1,6 +1,6 @@
+#include "common/LockHolder.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/ui/DbErrorBox.h"
-#include "common/LockHolder.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -14,8 +14,9 @@ QString Dump(const QString &path)
     QString out;
     QStringList tables;
     {
-        CppSQLite3Query q = db.Query(QStringLiteral(
-            "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name;"));
+        CppSQLite3Query q =
+            db.Query(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE "
+                                    "'sqlite_%' ORDER BY name;"));
         for (; !q.AtEnd(); q.Next()) {
             out += q.ColumnText(0) + u'|' + q.ColumnText(1) + u'|' + q.ColumnText(2) + u'\n';
             if (q.ColumnText(0) == QLatin1String("table"))
@@ -46,8 +47,9 @@ bool HasTable(const QString &path, const QString &name)
 {
     CppSQLite3DB db;
     db.Open(path);
-    return db.QueryInt(QStringLiteral("select count(*) from sqlite_master where type='table' and name=?;"),
-                       {name}) == 1;
+    return db.QueryInt(
+               QStringLiteral("select count(*) from sqlite_master where type='table' and name=?;"),
+               {name}) == 1;
 }
 
 // A delivered database from before the categories: base tables with records.
@@ -55,9 +57,10 @@ void MakeOldDatabase(const QString &path, bool memoAlreadyHasCategory = false)
 {
     CppSQLite3DB db;
     db.Open(path);
-    db.Execute(QStringLiteral("CREATE TABLE Memo (ID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
-                              "MemoTime TEXT, Title TEXT, Content TEXT%1);")
-                   .arg(memoAlreadyHasCategory ? QStringLiteral(", CategoryName TEXT") : QString()));
+    db.Execute(
+        QStringLiteral("CREATE TABLE Memo (ID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+                       "MemoTime TEXT, Title TEXT, Content TEXT%1);")
+            .arg(memoAlreadyHasCategory ? QStringLiteral(", CategoryName TEXT") : QString()));
     db.Execute(QStringLiteral("CREATE TABLE AddressBook (ID INTEGER NOT NULL PRIMARY KEY "
                               "AUTOINCREMENT, Name TEXT, Tel TEXT, Address TEXT, Remark TEXT);"));
     db.Execute(QStringLiteral("CREATE TABLE Website (ID INTEGER NOT NULL PRIMARY KEY "
@@ -65,7 +68,8 @@ void MakeOldDatabase(const QString &path, bool memoAlreadyHasCategory = false)
     db.Execute(QStringLiteral("CREATE TABLE Account (AccountDate TEXT, AccountCode TEXT, "
                               "ProjectName TEXT, AccountType TEXT, InAmount TEXT, OutAmount TEXT, "
                               "Remark TEXT, CreateDate TEXT, CompanyName TEXT);"));
-    db.Execute(QStringLiteral("CREATE TABLE Project (ProjectName TEXT, AccountType TEXT, ShuoMing TEXT);"));
+    db.Execute(QStringLiteral(
+        "CREATE TABLE Project (ProjectName TEXT, AccountType TEXT, ShuoMing TEXT);"));
     for (const char *t : {"JinhuoDanLiShi", "XiaoShouDanLiShi"})
         db.Execute(QStringLiteral("CREATE TABLE %1 (XiaoShouRiQi TEXT, DanJuBianHao TEXT, "
                                   "KeHuMingCheng TEXT, ShouKuanJinE TEXT, Sync TEXT, "
@@ -75,7 +79,8 @@ void MakeOldDatabase(const QString &path, bool memoAlreadyHasCategory = false)
                {QStringLiteral("2026-01-02 10:00"), QStringLiteral("t1"), QStringLiteral("c1")});
     db.Execute(QStringLiteral("INSERT INTO Memo(MemoTime, Title, Content) VALUES(?,?,?);"),
                {QStringLiteral("2026-01-03 10:00"), QStringLiteral("t2"), QStringLiteral("c2")});
-    db.Execute(QStringLiteral("INSERT INTO AddressBook(Name) VALUES(?);"), {QStringLiteral("张三")});
+    db.Execute(QStringLiteral("INSERT INTO AddressBook(Name) VALUES(?);"),
+               {QStringLiteral("张三")});
     db.Execute(QStringLiteral("INSERT INTO Website(Name, Address) VALUES(?,?);"),
                {QStringLiteral("site"), QStringLiteral("www.example.com")});
 }
@@ -103,7 +108,8 @@ private Q_SLOTS:
         db.Execute(QStringLiteral("INSERT INTO Memo(Title, CategoryName) VALUES('b', '默认');"));
         QCOMPARE(db.QueryInt(QStringLiteral("SELECT max(ID) FROM Memo;")), 2);
         // Text columns give amounts back as typed.
-        db.Execute(QStringLiteral("INSERT INTO Account(InAmount) VALUES(?);"), {QStringLiteral("12.50")});
+        db.Execute(QStringLiteral("INSERT INTO Account(InAmount) VALUES(?);"),
+                   {QStringLiteral("12.50")});
         CppSQLite3Query q = db.Query(QStringLiteral("SELECT InAmount FROM Account;"));
         QCOMPARE(q.ColumnText(QStringLiteral("InAmount")), QStringLiteral("12.50"));
     }
@@ -116,10 +122,14 @@ private Q_SLOTS:
         for (const char *t : {"CategoryMemo", "CategoryAddressBook", "CategoryWebsite"}) {
             const QString table = QLatin1String(t);
             QCOMPARE(Count(path, QStringLiteral("SELECT count(*) FROM %1;").arg(table)), 1);
-            QCOMPARE(Count(path, QStringLiteral("SELECT ID FROM %1 WHERE CategoryName='默认';").arg(table)), 1);
+            QCOMPARE(
+                Count(path,
+                      QStringLiteral("SELECT ID FROM %1 WHERE CategoryName='默认';").arg(table)),
+                1);
         }
         for (const char *t : {"Memo", "AddressBook", "Website"})
-            QCOMPARE(Count(path, QStringLiteral("SELECT count(*) FROM %1 WHERE CategoryName IS NOT '默认';")
+            QCOMPARE(Count(path, QStringLiteral(
+                                     "SELECT count(*) FROM %1 WHERE CategoryName IS NOT '默认';")
                                      .arg(QLatin1String(t))),
                      0);
         QCOMPARE(Count(path, QStringLiteral("SELECT count(*) FROM Memo;")), 2);

@@ -1,6 +1,6 @@
+#include "common/LockHolder.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabaseProbe.h"
-#include "common/LockHolder.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
+#include "XlsReader.h"
 #include "export/logic/Biff8Workbook.h"
 #include "export/logic/GridExport.h"
-#include "XlsReader.h"
 
 #include <QDir>
 #include <QFile>

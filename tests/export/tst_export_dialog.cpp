@@ -1,5 +1,5 @@
-#include "export/ui/ExportDialog.h"
 #include "XlsReader.h"
+#include "export/ui/ExportDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>

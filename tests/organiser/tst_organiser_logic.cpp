@@ -1,10 +1,10 @@
 // Queries, categories, search settings and shortcut scans of the notes,
 // contacts and web-sites pages, against a small database built here.
-#include "organiser/logic/CategoryStore.h"
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/SchemaUpgrade.h"
+#include "organiser/logic/CategoryStore.h"
 #include "organiser/logic/RecordGridQuery.h"
 #include "organiser/logic/RecordStore.h"
-#include "data/logic/SchemaUpgrade.h"
 #include "organiser/logic/SearchSettings.h"
 #include "organiser/logic/ShortcutScan.h"
 

@@ -1,9 +1,13 @@
 // The notes, contacts and web-sites pages under the offscreen platform: their
 // controls, searching, the kept filter, deletes, the category list, the link
 // column and the search-engine settings.
-#include "organiser/ui/CategoryList.h"
+#include "RunFromCopy.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
+#include "data/logic/SchemaUpgrade.h"
+#include "export/logic/GridExport.h"
+#include "organiser/logic/RecordStore.h"
+#include "organiser/ui/CategoryList.h"
 #include "organiser/ui/DlgAddressBook.h"
 #include "organiser/ui/DlgAddressBookChange.h"
 #include "organiser/ui/DlgMemo.h"
@@ -12,15 +16,11 @@
 #include "organiser/ui/DlgWebsite.h"
 #include "organiser/ui/DlgWebsiteChange.h"
 #include "organiser/ui/DlgWebsiteImport.h"
-#include "skin/ui/EditWithButton.h"
-#include "export/logic/GridExport.h"
-#include "platform/MakerSettings.h"
 #include "organiser/ui/RecordGrid.h"
-#include "organiser/logic/RecordStore.h"
-#include "RunFromCopy.h"
-#include "data/logic/SchemaUpgrade.h"
-#include "skin/ui/TabContainer.h"
 #include "organiser/ui/UGWebsite.h"
+#include "platform/MakerSettings.h"
+#include "skin/ui/EditWithButton.h"
+#include "skin/ui/TabContainer.h"
 
 #include <QApplication>
 #include <QCheckBox>

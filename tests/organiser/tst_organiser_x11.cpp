@@ -1,8 +1,11 @@
 // The organiser pages in the real X session: a clicked address reaches the
 // user's (fake) browser unchanged, the navigation page loads the maker's
 // page from a local server, and Enter in the pages' fields closes nothing.
-#include "organiser/ui/CategoryList.h"
+#include "RunFromCopy.h"
 #include "data/logic/DatabasePath.h"
+#include "data/logic/SchemaUpgrade.h"
+#include "organiser/logic/RecordStore.h"
+#include "organiser/ui/CategoryList.h"
 #include "organiser/ui/DlgAddressBook.h"
 #include "organiser/ui/DlgAddressBookAdd.h"
 #include "organiser/ui/DlgMemo.h"
@@ -12,12 +15,9 @@
 #include "organiser/ui/DlgWebsiteAdd.h"
 #include "organiser/ui/DlgWebsiteChange.h"
 #include "organiser/ui/DlgWebsiteImport.h"
-#include "skin/ui/EditWithButton.h"
-#include "platform/MakerSettings.h"
-#include "organiser/logic/RecordStore.h"
-#include "RunFromCopy.h"
-#include "data/logic/SchemaUpgrade.h"
 #include "organiser/ui/UGWebsite.h"
+#include "platform/MakerSettings.h"
+#include "skin/ui/EditWithButton.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "settings/logic/Autostart.h"
 #include "SettingsFixture.h"
+#include "settings/logic/Autostart.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,5 +1,5 @@
-#include "settings/logic/BackupRestore.h"
 #include "SettingsFixture.h"
+#include "settings/logic/BackupRestore.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,8 +1,8 @@
 // The real Kestrova, copied into a folder whose name holds a space, Chinese
 // characters and a dollar sign: its settings page turns start at login on and
 // off, the written entry starts that very copy, and a backup lands whole.
-#include "common/X11Tools.h"
 #include "SettingsFixture.h"
+#include "common/X11Tools.h"
 
 #include <QDir>
 #include <QElapsedTimer>

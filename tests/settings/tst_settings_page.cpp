@@ -1,10 +1,10 @@
+#include "SettingsFixture.h"
+#include "data/logic/DatabasePath.h"
+#include "resources/KestrovaIds.h"
 #include "settings/logic/Autostart.h"
 #include "settings/logic/BackupRestore.h"
-#include "data/logic/DatabasePath.h"
 #include "settings/ui/DlgSet.h"
 #include "skin/ui/GdipButton.h"
-#include "resources/KestrovaIds.h"
-#include "SettingsFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // The settings page in a real X session under openbox: a drag on its
 // background moves the main window; a press on a control does not.
+#include "SettingsFixture.h"
 #include "common/X11Tools.h"
 #include "data/logic/DatabasePath.h"
-#include "settings/ui/DlgSet.h"
 #include "resources/KestrovaIds.h"
-#include "SettingsFixture.h"
+#include "settings/ui/DlgSet.h"
 
 #include <QApplication>
 #include <QCheckBox>

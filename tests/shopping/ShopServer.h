@@ -13,14 +13,19 @@
 
 inline const QStringList &ShopPaths()
 {
-    static const QStringList paths{
-        u"/cartsoft/mall/mall.htm"_qs,           u"/cartsoft/pindao/pindao.htm"_qs,
-        u"/cartsoft/paihangbang/paihangbang.htm"_qs, u"/cartsoft/dianpu/1f.htm"_qs,
-        u"/cartsoft/dianpu/2f.htm"_qs,           u"/cartsoft/dianpu/3f.htm"_qs,
-        u"/cartsoft/dianpu/4f.htm"_qs,           u"/cartsoft/search/tmall.htm"_qs,
-        u"/cartsoft/search/360buy.htm"_qs,       u"/cartsoft/search/dangdang.htm"_qs,
-        u"/cartsoft/tuangou/tuangou.htm"_qs,     u"/cartsoft/zhifu/zhifu.htm"_qs,
-        u"/cartsoft/express/express2.htm"_qs};
+    static const QStringList paths{u"/cartsoft/mall/mall.htm"_qs,
+                                   u"/cartsoft/pindao/pindao.htm"_qs,
+                                   u"/cartsoft/paihangbang/paihangbang.htm"_qs,
+                                   u"/cartsoft/dianpu/1f.htm"_qs,
+                                   u"/cartsoft/dianpu/2f.htm"_qs,
+                                   u"/cartsoft/dianpu/3f.htm"_qs,
+                                   u"/cartsoft/dianpu/4f.htm"_qs,
+                                   u"/cartsoft/search/tmall.htm"_qs,
+                                   u"/cartsoft/search/360buy.htm"_qs,
+                                   u"/cartsoft/search/dangdang.htm"_qs,
+                                   u"/cartsoft/tuangou/tuangou.htm"_qs,
+                                   u"/cartsoft/zhifu/zhifu.htm"_qs,
+                                   u"/cartsoft/express/express2.htm"_qs};
     return paths;
 }
 
@@ -110,8 +115,7 @@ document.addEventListener('contextmenu', e => window.events.push('menu'));
 document.addEventListener('keydown', e => window.events.push('key:' + e.key));
 // A click anywhere in the page puts the caret in the search box.
 document.addEventListener('click', e => document.getElementById('q').focus());
-</script></body></html>)"_qs
-            .arg(path);
+</script></body></html>)"_qs.arg(path);
     }
 
     QTemporaryDir m_root;

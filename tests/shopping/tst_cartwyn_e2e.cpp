@@ -3,8 +3,8 @@
 // thirteen pages, a second copy ends at once with status 0, Enter submits a
 // web form while Esc and Enter leave the program running, a note is written
 // into the memo folder beside the program, and the close button ends it.
-#include "common/X11Tools.h"
 #include "ShopServer.h"
+#include "common/X11Tools.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +100,8 @@ private Q_SLOTS:
         expected.sort();
         QStringList asked;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (asked = m_server.Requests().filter(QRegularExpression(u"^/cartsoft/"_qs)), asked.size() >= 13),
+            (asked = m_server.Requests().filter(QRegularExpression(u"^/cartsoft/"_qs)),
+             asked.size() >= 13),
             90000);
         asked.sort();
         QCOMPARE(asked, expected);
@@ -122,7 +123,7 @@ private Q_SLOTS:
     void enterSubmitsAFormAndEscLeavesTheProgramRunning()
     {
         Click(m_origin.x() + 5 + 76 * 2 + 35, m_origin.y() + 60); // 团购
-        Click(m_origin.x() + 400, m_origin.y() + 400);           // into the page
+        Click(m_origin.x() + 400, m_origin.y() + 400);            // into the page
         Xdotool({u"type"_qs, u"--delay"_qs, u"50"_qs, u"rice"_qs});
         Key(u"Escape"_qs);
         Key(u"Return"_qs);
@@ -138,8 +139,8 @@ private Q_SLOTS:
     void aNoteIsWrittenBesideTheProgram()
     {
         const QString memo = m_dir.filePath(u"memo"_qs);
-        QVERIFY(!QDir(memo).exists()); // made by the first note only
-        Click(m_origin.x() + 5 + 76 * 6 + 35, m_origin.y() + 60);  // 备忘
+        QVERIFY(!QDir(memo).exists());                              // made by the first note only
+        Click(m_origin.x() + 5 + 76 * 6 + 35, m_origin.y() + 60);   // 备忘
         Click(m_origin.x() + 1 + 201 + 31, m_origin.y() + 96 + 13); // 新建
         QTRY_COMPARE_WITH_TIMEOUT(QDir(memo).entryList({u"*.txt"_qs}, QDir::Files).size(), 1, 5000);
         Click(m_origin.x() + 1 + 200 + 300, m_origin.y() + 96 + 51 + 100); // content
@@ -193,17 +194,17 @@ private Q_SLOTS:
         main.start(folder.filePath(u"Kestrova"_qs), {});
         QVERIFY(main.waitForStarted());
         QString frame;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(frame = Xdotool({u"search"_qs, u"--all"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
-                           QString::number(main.processId()), u"--name"_qs, u"^Tallymoor 2.0$"_qs}))
-                 .isEmpty(),
-            60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(frame = Xdotool({u"search"_qs, u"--all"_qs, u"--onlyvisible"_qs,
+                                                    u"--pid"_qs, QString::number(main.processId()),
+                                                    u"--name"_qs, u"^Tallymoor 2.0$"_qs}))
+                                      .isEmpty(),
+                                 60000);
         frame = frame.split(u'\n').first();
         const QString geo = Xdotool({u"getwindowgeometry"_qs, u"--shell"_qs, frame});
         const int x = QRegularExpression(u"X=(\\d+)"_qs).match(geo).captured(1).toInt();
         const int y = QRegularExpression(u"Y=(\\d+)"_qs).match(geo).captured(1).toInt();
 
-        QTest::qWait(2000); // the frame settles before it takes clicks
+        QTest::qWait(2000);                 // the frame settles before it takes clicks
         Click(x + 5 + 76 * 3 + 35, y + 60); // 购物
         QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 1, 60000);
         Click(x + 5 + 76 * 3 + 35, y + 60);

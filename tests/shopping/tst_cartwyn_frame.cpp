@@ -124,8 +124,9 @@ private Q_SLOTS:
         QFETCH(QString, page);
         m_dlg->DispatchClick(m_dlg->Control(id));
         QCOMPARE(m_dlg->CurrentPage()->objectName(), page);
-        const QList<QWidget *> all{m_dlg->Shop(),  m_dlg->DianPu(), m_dlg->TuanGou(), m_dlg->Search(),
-                                   m_dlg->KuaiDi(), m_dlg->ZhiFu(), m_dlg->Memo(),    m_dlg->About()};
+        const QList<QWidget *> all{m_dlg->Shop(),   m_dlg->DianPu(), m_dlg->TuanGou(),
+                                   m_dlg->Search(), m_dlg->KuaiDi(), m_dlg->ZhiFu(),
+                                   m_dlg->Memo(),   m_dlg->About()};
         for (QWidget *w : all) {
             QCOMPARE(w->geometry(), QRect(1, 96, 848, 525));
             QCOMPARE(w->isVisible(), w->objectName() == page);
@@ -137,7 +138,8 @@ private Q_SLOTS:
     {
         const QList<QPair<QWidget *, QStringList>> containers{
             {m_dlg->Shop(), {u"购物名站"_qs, u"淘宝频道"_qs, u"今日排行榜"_qs}},
-            {m_dlg->DianPu(), {u"1F 潮流服饰"_qs, u"2F 鞋包美容"_qs, u"3F 手机数码 装饰"_qs, u"4F 生活服务"_qs}},
+            {m_dlg->DianPu(),
+             {u"1F 潮流服饰"_qs, u"2F 鞋包美容"_qs, u"3F 手机数码 装饰"_qs, u"4F 生活服务"_qs}},
             {m_dlg->Search(), {u"淘宝商城"_qs, u"京东商城"_qs, u"当当网"_qs}}};
         for (const auto &[container, tabs] : containers) {
             auto *tab = container->findChild<QTabWidget *>(u"3001"_qs);
@@ -187,7 +189,8 @@ private Q_SLOTS:
         m_dlg->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
         QTest::keyClick(m_dlg.get(), Qt::Key_Space, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(m_dlg->SystemMenu()));
+        QTRY_COMPARE(QApplication::activePopupWidget(),
+                     static_cast<QWidget *>(m_dlg->SystemMenu()));
         const QList<QAction *> actions = m_dlg->SystemMenu()->actions();
         QCOMPARE(actions.last()->text(), u"关于 Test(&A)..."_qs);
         m_dlg->SystemMenu()->close();

@@ -59,12 +59,12 @@ private Q_SLOTS:
 
         m_window = new QDialog;
         m_window->resize(850, 622);
-        m_pages = {new CDlgShopMall(m_window),      new CDlgShopTaoBao(m_window),
+        m_pages = {new CDlgShopMall(m_window),        new CDlgShopTaoBao(m_window),
                    new CDlgShopPaiHangBang(m_window), new CDlgDianPuFuShi(m_window),
-                   new CDlgDianPuXieBao(m_window),  new CDlgDianPuZhuangShi(m_window),
-                   new CDlgDianPuShengHuo(m_window), new CDlgSearchTmall(m_window),
-                   new CDlgSearch360Buy(m_window),  new CDlgSearchDangDang(m_window),
-                   new CDlgTuanGou(m_window),       new CDlgZhiFu(m_window),
+                   new CDlgDianPuXieBao(m_window),    new CDlgDianPuZhuangShi(m_window),
+                   new CDlgDianPuShengHuo(m_window),  new CDlgSearchTmall(m_window),
+                   new CDlgSearch360Buy(m_window),    new CDlgSearchDangDang(m_window),
+                   new CDlgTuanGou(m_window),         new CDlgZhiFu(m_window),
                    new CDlgKuaiDi(m_window)};
         for (CShopWebPage *p : m_pages)
             p->hide();
@@ -97,7 +97,8 @@ private Q_SLOTS:
         for (int i = 0; i < 13; ++i) {
             const bool search = i >= 7 && i <= 9;
             QTest::addRow("%s", qPrintable(ShopPaths()[i]))
-                << i << (search ? searchPage : framePage) << (search ? searchBrowser : frameBrowser);
+                << i << (search ? searchPage : framePage)
+                << (search ? searchBrowser : frameBrowser);
         }
     }
     void pagesSitWhereTheyBelong()
@@ -129,8 +130,8 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activePopupWidget());
         // A left click does arrive, so the silence above is the filter's doing.
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 300));
-        QTRY_COMPARE_WITH_TIMEOUT(Js(page, u"window.events.join(',')"_qs).toString(),
-                                  u"down0"_qs, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Js(page, u"window.events.join(',')"_qs).toString(), u"down0"_qs,
+                                  10000);
         QVERIFY(!QApplication::activePopupWidget());
     }
 

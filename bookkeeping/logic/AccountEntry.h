@@ -9,9 +9,6 @@
 
 enum class EntryKind { Income, Expense };
 
-// Told when 修改 finds no record for the code.
-inline constexpr char16_t kRecordMissing[] = u"该记录不存在！";
-
 // "收入" / "支出"
 QString KindText(EntryKind kind);
 // A record is income exactly when its type is "收入"; anything else is expense.

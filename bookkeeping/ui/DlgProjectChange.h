@@ -11,7 +11,6 @@ public:
     explicit CDlgProjectChange(QWidget *parent = nullptr);
 
     void SetPreviousName(const QString &name) { m_previous = name; }
-    const QString &PreviousName() const { return m_previous; }
 
     // Reads the item into the form; exec() does this first. False when the
     // item could not be read or does not exist (the reason has been shown):

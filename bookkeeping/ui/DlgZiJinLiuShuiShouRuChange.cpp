@@ -25,7 +25,7 @@ bool CDlgZiJinLiuShuiShouRuChange::Load()
     try {
         if (!ReadAccount(DatabasePath(), m_code, rec)) {
             // An empty row or a document of the histories: nothing to edit.
-            ShowNotice(owner, QString::fromUtf16(kRecordMissing));
+            ShowRecordMissing(owner);
             return false;
         }
     } catch (const CppSQLite3Exception &e) {
@@ -76,7 +76,7 @@ void CDlgZiJinLiuShuiShouRuChange::OnSave()
     }
     if (changed == 0) {
         // Deleted since the dialog opened: nothing was saved.
-        ShowNotice(this, QString::fromUtf16(kRecordMissing));
+        ShowRecordMissing(this);
         reject();
         return;
     }

@@ -143,7 +143,7 @@ CNewEntryDialog::CNewEntryDialog(QWidget *parent, EntryKind kind)
                                     : QStringLiteral("支出项目（必填）："),
           kind == EntryKind::Income ? QStringLiteral("日期：") : QStringLiteral("业务日期："),
           kind == EntryKind::Income ? QStringLiteral("收入金额：") : QStringLiteral("支出金额：")),
-      m_kind(kind), m_clock([] { return QDateTime::currentDateTime(); })
+      m_kind(kind)
 {
     // A failing fill is silent: the list keeps what was read.
     QStringList names;
@@ -165,7 +165,7 @@ void CNewEntryDialog::OnSave()
         return;
     }
     try {
-        InsertNewEntry(DatabasePath(), m_kind, form, m_clock());
+        InsertNewEntry(DatabasePath(), m_kind, form, QDateTime::currentDateTime());
     } catch (const CppSQLite3Exception &e) {
         // Nothing was written; the entry stays on screen to be saved again.
         ShowDbError(this, e);

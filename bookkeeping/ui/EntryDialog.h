@@ -7,8 +7,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -61,8 +59,6 @@ class CNewEntryDialog : public CEntryDialog
     Q_OBJECT
 public:
     EntryKind Kind() const { return m_kind; }
-    // The save reading of the clock; replaceable so a run can be repeated.
-    void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
 protected:
     CNewEntryDialog(QWidget *parent, EntryKind kind);
@@ -70,5 +66,4 @@ protected:
 
 private:
     EntryKind m_kind;
-    std::function<QDateTime()> m_clock;
 };

@@ -87,7 +87,6 @@ public:
     // For files that are not the program's own database (a chosen backup).
     void OpenReadOnly(const QString &path);
     void Close();
-    bool IsOpen() const { return m_db != nullptr; }
 
     // Runs a statement that returns no rows and gives SQLite's final code.
     // Throws only when preparing fails or the step reports SQLITE_ERROR.

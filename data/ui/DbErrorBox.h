@@ -29,7 +29,6 @@ public:
     void Add(const CppSQLite3Exception &e);
     void Add(const QString &message);
     bool IsEmpty() const { return m_messages.isEmpty(); }
-    bool HasBusy() const { return m_busy; }
     // The one text: repeated messages once each, in the order they came.
     QString Text() const;
     // Stops collecting and shows the one box when anything was collected.

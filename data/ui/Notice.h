@@ -9,6 +9,16 @@ class QWidget;
 
 void ShowNotice(QWidget *parent, const QString &text,
                 const QString &caption = QStringLiteral("提示"));
+// "该记录不存在！": 修改 found no record for the code (deleted meanwhile).
+void ShowRecordMissing(QWidget *parent);
 // True on OK.
 bool AskOkCancel(QWidget *parent, const QString &question,
                  const QString &caption = QStringLiteral("提示"));
+
+// A program-wide failure no page owns: a box with the given icon and only
+// OK, with no owner, above every window, blocking the whole program until
+// read.
+enum class AlertIcon { Information, Critical };
+void ShowAlert(AlertIcon icon, const QString &caption, const QString &text);
+// Tests that cannot answer a box turn these alerts off; shown by default.
+void SetAlertsShown(bool on);

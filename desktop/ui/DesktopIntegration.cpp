@@ -71,16 +71,6 @@ void DesktopIntegration::RegisterHotkeys()
     }
 }
 
-QList<int> DesktopIntegration::RegisteredHotkeys() const
-{
-    QList<int> ids;
-    for (int id : {m_mainHotkey, m_secondHotkey}) {
-        if (id >= 0 && m_hotkeys->IsRegistered(id))
-            ids.append(id);
-    }
-    return ids;
-}
-
 void DesktopIntegration::OnHotkey(int id)
 {
     if (id == m_mainHotkey)

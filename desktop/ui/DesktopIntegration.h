@@ -25,11 +25,6 @@ public:
     void MoveToMainDesktop();
     void MoveToSecondDesktop();
 
-    // Hotkey ids held now (52000 + position); for tests and logs.
-    QList<int> RegisteredHotkeys() const;
-    int MainDesktopHotkey() const { return m_mainHotkey; }
-    int SecondDesktopHotkey() const { return m_secondHotkey; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

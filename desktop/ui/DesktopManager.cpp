@@ -1,11 +1,11 @@
 #include "desktop/ui/DesktopManager.h"
 
+#include "data/ui/Notice.h"
 #include "platform/Workspaces.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QWidget>
@@ -13,23 +13,9 @@
 Q_LOGGING_CATEGORY(lcDesktop, "kestrova.desktop", QtInfoMsg)
 
 namespace {
-QStringList g_desktops;
-int g_home = -1;
-bool g_boxes = true;
+WorkspaceList g_workspaces;
 
 const QString kCaption = QStringLiteral("Virtual Desktop");
-
-void ShowBox(QMessageBox::Icon icon, const QString &text)
-{
-    if (!g_boxes)
-        return;
-    // No owner, above every window, blocking the whole program until read.
-    QMessageBox box(icon, kCaption, text, QMessageBox::Ok);
-    // The modality first: setting it gives a message box fresh window flags.
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
-}
 } // namespace
 
 void CDesktopManager::LogError(const QString &text, int errorNumber,
@@ -46,75 +32,48 @@ void CDesktopManager::LogError(const QString &text, int errorNumber,
     }
 }
 
-void CDesktopManager::SetMessageBoxesEnabled(bool on)
-{
-    g_boxes = on;
-}
-
 bool CDesktopManager::PopulateDesktopList()
 {
-    const QStringList names = Workspaces::Names();
-    if (names.isEmpty())
-        return false;
-    ClearDesktopList();
-    for (const QString &name : names)
-        AddDesktop(name);
-    return true;
-}
-
-void CDesktopManager::AddDesktop(const QString &name)
-{
-    g_desktops.append(name);
+    return g_workspaces.Refill(Workspaces::Names());
 }
 
 void CDesktopManager::ClearDesktopList()
 {
-    g_desktops.clear();
+    g_workspaces.Clear();
 }
 
 int CDesktopManager::DesktopCount()
 {
-    return static_cast<int>(g_desktops.size());
+    return g_workspaces.Count();
 }
 
 QString CDesktopManager::DesktopName(int position, const QString &fallback)
 {
-    if (position < 0 || position >= g_desktops.size())
-        return fallback;
-    return g_desktops.at(position);
+    return g_workspaces.Name(position, fallback);
 }
 
 int CDesktopManager::FindDesktop(const QString &name)
 {
-    for (int i = 0; i < g_desktops.size(); ++i) {
-        if (g_desktops.at(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return g_workspaces.Find(name);
 }
 
 int CDesktopManager::FindDesktopExact(const QString &name)
 {
-    return static_cast<int>(g_desktops.indexOf(name));
+    return g_workspaces.FindExact(name);
 }
 
 bool CDesktopManager::CreateDesktop()
 {
     if (!Workspaces::Available()) {
         const QString reason = QStringLiteral("The window manager offers no workspaces.");
-        ShowBox(QMessageBox::Critical, reason);
+        ShowAlert(AlertIcon::Critical, kCaption, reason);
         LogError(QStringLiteral("\nCDesktopManager::CreateDesktop:\tException Caught In "
                                 "CDesktopManager::CreateDesktop."));
         LogError(QStringLiteral("\n\t\t") + reason);
         return false;
     }
-    // Existing names are checked from the end, as a later copy of the name
-    // would be the one last added.
     PopulateDesktopList();
-    bool present = false;
-    for (int i = DesktopCount() - 1; i >= 0 && !present; --i)
-        present = g_desktops.at(i).compare(DesktopNames::kSecond, Qt::CaseInsensitive) == 0;
-    if (!present) {
+    if (g_workspaces.Find(DesktopNames::kSecond) < 0) {
         LogError(QStringLiteral("\nCDesktopManager::CreateDesktop:\tCreating New Desktop"));
         // The session's desktop shell (panel, tray) already spans every
         // workspace, so nothing is started on the new one.
@@ -122,7 +81,7 @@ bool CDesktopManager::CreateDesktop()
             const QString reason =
                 QStringLiteral("The window manager did not add the workspace \"%1\".")
                     .arg(DesktopNames::kSecond);
-            ShowBox(QMessageBox::Critical, reason);
+            ShowAlert(AlertIcon::Critical, kCaption, reason);
             LogError(QStringLiteral("\nCDesktopManager::CreateDesktop:\tException Caught In "
                                     "CDesktopManager::CreateDesktop."));
             LogError(QStringLiteral("\n\t\t") + reason);
@@ -150,9 +109,9 @@ bool CDesktopManager::SwitchDesktop(const QString &name)
     }
     if (!Workspaces::Switch(index)) {
         // The workspace exists but the window manager refused to show it.
-        ShowBox(QMessageBox::Information,
-                QStringLiteral("Failed to switch to %1 desktop.\n\t %2")
-                    .arg(name, QStringLiteral("The window manager did not show the workspace.")));
+        ShowAlert(AlertIcon::Information, kCaption,
+                  QStringLiteral("Failed to switch to %1 desktop.\n\t %2")
+                      .arg(name, QStringLiteral("The window manager did not show the workspace.")));
         LogError(QStringLiteral("\nCDesktopManager::SwitchDesktop:\tSwitchDesktop Failed in "
                                 "CDesktopManager::SwitchToDesktop"));
         return false;
@@ -169,13 +128,8 @@ bool CDesktopManager::IsCurrentDesktop(const QString &name, QWidget *window)
     int ours = -1;
     if (window && window->isVisible() && window->windowHandle())
         ours = Workspaces::WindowWorkspace(window->winId());
-    if (ours == Workspaces::kAllWorkspaces)
-        ours = Workspaces::Current();
-    if (ours >= 0)
-        g_home = ours;
-    else
-        ours = g_home;
-    return ours == index;
+    const int current = ours == Workspaces::kAllWorkspaces ? Workspaces::Current() : -1;
+    return g_workspaces.ResolveWindowWorkspace(ours, Workspaces::kAllWorkspaces, current) == index;
 }
 
 bool CDesktopManager::LaunchApplication(const QString &path, const QString &desktopName)
@@ -216,12 +170,7 @@ bool CDesktopManager::LaunchApplication(const QString &path, const QString &desk
 
 void CDesktopManager::SetHomeDesktop(int position)
 {
-    g_home = position;
-}
-
-int CDesktopManager::HomeDesktop()
-{
-    return g_home;
+    g_workspaces.SetHome(position);
 }
 
 void MoveToDesktop(const QString &name, QWidget *mainWindow)

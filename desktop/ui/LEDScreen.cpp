@@ -41,7 +41,7 @@ void CLEDScreen::DrawStrip()
                 p.drawLine(Led::SegmentLine(m_geometry, bit, cell));
         }
     };
-    if (m_showUnlit && m_unlit.isValid()) {
+    if (m_unlit.isValid()) {
         for (int cell = 0; cell < Led::kStripCells; ++cell)
             draw(cell, Led::kSevenSegments, m_unlit);
     }
@@ -52,7 +52,7 @@ void CLEDScreen::DrawStrip()
 QList<int> CLEDScreen::Cells() const
 {
     const int n = m_geometry.CellCount(width());
-    return Led::TextToCells(m_text, n, m_scroll, m_rightAligned);
+    return Led::TextToCells(m_text, n, 0, false);
 }
 
 void CLEDScreen::Render()
@@ -84,7 +84,6 @@ void CLEDScreen::SetText(const QString &text)
 
 void CLEDScreen::Clear()
 {
-    m_scroll = 0;
     SetText(QString());
 }
 
@@ -114,19 +113,5 @@ void CLEDScreen::paintEvent(QPaintEvent *)
         p.fillRect(rect(), m_background);
         return;
     }
-    if (m_transparent) {
-        // The background colour is the see-through key.
-        QImage keyed = m_screen.convertToFormat(QImage::Format_ARGB32);
-        const QRgb key = m_background.rgb();
-        for (int y = 0; y < keyed.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(keyed.scanLine(y));
-            for (int x = 0; x < keyed.width(); ++x) {
-                if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF))
-                    line[x] = 0;
-            }
-        }
-        p.drawImage(0, 0, keyed);
-    } else {
-        p.drawImage(0, 0, m_screen);
-    }
+    p.drawImage(0, 0, m_screen);
 }

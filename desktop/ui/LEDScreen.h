@@ -26,14 +26,6 @@ public:
     void Layout();
 
     void SetParentWindow(QWidget *parentWindow) { m_parentWindow = parentWindow; }
-    void SetRightAligned(bool on) { m_rightAligned = on; }
-    void SetShowUnlit(bool on) { m_showUnlit = on; }
-    void SetTransparent(bool on)
-    {
-        m_transparent = on;
-        setAttribute(Qt::WA_OpaquePaintEvent, !on);
-    }
-    void SetScroll(int position) { m_scroll = position; }
     void SetBackgroundColor(const QColor &c) { m_background = c; }
     void SetLitColor(const QColor &c) { m_lit = c; }
     void SetUnlitColor(const QColor &c) { m_unlit = c; }
@@ -58,13 +50,9 @@ private:
 
     QString m_text;
     QPointer<QWidget> m_parentWindow;
-    bool m_rightAligned = false;
-    bool m_showUnlit = true;
-    bool m_transparent = false;
     QColor m_background{255, 0, 255};
     QColor m_lit{0, 255, 0};
     QColor m_unlit; // not set until the owner chooses one
-    int m_scroll = 0;
     bool m_laidOut = false;
     Led::Geometry m_geometry;
     QImage m_strip;

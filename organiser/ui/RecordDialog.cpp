@@ -22,7 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor kDialogBack(218, 225, 230);
-const QString kRecordMissing = u"该记录不存在！"_s;
 
 QDateTime ParseMemoTime(const QString &text)
 {
@@ -166,7 +165,7 @@ int RecordDialog::exec()
         ShowDbError(parentWidget(), m_readError);
         break;
     case ReadState::Missing:
-        ShowNotice(parentWidget(), kRecordMissing);
+        ShowRecordMissing(parentWidget());
         break;
     }
     return QDialog::Rejected;
@@ -195,7 +194,7 @@ void RecordDialog::Save()
         if (IsEdit()) {
             if (!UpdateRecord(m_def, Values(), *m_editId, DatabasePath())) {
                 // Deleted while the dialog was open: nothing was saved.
-                ShowNotice(this, kRecordMissing);
+                ShowRecordMissing(this);
                 reject();
                 return;
             }

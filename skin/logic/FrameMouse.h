@@ -47,7 +47,6 @@ public:
 
     int Hot() const { return m_hot; }
     bool Pressed() const { return m_pressed; }
-    bool Captured() const { return m_captured; }
     bool Tracking() const { return m_tracking; }
     bool DoubleClickOnElement() const { return m_dblClkOnElement; }
     // (-1, -1) when none.

@@ -6,7 +6,7 @@
 #include "PrivateXServer.h"
 #include "app/KestrovaDlg.h"
 #include "app/TrayIcon.h"
-#include "desktop/ui/DesktopManager.h"
+#include "data/ui/Notice.h"
 #include "skin/ui/ControlBase.h"
 
 #include <QProcess>
@@ -80,7 +80,7 @@ void KestrovaNoTrayTest::initTestCase()
     QVERIFY(m_data.Prepare());
     // A slow window manager may miss the workspace's creation; its notice
     // would wait for a click no one makes.
-    CDesktopManager::SetMessageBoxesEnabled(false);
+    SetAlertsShown(false);
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
 }
 

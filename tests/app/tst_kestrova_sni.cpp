@@ -5,7 +5,7 @@
 #include "DataFolderFixture.h"
 #include "app/KestrovaDlg.h"
 #include "app/TrayIcon.h"
-#include "desktop/ui/DesktopManager.h"
+#include "data/ui/Notice.h"
 
 #include <QProcess>
 #include <QTest>
@@ -83,7 +83,7 @@ void KestrovaSniTest::initTestCase()
     QVERIFY(m_data.Prepare());
     // A slow window manager may miss the workspace's creation; its notice
     // would wait for a click no one makes.
-    CDesktopManager::SetMessageBoxesEnabled(false);
+    SetAlertsShown(false);
     // Debian's own Python, which has the D-Bus and GLib modules.
     m_host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_host.start(QStringLiteral("/usr/bin/python3"),

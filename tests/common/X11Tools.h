@@ -32,6 +32,19 @@ inline QString Xdotool(const QStringList &args, int timeoutMs = 20000)
     return Run(QStringLiteral("xdotool"), args, timeoutMs);
 }
 
+// Runs xdotool to its end; true when it finished in time and succeeded.
+inline bool XdotoolSucceeds(const QStringList &args, int timeoutMs = 20000)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // xdotool acting on this process's own windows: the event loop keeps turning
 // while the tool works, so the windows answer it. True when the tool succeeded.
 inline bool XdotoolServing(const QStringList &args)

@@ -3,6 +3,8 @@
 #include "desktop/ui/DlgKeyboard.h"
 #include "desktop/ui/LEDScreen.h"
 
+#include "common/X11Tools.h"
+
 #include <QLibrary>
 #include <QProcess>
 #include <QTest>
@@ -22,7 +24,6 @@ private Q_SLOTS:
     void libraryCallsBackFromItsThreadUntilStopped();
 
 private:
-    static void Xdotool(const QStringList &args);
     static QString Shown(const QWidget &page, const char *id);
     // A window of ours under the pointer, so the clicks reach no one else.
     void PointAt(QWidget &page);
@@ -32,14 +33,6 @@ void TestX11Odometer::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs the X session (scripts/x11-session)");
-}
-
-void TestX11Odometer::Xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(u"xdotool"_s, args);
-    QVERIFY(p.waitForFinished(10000));
-    QCOMPARE(p.exitCode(), 0);
 }
 
 QString TestX11Odometer::Shown(const QWidget &page, const char *id)
@@ -55,7 +48,8 @@ void TestX11Odometer::PointAt(QWidget &page)
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     const QPoint centre = page.mapToGlobal(page.rect().center());
-    Xdotool({u"mousemove"_s, QString::number(centre.x()), QString::number(centre.y())});
+    QVERIFY(x11test::XdotoolSucceeds(
+        {u"mousemove"_s, QString::number(centre.x()), QString::number(centre.y())}));
 }
 
 void TestX11Odometer::withoutLibraryStaysAtZero()
@@ -63,8 +57,8 @@ void TestX11Odometer::withoutLibraryStaysAtZero()
     CDlgKeyboard page(u"NoSuchKestrovaHook"_s, nullptr);
     QVERIFY(!page.HookLoaded());
     PointAt(page);
-    Xdotool({u"key"_s, u"a"_s, u"b"_s});
-    Xdotool({u"click"_s, u"1"_s});
+    QVERIFY(x11test::XdotoolSucceeds({u"key"_s, u"a"_s, u"b"_s}));
+    QVERIFY(x11test::XdotoolSucceeds({u"click"_s, u"1"_s}));
     QTest::qWait(300);
     QCOMPARE(Shown(page, "1100"), u"0"_s);
     QCOMPARE(Shown(page, "1101"), u"0"_s);
@@ -78,9 +72,11 @@ void TestX11Odometer::countsKeysAndClicks()
     PointAt(page);
     QCOMPARE(Shown(page, "1100"), u"0"_s);
 
-    Xdotool({u"key"_s, u"a"_s, u"s"_s, u"d"_s, u"f"_s, u"g"_s});
-    Xdotool({u"click"_s, u"--repeat"_s, u"3"_s, u"--delay"_s, u"50"_s, u"1"_s});
-    Xdotool({u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"50"_s, u"3"_s});
+    QVERIFY(x11test::XdotoolSucceeds({u"key"_s, u"a"_s, u"s"_s, u"d"_s, u"f"_s, u"g"_s}));
+    QVERIFY(x11test::XdotoolSucceeds(
+        {u"click"_s, u"--repeat"_s, u"3"_s, u"--delay"_s, u"50"_s, u"1"_s}));
+    QVERIFY(x11test::XdotoolSucceeds(
+        {u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"50"_s, u"3"_s}));
 
     QTRY_COMPARE(Shown(page, "1100"), u"5"_s);
     QTRY_COMPARE(Shown(page, "1101"), u"3"_s);
@@ -132,7 +128,7 @@ void TestX11Odometer::libraryCallsBackFromItsThreadUntilStopped()
     QCOMPARE(left(), 0);
     QCOMPARE(start(&Record, &flag), 1);
     QCOMPARE(start(&Record, &flag), 1); // already running
-    Xdotool({u"key"_s, u"q"_s, u"w"_s});
+    QVERIFY(x11test::XdotoolSucceeds({u"key"_s, u"q"_s, u"w"_s}));
     QTRY_COMPARE(keys(), 2);
     QTRY_VERIFY(g_calls.load() > 0);
     QVERIFY(g_thread.load() != QThread::currentThread());
@@ -140,7 +136,7 @@ void TestX11Odometer::libraryCallsBackFromItsThreadUntilStopped()
 
     stop();
     const int calls = g_calls.load();
-    Xdotool({u"key"_s, u"e"_s});
+    QVERIFY(x11test::XdotoolSucceeds({u"key"_s, u"e"_s}));
     QTest::qWait(300);
     QCOMPARE(g_calls.load(), calls);
     QCOMPARE(keys(), 2);

@@ -3,6 +3,8 @@
 // client holds is refused quietly and leaves the others working.
 #include "platform/GlobalHotkeys.h"
 
+#include "common/X11Tools.h"
+
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
@@ -21,20 +23,12 @@ private Q_SLOTS:
     void queuedPressDiesWithTheHotkeys();
 
 private:
-    static void Xdotool(const QStringList &args);
 };
 
 void TestX11Hotkeys::initTestCase()
 {
     if (QGuiApplication::platformName() != u"xcb"_s)
         QSKIP("needs the X session (scripts/x11-session)");
-}
-
-void TestX11Hotkeys::Xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(u"xdotool"_s, args);
-    QVERIFY(p.waitForFinished(10000));
 }
 
 void TestX11Hotkeys::pressReachesHandler_data()
@@ -54,12 +48,12 @@ void TestX11Hotkeys::pressReachesHandler()
     QVERIFY(keys.Register(52010, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z));
     QVERIFY(keys.IsRegistered(52010));
     if (!lock.isEmpty())
-        Xdotool({u"key"_s, lock});
-    Xdotool({u"key"_s, u"ctrl+shift+z"_s});
+        QVERIFY(x11test::XdotoolSucceeds({u"key"_s, lock}));
+    QVERIFY(x11test::XdotoolSucceeds({u"key"_s, u"ctrl+shift+z"_s}));
     // Without the modifiers the key is not ours.
-    Xdotool({u"key"_s, u"z"_s});
+    QVERIFY(x11test::XdotoolSucceeds({u"key"_s, u"z"_s}));
     if (!lock.isEmpty())
-        Xdotool({u"key"_s, lock});
+        QVERIFY(x11test::XdotoolSucceeds({u"key"_s, lock}));
     QTRY_COMPARE(seen, QList<int>{52010});
     QTest::qWait(200);
     QCOMPARE(seen, QList<int>{52010});
@@ -79,7 +73,7 @@ void TestX11Hotkeys::heldCombinationIsRefused()
     QVERIFY(!keys.Register(52000, mods, Qt::Key_1));
     QVERIFY(!keys.IsRegistered(52000));
     QVERIFY(keys.Register(52002, mods, Qt::Key_2));
-    Xdotool({u"key"_s, u"ctrl+shift+1"_s, u"ctrl+shift+2"_s});
+    QVERIFY(x11test::XdotoolSucceeds({u"key"_s, u"ctrl+shift+1"_s, u"ctrl+shift+2"_s}));
     QTRY_COMPARE(seen, QList<int>{52002});
 
     helper.closeWriteChannel();
@@ -131,7 +125,7 @@ void TestX11Hotkeys::queuedPressDiesWithTheHotkeys()
     QVERIFY(keys->Register(52010, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z));
     // xdotool runs to its end before this thread looks at any event, so both
     // presses are read and queued in one go.
-    Xdotool({u"key"_s, u"ctrl+shift+z"_s, u"ctrl+shift+z"_s});
+    QVERIFY(x11test::XdotoolSucceeds({u"key"_s, u"ctrl+shift+z"_s, u"ctrl+shift+z"_s}));
     QTRY_COMPARE(calls, 1);
     QTest::qWait(300);
     QCOMPARE(calls, 1);

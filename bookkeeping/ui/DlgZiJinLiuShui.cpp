@@ -174,6 +174,11 @@ void CDlgZiJinLiuShui::OnDelete()
 
 void CDlgZiJinLiuShui::OnTotals()
 {
+    m_grid->WhenLoaded([this] { ShowTotals(); });
+}
+
+void CDlgZiJinLiuShui::ShowTotals()
+{
     // Amounts are stored with "." whatever the user's locale: with the user's
     // separators "12.50" would read as 1250 under de_DE.
     const JournalTotals t = m_grid->Totals();
@@ -184,6 +189,8 @@ void CDlgZiJinLiuShui::OnTotals()
 
 void CDlgZiJinLiuShui::OnExport()
 {
-    ExportGrid(this, m_grid->TextSource(), QStringLiteral("记账"),
-               journalgrid::ExportColumns(m_grid->ColumnCount()));
+    m_grid->WhenLoaded([this] {
+        ExportGrid(this, m_grid->TextSource(), QStringLiteral("记账"),
+                   journalgrid::ExportColumns(m_grid->ColumnCount()));
+    });
 }

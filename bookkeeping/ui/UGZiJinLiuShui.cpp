@@ -12,6 +12,7 @@
 #include "resources/KestrovaIds.h"
 
 #include <optional>
+#include <utility>
 
 CUGZiJinLiuShui::CUGZiJinLiuShui(QWidget *parent) : RecordGridView(parent)
 {

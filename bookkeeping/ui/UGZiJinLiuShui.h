@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 
+#include <functional>
 #include <memory>
 
 class CUGZiJinLiuShui : public RecordGridView
@@ -24,6 +25,9 @@ public:
     void Reload(const QDateTime &from, const QDateTime &to);
     // True from a reload until its rows are shown.
     bool Loading() const { return m_reads.Busy(); }
+    // Runs `then` now, or once the running reload's rows are shown (what
+    // reads every row waits for them: the totals, the export).
+    void WhenLoaded(std::function<void()> then) { m_reads.WhenIdle(std::move(then)); }
     // Again with the loaded range (after an edit or a delete).
     void ReloadLoaded() { Reload(m_loadedFrom, m_loadedTo); }
     QDateTime LoadedFrom() const { return m_loadedFrom; }

@@ -30,6 +30,20 @@ quint64 BackgroundReads::Post(std::function<void(const Request &)> job)
     return generation;
 }
 
+void BackgroundReads::WhenIdle(std::function<void()> then)
+{
+    if (Busy())
+        m_whenIdle.push_back(std::move(then));
+    else
+        then();
+}
+
+void BackgroundReads::RunWhenIdle()
+{
+    for (const auto &then : std::exchange(m_whenIdle, {}))
+        then();
+}
+
 void BackgroundReads::Drop(std::shared_ptr<void> p)
 {
     if (!p || p.use_count() > 1)

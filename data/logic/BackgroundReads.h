@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class BackgroundReads
 {
@@ -77,17 +79,19 @@ public:
             });
     }
 
-    // Makes every earlier request stale without starting a new one.
-    void CancelAll() { ++m_generation; }
+    // Runs `then` on the receiver's thread now when no request is on its way,
+    // else right after the newest one's result was handed over.
+    void WhenIdle(std::function<void()> then);
+
     // True while the newest request has not been delivered (or dropped).
     bool Busy() const { return m_posted == m_generation.load() && m_delivered != m_posted; }
-    quint64 Generation() const { return m_generation.load(); }
 
 private:
     quint64 Post(std::function<void(const Request &)> job);
     // Lets the thread free what `p` holds (a large stale result).
     void Drop(std::shared_ptr<void> p);
     void Loop();
+    void RunWhenIdle();
 
     QObject *m_receiver;
     std::atomic<quint64> m_generation{0};
@@ -97,5 +101,6 @@ private:
     std::condition_variable m_wake;
     std::deque<std::pair<quint64, std::function<void(const Request &)>>> m_jobs;
     bool m_stop = false;
+    std::vector<std::function<void()>> m_whenIdle;
     std::thread m_thread;
 };

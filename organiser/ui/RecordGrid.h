@@ -25,6 +25,9 @@ public:
     const RecordSearch &CurrentSearch() const { return m_search; }
     // True from a search until its records are shown.
     bool Loading() const { return m_reads.Busy(); }
+    // Runs `then` now, or once the running search's records are shown
+    // (what reads every row waits for them: the export).
+    void WhenLoaded(std::function<void()> then) { m_reads.WhenIdle(std::move(then)); }
 
     void EditCurrentRow() { EditRow(CurrentRow()); }
     void DeleteCurrentRow() { DeleteRow(CurrentRow()); }

@@ -153,7 +153,7 @@ private Q_SLOTS:
             // Waits made after the box was shown wait for nothing.
             DbErrorBatchWait late;
         }
-        QCOMPARE(texts, QStringList{QStringLiteral("SQLITE_NOTADB[26]: file is not a database\n"
+        QCOMPARE(texts, QStringList{QStringLiteral("UNKNOWN_ERROR[26]: file is not a database\n"
                                                    "no such table: Memo")});
     }
 };

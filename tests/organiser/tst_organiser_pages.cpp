@@ -301,7 +301,7 @@ void TestOrganiserPages::fastTypingShowsOnlyTheLastSearch()
     QSignalSpy loaded(page.Grid(), &RecordGrid::loaded);
     QTest::keyClicks(page.SearchBox(), u"a"_s);
     QTest::keyClick(page.SearchBox(), Qt::Key_Backspace);
-    QTest::keyClicks(page.SearchBox(), u"苹"_s);
+    page.SearchBox()->insert(u"苹"_s); // typed through an input method
     Settle();
     QTest::qWait(100); // a stale result would arrive by now
     QCOMPARE(loaded.count(), 1);

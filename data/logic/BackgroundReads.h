@@ -74,6 +74,7 @@ public:
                         m_delivered = generation;
                         deliver(*result);
                         Drop(std::move(result));
+                        RunWhenIdle();
                     },
                     Qt::QueuedConnection);
             });

@@ -3,6 +3,7 @@
 // application exists, so Qt and the C library both take it up.
 #include "Fixture.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
+#include "bookkeeping/ui/UGZiJinLiuShui.h"
 #include "data/logic/DatabasePath.h"
 
 #include <QApplication>

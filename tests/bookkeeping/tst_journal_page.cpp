@@ -836,7 +836,7 @@ void TestJournalPage::newerReloadSupersedesOlder()
     grid->Reload(QDateTime(QDate(2011, 1, 1), QTime(0, 0)), now);
     grid->Reload(QDateTime(QDate::currentDate(), QTime(0, 0)), now);
     // Totals asked for while the rows are on their way are the new rows' totals.
-    Click(&page, 1093);
+    page.OnTotals();
     WaitLoaded(grid);
     QCOMPARE(Find<QLineEdit>(&page, 1022)->text(), QStringLiteral("3.00"));
     QTest::qWait(100); // a stale result would arrive by now

@@ -335,6 +335,7 @@ void TestOrganiserPages::searchAsTyped()
     Settle();
     QCOMPARE(Ids(page.Grid()), (QStringList{u"2"_s}));
     Q_EMIT page.SearchBox()->ButtonClicked();
+    Settle();
     QVERIFY(page.SearchBox()->text().isEmpty());
     QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{kSearchAll, QString()}));
     QCOMPARE(Ids(page.Grid()).size(), 4);

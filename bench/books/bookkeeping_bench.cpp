@@ -145,10 +145,10 @@ int ReloadChild(const QString &path)
     CDlgZiJinLiuShui page;
     page.show();
     while (!page.windowHandle() || !page.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     CUGZiJinLiuShui *grid = page.Grid();
     while (grid->Loading()) // this month's rows, as the page starts
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     page.findChild<QDateTimeEdit *>(QString::number(kid::IDC_ZJLS_FROM))
         ->setDateTime(QDateTime(kFrom, QTime(0, 0)));
     page.findChild<QDateTimeEdit *>(QString::number(kid::IDC_ZJLS_TO))
@@ -170,7 +170,7 @@ int ReloadChild(const QString &path)
     const double clicked = benchprobe::NowMs();
     query->click();
     while (painted < 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double lag = probe.Stop();
     const long after = benchprobe::StatusKb("VmRSS:");
     const int rows = grid->RecordCount();

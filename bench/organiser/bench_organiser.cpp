@@ -52,19 +52,19 @@ double CliMs(const QString &db, const RecordGridDef &def, const RecordSearch &se
 void WaitFor(const std::function<bool()> &done)
 {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // Child: the notes page as a window of a fresh process. Its first load (the
 // page made until its grid is painted with every note), then one keystroke
 // in the search box until the grid is painted with the matches. Prints
-// "load-ms load-lag-ms search-ms search-lag-ms bytes-per-row rows matches".
+// "load-ms load-lag-ms search-ms search-lag-ms held-bytes-per-row rows
+// matches".
 int PageChild(const QString &path)
 {
     SetDatabasePath(path);
     double painted = -1;
     benchprobe::LagProbe probe;
-    const long before = benchprobe::StatusKb("VmRSS:");
     probe.Start();
     const double made = benchprobe::NowMs();
     CDlgMemo page;
@@ -77,7 +77,6 @@ int PageChild(const QString &path)
     WaitFor([&] { return painted >= 0; });
     const double loadMs = painted - made;
     const double loadLag = probe.Stop();
-    const long after = benchprobe::StatusKb("VmRSS:");
     const int rows = grid->RecordCount();
     WaitFor([&] { return page.windowHandle() && page.windowHandle()->isExposed(); });
     QCoreApplication::processEvents();
@@ -92,7 +91,8 @@ int PageChild(const QString &path)
     WaitFor([&] { return painted >= 0; });
     const double searchLag = probe.Stop();
     std::printf("%f %f %f %f %f %d %d\n", loadMs, loadLag, painted - typed, searchLag,
-                rows ? (after - before) * 1024.0 / rows : 0.0, rows, grid->RecordCount());
+                rows ? double(grid->Model()->Rows()->HeldBytes()) / rows : 0.0, rows,
+                grid->RecordCount());
     return 0;
 }
 
@@ -175,7 +175,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "load %.0f / %.0f ms, search %.0f / %.0f ms (ours / sqlite3)\n",
                      Median(load), Median(loadFloor), Median(search), Median(searchFloor));
     std::printf("  first load, page made to painted grid (%d rows) / sqlite3 count + rows: "
-                "ratio %.2f, window's worst wait %.0f ms, %.0f bytes per loaded row\n",
+                "ratio %.2f, window's worst wait %.0f ms, %.0f bytes held per loaded row\n",
                 rows, Median(load) / Median(loadFloor), Median(loadLag), Median(bytes));
     std::printf("  search, keystroke to painted grid (%d matches) / sqlite3 count + rows: "
                 "ratio %.2f, window's worst wait %.0f ms\n",

@@ -3,6 +3,7 @@
 #include "data/logic/CppSQLite3.h"
 
 #include <algorithm>
+#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -158,13 +159,9 @@ LoadedRecords LoadRecords(const RecordGridDef &def, const RecordSearch &search,
         result.errors.append(e.Message());
         return result;
     }
-    try {
-        const SqlStatement count = CountStatement(def, search);
-        result.count = db.QueryInt(count.sql, count.values);
-    } catch (const CppSQLite3Exception &e) {
-        result.count = 0;
-        result.errors.append(e.Message());
-    }
+    // The rows first: when they are read in full, their number is what the
+    // count statement would say, and the table is read once, not twice.
+    QString rowsError;
     try {
         const SqlStatement rows = RowsStatement(def, search);
         CppSQLite3Query q = db.Query(rows.sql, rows.values);
@@ -178,8 +175,20 @@ LoadedRecords LoadRecords(const RecordGridDef &def, const RecordSearch &search,
                 result.rows->Add(q.ColumnUtf8(column));
             q.Next();
         }
+        result.count = int(std::min<qsizetype>(result.rows->Size(), INT_MAX - 1));
+        return result;
     } catch (const CppSQLite3Exception &e) {
+        rowsError = e.Message();
+    }
+    // A read that failed keeps what it read; the count says how many rows
+    // the grid has (a failing count is taken as 0).
+    try {
+        const SqlStatement count = CountStatement(def, search);
+        result.count = db.QueryInt(count.sql, count.values);
+    } catch (const CppSQLite3Exception &e) {
+        result.count = 0;
         result.errors.append(e.Message());
     }
+    result.errors.append(rowsError);
     return result;
 }

@@ -68,8 +68,9 @@ struct LoadedRecords
     QString Text(const RecordGridDef &def, qsizetype record, int column) const;
 };
 
-// Count and rows of one search in one database operation. A failing count
-// is taken as 0; a failing read keeps the rows read before it. Once
+// Count and rows of one search in one database operation. The count is the
+// number of rows read; only when the read fails is the count statement run
+// (a failing count is taken as 0) and the rows read before it kept. Once
 // `cancelled` answers true the statements stop, as a failure.
 LoadedRecords LoadRecords(const RecordGridDef &def, const RecordSearch &search,
                           const QString &databasePath, const std::function<bool()> &cancelled = {});

@@ -28,27 +28,6 @@ QStringList journalgrid::RecordTexts(const JournalRow &row)
             row.projectName, row.shouRu, row.zhiChu,  row.remark};
 }
 
-QList<QStringList> journalgrid::RecordTexts(const QList<JournalRow> &rows)
-{
-    QList<QStringList> out;
-    out.reserve(rows.size());
-    for (const JournalRow &r : rows)
-        out.append(RecordTexts(r));
-    return out;
-}
-
-QStringList journalgrid::RecordTexts(JournalRow &&row)
-{
-    return {QString(),
-            std::move(row.riQi),
-            std::move(row.bianHao),
-            std::move(row.mingCheng),
-            std::move(row.projectName),
-            std::move(row.shouRu),
-            std::move(row.zhiChu),
-            std::move(row.remark)};
-}
-
 QList<int> journalgrid::ColumnFields()
 {
     return {-1, 0, 1, 2, 3, 4, 5, 6, -1, -1};

@@ -31,8 +31,6 @@ int RowCount(int records);
 // Record texts by grid column (index 0, the row number, is left empty):
 // date, code, counterparty, item, income, expense, remark.
 QStringList RecordTexts(const JournalRow &row);
-QList<QStringList> RecordTexts(const QList<JournalRow> &rows);
-QStringList RecordTexts(JournalRow &&row);
 
 // The compact form of the rows: fields date, code, counterparty, item,
 // income, expense, remark (0 to 6); grid column c shows ColumnFields()[c].

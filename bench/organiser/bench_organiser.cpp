@@ -65,9 +65,10 @@ int PageChild(const QString &path)
     SetDatabasePath(path);
     double painted = -1;
     benchprobe::LagProbe probe;
-    probe.Start();
     const double made = benchprobe::NowMs();
     CDlgMemo page;
+    // The window's waits while the rows load (making the page is start-up's).
+    probe.Start();
     RecordGrid *grid = page.Grid();
     QObject::connect(grid, &RecordGrid::loaded, grid, [&] {
         grid->viewport()->repaint();

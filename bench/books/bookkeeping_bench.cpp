@@ -1,20 +1,30 @@
 // Journal reload and workbook export, each against a peer measured in the
 // same run: the sqlite3 command-line tool running the same union, and
-// python3-xlwt writing the same cells. Prints ratios (ours / peer) and the
-// peak memory of a reload per 100k rows. Not a test: run it by hand.
+// python3-xlwt writing the same cells. The reload is the one a user waits
+// for: a fresh process, the journal page's window, the click on "查询" until
+// the grid is painted; it prints the ratio, the window's worst wait while the
+// rows load (a probe timer on the window's thread) and the memory a loaded
+// row takes. Not a test: run it by hand, in an X session for the real window.
 //   bookkeeping_bench [sizes...]        default 10000 100000 1000000
 //   bookkeeping_bench --chart [sizes...] only the chart's year, default 100000 1000000
+#include "../common/LoadProbe.h"
 #include "bookkeeping/logic/CashFlowReport.h"
+#include "bookkeeping/logic/JournalGrid.h"
 #include "bookkeeping/logic/JournalQuery.h"
+#include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
 #include "data/logic/DatabasePath.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "export/logic/GridExport.h"
+#include "resources/KestrovaIds.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -55,17 +65,6 @@ double ChildrenCpuSeconds()
 
 const QDate kFrom(2020, 1, 1);
 const QDate kTo(2020, 12, 31);
-
-long StatusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // Account rows spread over the year, and a few documents in each history.
 void MakeJournal(const QString &path, int rows)
@@ -137,22 +136,46 @@ double RunBest(const QString &program, const QStringList &args, int runs)
     return best;
 }
 
-// Child mode: reload the grid over the database, print "best-ms peak-kb rows".
+// Child: the journal page as a window of a fresh process; the first query of
+// the year, from the click on "查询" to the painted grid. Prints
+// "ms lag-ms bytes-per-row rows".
 int ReloadChild(const QString &path)
 {
-    const long before = StatusKb("VmRSS:");
     SetDatabasePath(path);
-    CUGZiJinLiuShui grid;
-    grid.resize(918, 475);
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < 3; ++i) {
-        CpuTimer t;
-        grid.Reload(QDateTime(kFrom, QTime(0, 0)), QDateTime(kTo, QTime(23, 59)));
-        QCoreApplication::processEvents();
-        best = std::min(best, t.ms());
-    }
-    const long peak = StatusKb("VmHWM:") - before;
-    std::printf("%f %ld %d\n", best, peak, grid.RecordCount());
+    CDlgZiJinLiuShui page;
+    page.show();
+    while (!page.windowHandle() || !page.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    CUGZiJinLiuShui *grid = page.Grid();
+    while (grid->Loading()) // this month's rows, as the page starts
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    page.findChild<QDateTimeEdit *>(QString::number(kid::IDC_ZJLS_FROM))
+        ->setDateTime(QDateTime(kFrom, QTime(0, 0)));
+    page.findChild<QDateTimeEdit *>(QString::number(kid::IDC_ZJLS_TO))
+        ->setDateTime(QDateTime(kTo, QTime(23, 59)));
+    QAbstractButton *query = nullptr;
+    for (QAbstractButton *b :
+         page.findChildren<QAbstractButton *>(QString::number(kid::IDC_ZJLS_QUERY)))
+        query = b;
+    QCoreApplication::processEvents();
+
+    double painted = -1;
+    QObject::connect(grid, &CUGZiJinLiuShui::loaded, grid, [&] {
+        grid->viewport()->repaint();
+        painted = benchprobe::NowMs();
+    });
+    const long before = benchprobe::StatusKb("VmRSS:");
+    benchprobe::LagProbe probe;
+    probe.Start();
+    const double clicked = benchprobe::NowMs();
+    query->click();
+    while (painted < 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double lag = probe.Stop();
+    const long after = benchprobe::StatusKb("VmRSS:");
+    const int rows = grid->RecordCount();
+    std::printf("%f %f %f %d\n", painted - clicked, lag,
+                rows ? (after - before) * 1024.0 / rows : 0.0, rows);
     return 0;
 }
 
@@ -165,7 +188,7 @@ QString CliSql()
 }
 
 // A grid as the page holds it: texts already in memory, read by lookup.
-GridTextSource ExportGridSource(int rows)
+ExportTable ExportGridSource(int rows)
 {
     auto table = std::make_shared<QList<QStringList>>();
     table->reserve(rows);
@@ -178,9 +201,8 @@ GridTextSource ExportGridSource(int rows)
                        QStringLiteral("项目%1").arg(r % 40), QStringLiteral("%1.50").arg(r % 5000),
                        QStringLiteral("%1.25").arg(r % 700), QStringLiteral("备注第%1条").arg(r),
                        QString(), QString()});
-    GridTextSource g;
+    ExportTable g;
     g.rows = rows;
-    g.columns = 10;
     g.text = [table](int r, int c) { return table->at(r).at(c); };
     return g;
 }
@@ -227,7 +249,7 @@ void ChartBench(const QTemporaryDir &dir, const QList<int> &sizes)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
@@ -251,31 +273,43 @@ int main(int argc, char **argv)
         sizes = {10000, 100000, 1000000};
 
     QTemporaryDir dir;
-    std::printf("journal reload (grid filled) / sqlite3 CLI running the same union\n");
+    const int runs = qEnvironmentVariableIntValue("BOOKS_BENCH_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("BOOKS_BENCH_RUNS")
+                         : 5;
+    std::printf("journal, first query in a fresh process with the page's window, click to "
+                "painted grid / sqlite3 CLI running the same union (wall, median of %d)\n",
+                runs);
     for (int n : sizes) {
         const QString db = dir.filePath(QStringLiteral("j%1.db3").arg(n));
         MakeJournal(db, n);
-        const double cli = RunBest(QStringLiteral("sqlite3"), {db, CliSql()}, 3);
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--reload"), db});
-        child.waitForFinished(-1);
-        const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
-        const double ours = out.value(0).toDouble();
-        const double peakKb = out.value(1).toDouble();
-        const int rows = out.value(2).toInt();
-        std::printf(
-            "  %8d records (%d rows listed): ratio %.2f, peak memory %.1f MB per 100k rows\n", n,
-            rows, ours / cli, peakKb / 1024.0 / (rows / 100000.0));
+        QList<double> ours, floors, lags, bytes;
+        int rows = 0;
+        for (int i = 0; i < runs; ++i) {
+            floors.append(benchprobe::RunWallMs(QStringLiteral("sqlite3"), {db, CliSql()}));
+            const QList<QByteArray> out =
+                benchprobe::RunChild({QStringLiteral("--reload"), db}).split(' ');
+            ours.append(out.value(0).toDouble());
+            lags.append(out.value(1).toDouble());
+            bytes.append(out.value(2).toDouble());
+            rows = out.value(3).toInt();
+        }
+        const double o = benchprobe::Median(ours);
+        const double f = benchprobe::Median(floors);
+        if (qEnvironmentVariableIsSet("BOOKS_BENCH_ABS"))
+            std::fprintf(stderr, "reload %.0f ms, sqlite3 %.0f ms (wall, medians)\n", o, f);
+        std::printf("  %8d records (%d rows listed): ratio %.2f, window's worst wait %.0f ms, "
+                    "%.0f bytes per loaded row\n",
+                    n, rows, o / f, benchprobe::Median(lags), benchprobe::Median(bytes));
         QFile::remove(db);
     }
 
     // 65,536 grid rows x 6 exported columns: one full sheet.
-    const GridTextSource grid = ExportGridSource(65536);
+    const ExportTable grid = ExportGridSource(65536);
     const QString ours = dir.filePath(QStringLiteral("ours.xls"));
     double best = std::numeric_limits<double>::max();
     for (int i = 0; i < 5; ++i) {
         CpuTimer t;
-        if (!WriteGridWorkbook(grid, JournalExportColumns(10), ours))
+        if (!WriteGridWorkbook(grid, journalgrid::ExportColumns(10), ours))
             std::fprintf(stderr, "export failed\n");
         best = std::min(best, t.ms());
     }
@@ -286,7 +320,7 @@ int main(int argc, char **argv)
         f.open(QIODevice::WriteOnly);
         for (int r = 0; r < grid.rows; ++r) {
             QStringList line;
-            for (const auto &[c, sc] : JournalExportColumns(10)) {
+            for (const auto &[c, sc] : journalgrid::ExportColumns(10)) {
                 Q_UNUSED(sc);
                 line << grid.text(r, c);
             }

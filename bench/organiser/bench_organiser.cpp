@@ -1,22 +1,24 @@
-// Search and set-up cost of the notes, contacts and web-sites grids on big
-// tables, as ratios to the sqlite3 command-line tool running the same count
-// and rows statements on the same file (the floor, measured in this run).
+// The notes page on big tables as a user meets it: a fresh process, the
+// page's window, its first load and one keystroke's search, each until the
+// grid is painted, as ratios to the sqlite3 command-line tool running the
+// same count and rows statements on the same file (the floor, measured in
+// this run), with the window's worst wait while the rows load (a probe timer
+// on the window's thread) and the memory a loaded row takes.
 //
-//   bench_organiser [records=100000] [repeats=7]
-// Run with QT_QPA_PLATFORM=offscreen.
+//   bench_organiser [records=100000] [runs=5]
+// Run in an X session for the real window (offscreen without a display).
+#include "../common/LoadProbe.h"
 #include "data/logic/DatabasePath.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "organiser/logic/RecordGridQuery.h"
-#include "organiser/ui/DlgAddressBook.h"
 #include "organiser/ui/DlgMemo.h"
-#include "organiser/ui/DlgWebsite.h"
 #include "organiser/ui/RecordGrid.h"
-#include "skin/grid/RecordGridModel.h"
+#include "skin/ui/EditWithButton.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QProcess>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <sqlite3.h>
 
@@ -27,19 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double MedianMs(int repeats, const std::function<void()> &run)
-{
-    QList<double> times;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.append(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
 
 // The statement with its one value spliced in as an SQL literal, for the CLI.
 QString Literal(const SqlStatement &s)
@@ -53,14 +42,59 @@ QString Literal(const SqlStatement &s)
     return sql + u';';
 }
 
-double CliMs(const QString &db, const QStringList &statements, int repeats)
+// The floor: the sqlite3 tool running a search's count and rows statements.
+double CliMs(const QString &db, const RecordGridDef &def, const RecordSearch &search)
 {
-    return MedianMs(repeats, [&] {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(u"sqlite3"_s, QStringList{db} + statements);
-        p.waitForFinished(-1);
+    return benchprobe::RunWallMs(u"sqlite3"_s, {db, Literal(CountStatement(def, search)),
+                                                Literal(RowsStatement(def, search))});
+}
+
+void WaitFor(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Child: the notes page as a window of a fresh process. Its first load (the
+// page made until its grid is painted with every note), then one keystroke
+// in the search box until the grid is painted with the matches. Prints
+// "load-ms load-lag-ms search-ms search-lag-ms held-bytes-per-row rows
+// matches".
+int PageChild(const QString &path)
+{
+    SetDatabasePath(path);
+    double painted = -1;
+    benchprobe::LagProbe probe;
+    const double made = benchprobe::NowMs();
+    CDlgMemo page;
+    // The window's waits while the rows load (making the page is start-up's).
+    probe.Start();
+    RecordGrid *grid = page.Grid();
+    QObject::connect(grid, &RecordGrid::loaded, grid, [&] {
+        grid->viewport()->repaint();
+        painted = benchprobe::NowMs();
     });
+    page.show();
+    WaitFor([&] { return painted >= 0; });
+    const double loadMs = painted - made;
+    const double loadLag = probe.Stop();
+    const int rows = grid->RecordCount();
+    WaitFor([&] { return page.windowHandle() && page.windowHandle()->isExposed(); });
+    QCoreApplication::processEvents();
+
+    painted = -1;
+    probe.Start();
+    const double typed = benchprobe::NowMs();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, u"2"_s);
+    QCoreApplication::sendEvent(page.SearchBox(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier, u"2"_s);
+    QCoreApplication::sendEvent(page.SearchBox(), &release);
+    WaitFor([&] { return painted >= 0; });
+    const double searchLag = probe.Stop();
+    std::printf("%f %f %f %f %f %d %d\n", loadMs, loadLag, painted - typed, searchLag,
+                rows ? double(grid->Model()->Rows()->HeldBytes()) / rows : 0.0, rows,
+                grid->RecordCount());
+    return 0;
 }
 
 void Fill(const QString &path, int n)
@@ -103,103 +137,49 @@ void Fill(const QString &path, int n)
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int n = argc > 1 ? atoi(argv[1]) : 100000;
-    const int repeats = argc > 2 ? atoi(argv[2]) : 7;
+    const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == u"--page"_s)
+        return PageChild(args.value(1));
+    const int n = args.value(0).toInt() > 0 ? args.value(0).toInt() : 100000;
+    const int runs = args.value(1).toInt() > 0 ? args.value(1).toInt() : 5;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Kestrova.db3"_s);
     UpgradeSchema(path);
     Fill(path, n);
-    SetDatabasePath(path);
-    std::printf("records per table: %d, median of %d runs\n\n", n, repeats);
-    std::printf("%-34s %9s %9s %9s %7s\n", "search (count + rows + model)", "rows", "ours ms",
-                "cli ms", "ratio");
-
-    struct Case
-    {
-        const char *name;
-        RecordKind kind;
-        RecordSearch search;
-    };
-    const Case cases[] = {
-        {"notes, all", RecordKind::Memo, {}},
-        {"notes, title 'a' (1/26)", RecordKind::Memo, {1, u"a"_s}},
-        {"notes, title 'btitle 1' (1/260)", RecordKind::Memo, {1, u"btitle 1"_s}},
-        {"notes, category", RecordKind::Memo, {3, u"工作"_s}},
-        {"contacts, all", RecordKind::AddressBook, {}},
-        {"contacts, tel '2011-01'", RecordKind::AddressBook, {1, u"2011-01"_s}},
-        {"sites, all", RecordKind::Website, {}},
-        {"sites, name 'z'", RecordKind::Website, {0, u"z"_s}},
-    };
-    const auto layoutFor = [](RecordKind k) {
-        GridLayoutSpec layout;
-        layout.minimumRows = GridDef(k).minimumRows;
-        for (int c = 0; c < GridDef(k).gridFields.size(); ++c)
-            layout.columns.append(GridColumnSpec::Text(QString::number(c), 50));
-        return layout;
-    };
-    double worst = 0;
-    for (const Case &c : cases) {
-        const RecordGridDef &def = GridDef(c.kind);
-        RecordGridModel model;
-        model.SetLayout(layoutFor(c.kind));
-        int rows = 0;
-        const double ours = MedianMs(repeats, [&] {
-            LoadedRecords loaded = LoadRecords(def, c.search, path);
-            rows = int(loaded.records.size());
-            model.SetRecords(std::move(loaded.records), loaded.count);
-        });
-        const double cli = CliMs(
-            path, {Literal(CountStatement(def, c.search)), Literal(RowsStatement(def, c.search))},
-            repeats);
-        worst = std::max(worst, ours / cli);
-        std::printf("%-34s %9d %9.1f %9.1f %7.2f\n", c.name, rows, ours, cli, ours / cli);
+    std::printf("notes page in a fresh process with its window, %d records per table, "
+                "median of %d runs (wall)\n",
+                n, runs);
+    const RecordGridDef &def = GridDef(RecordKind::Memo);
+    const RecordSearch all{};
+    // The page's first kind (the time) with "2": every note matches, the
+    // heaviest keystroke there is.
+    const RecordSearch typed{0, u"2"_s};
+    QList<double> load, loadLag, loadFloor, search, searchLag, searchFloor, bytes;
+    int rows = 0, matches = 0;
+    for (int i = 0; i < runs; ++i) {
+        loadFloor.append(CliMs(path, def, all));
+        searchFloor.append(CliMs(path, def, typed));
+        const QList<QByteArray> out = benchprobe::RunChild({u"--page"_s, path}).split(' ');
+        load.append(out.value(0).toDouble());
+        loadLag.append(out.value(1).toDouble());
+        search.append(out.value(2).toDouble());
+        searchLag.append(out.value(3).toDouble());
+        bytes.append(out.value(4).toDouble());
+        rows = out.value(5).toInt();
+        matches = out.value(6).toInt();
     }
-    std::printf("worst search ratio: %.2f\n\n", worst);
-
-    // The whole page set-up at start: grid set-up (all records) and the
-    // category list, against the CLI reading all rows.
-    std::printf("%-34s %9s %9s %7s\n", "page set-up", "ours ms", "cli ms", "ratio");
-    const auto page = [&](const char *name, RecordKind kind, const std::function<void()> &make) {
-        const double ours = MedianMs(std::max(3, repeats / 2), make);
-        const RecordGridDef &def = GridDef(kind);
-        const double cli = CliMs(
-            path, {Literal(CountStatement(def, {})), Literal(RowsStatement(def, {}))}, repeats);
-        std::printf("%-34s %9.1f %9.1f %7.2f\n", name, ours, cli, ours / cli);
-    };
-    page("notes page", RecordKind::Memo, [] { CDlgMemo p; });
-    page("contacts page", RecordKind::AddressBook, [] { CDlgAddressBook p; });
-    page("web-sites page", RecordKind::Website, [] { CDlgWebsite p; });
-
-    // Would an index help the prefix search? Only with NOCASE and only when
-    // SQLite may use the LIKE optimisation for a bound value.
-    {
-        sqlite3 *db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_exec(db,
-                     "CREATE INDEX IF NOT EXISTS bench_memo_title ON Memo(Title COLLATE NOCASE)",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        const RecordGridDef &def = GridDef(RecordKind::Memo);
-        const RecordSearch narrow{1, u"btitle 1"_s};
-        // The plan SQLite makes for the statement as our layer prepares it.
-        sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_stmt *st = nullptr;
-        const QString explain = u"EXPLAIN QUERY PLAN "_s + RowsStatement(def, narrow).sql;
-        sqlite3_prepare16(db, explain.utf16(), -1, &st, nullptr);
-        const QByteArray value = (narrow.text + u'%').toUtf8();
-        sqlite3_bind_text(st, 1, value.constData(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            std::printf("plan with the index: %s\n", sqlite3_column_text(st, 3));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        const double with = MedianMs(repeats, [&] { LoadRecords(def, narrow, path); });
-        sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_exec(db, "DROP INDEX bench_memo_title", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        const double without = MedianMs(repeats, [&] { LoadRecords(def, narrow, path); });
-        std::printf("\nnarrow title search with a NOCASE index / without: %.1f / %.1f ms (%.2f)\n",
-                    with, without, with / without);
-    }
+    using benchprobe::Median;
+    if (qEnvironmentVariableIsSet("BOOKS_BENCH_ABS"))
+        std::fprintf(stderr, "load %.0f / %.0f ms, search %.0f / %.0f ms (ours / sqlite3)\n",
+                     Median(load), Median(loadFloor), Median(search), Median(searchFloor));
+    std::printf("  first load, page made to painted grid (%d rows) / sqlite3 count + rows: "
+                "ratio %.2f, window's worst wait %.0f ms, %.0f bytes held per loaded row\n",
+                rows, Median(load) / Median(loadFloor), Median(loadLag), Median(bytes));
+    std::printf("  search, keystroke to painted grid (%d matches) / sqlite3 count + rows: "
+                "ratio %.2f, window's worst wait %.0f ms\n",
+                matches, Median(search) / Median(searchFloor), Median(searchLag));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "bookkeeping/logic/JournalGrid.h"
 
+#include "data/logic/CppSQLite3.h"
+
 #include <algorithm>
 
 QStringList journalgrid::Headings()
@@ -26,30 +28,39 @@ QStringList journalgrid::RecordTexts(const JournalRow &row)
             row.projectName, row.shouRu, row.zhiChu,  row.remark};
 }
 
-QList<QStringList> journalgrid::RecordTexts(const QList<JournalRow> &rows)
+QList<int> journalgrid::ColumnFields()
 {
-    QList<QStringList> out;
-    out.reserve(rows.size());
-    for (const JournalRow &r : rows)
-        out.append(RecordTexts(r));
+    return {-1, 0, 1, 2, 3, 4, 5, 6, -1, -1};
+}
+
+void journalgrid::ReadJournalRows(const QString &databasePath, QDate from, QDate to, TextRows &out,
+                                  const std::function<bool()> &cancelled)
+{
+    CppSQLite3DB db;
+    db.SetCancelCheck(cancelled);
+    db.Open(databasePath);
+    CppSQLite3Query q = db.Query(JournalSql(), JournalBindings(from, to));
+    // Result columns in the order of the fields.
+    const int columns[kFields] = {
+        q.ColumnIndex(QStringLiteral("RiQi")),      q.ColumnIndex(QStringLiteral("BianHao")),
+        q.ColumnIndex(QStringLiteral("MingCheng")), q.ColumnIndex(QStringLiteral("ProjectName")),
+        q.ColumnIndex(QStringLiteral("ShouRu")),    q.ColumnIndex(QStringLiteral("ZhiChu")),
+        q.ColumnIndex(QStringLiteral("remark"))};
+    for (; !q.AtEnd(); q.Next()) {
+        for (int column : columns)
+            out.Add(q.ColumnUtf8(column));
+    }
+    q.Finalize();
+    db.Close();
+}
+
+QList<std::pair<int, int>> journalgrid::ExportColumns(int columnCount)
+{
+    QList<std::pair<int, int>> out;
+    for (int c = 1; c < columnCount - 2; ++c) {
+        if (c == 2)
+            continue;
+        out.append({c, c == 1 ? 0 : c - 2});
+    }
     return out;
-}
-
-QStringList journalgrid::RecordTexts(JournalRow &&row)
-{
-    return {QString(),
-            std::move(row.riQi),
-            std::move(row.bianHao),
-            std::move(row.mingCheng),
-            std::move(row.projectName),
-            std::move(row.shouRu),
-            std::move(row.zhiChu),
-            std::move(row.remark)};
-}
-
-void journalgrid::ReadJournalRecords(const QString &databasePath, QDate from, QDate to,
-                                     QList<QStringList> &out)
-{
-    ReadJournal(databasePath, from, to,
-                [&out](JournalRow &&row) { out.append(RecordTexts(std::move(row))); });
 }

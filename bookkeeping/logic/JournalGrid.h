@@ -2,9 +2,13 @@
 #pragma once
 
 #include "bookkeeping/logic/JournalQuery.h"
+#include "data/logic/TextRows.h"
 
 #include <QList>
 #include <QStringList>
+
+#include <functional>
+#include <utility>
 
 namespace journalgrid {
 inline constexpr int kColumns = 10;
@@ -27,10 +31,21 @@ int RowCount(int records);
 // Record texts by grid column (index 0, the row number, is left empty):
 // date, code, counterparty, item, income, expense, remark.
 QStringList RecordTexts(const JournalRow &row);
-QList<QStringList> RecordTexts(const QList<JournalRow> &rows);
-QStringList RecordTexts(JournalRow &&row);
 
-// Reads the range straight into grid records. Throws CppSQLite3Exception;
-// the records read before a failure stay in `out`.
-void ReadJournalRecords(const QString &databasePath, QDate from, QDate to, QList<QStringList> &out);
+// The compact form of the rows: fields date, code, counterparty, item,
+// income, expense, remark (0 to 6); grid column c shows ColumnFields()[c].
+inline constexpr int kFields = 7;
+QList<int> ColumnFields();
+inline constexpr int kIncomeField = kIncomeColumn - 1;
+inline constexpr int kExpenseField = kExpenseColumn - 1;
+
+// Reads the range straight into compact rows, texts as UTF-8 without a
+// conversion. Throws CppSQLite3Exception (SQLITE_INTERRUPT once `cancelled`
+// answers true); the rows read before a failure stay in `out`.
+void ReadJournalRows(const QString &databasePath, QDate from, QDate to, TextRows &out,
+                     const std::function<bool()> &cancelled = {});
+
+// What the export writes of the journal grid: columns 1 .. count-2 without
+// 2; 1 -> 0, c -> c-2 (grid column -> worksheet column).
+QList<std::pair<int, int>> ExportColumns(int columnCount);
 } // namespace journalgrid

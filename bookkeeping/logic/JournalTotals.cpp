@@ -1,28 +1,39 @@
 #include "bookkeeping/logic/JournalTotals.h"
 
+#include "data/logic/TextRows.h"
+
 #include <cctype>
 
 namespace {
 
+unsigned Unit(QChar c)
+{
+    return c.unicode();
+}
+unsigned Unit(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
 // Longest prefix of the form [blanks][sign]digits[.digits][e[sign]digits].
-double LeadingNumber(QStringView s)
+template <typename Text> double LeadingNumber(Text s)
 {
     qsizetype i = 0;
     while (i < s.size() && (s[i] == u' ' || s[i] == u'\t'))
         ++i;
     QByteArray text;
     if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
-        text += char(s[i++].unicode());
+        text += char(Unit(s[i++]));
     qsizetype digits = 0;
-    while (i < s.size() && s[i].unicode() < 128 && std::isdigit(s[i].unicode())) {
-        text += char(s[i++].unicode());
+    while (i < s.size() && Unit(s[i]) < 128 && std::isdigit(Unit(s[i]))) {
+        text += char(Unit(s[i++]));
         ++digits;
     }
     if (i < s.size() && s[i] == u'.') {
         text += '.';
         ++i;
-        while (i < s.size() && s[i].unicode() < 128 && std::isdigit(s[i].unicode())) {
-            text += char(s[i++].unicode());
+        while (i < s.size() && Unit(s[i]) < 128 && std::isdigit(Unit(s[i]))) {
+            text += char(Unit(s[i++]));
             ++digits;
         }
     }
@@ -32,10 +43,10 @@ double LeadingNumber(QStringView s)
         qsizetype j = i + 1;
         QByteArray exp = "e";
         if (j < s.size() && (s[j] == u'+' || s[j] == u'-'))
-            exp += char(s[j++].unicode());
+            exp += char(Unit(s[j++]));
         qsizetype expDigits = 0;
-        while (j < s.size() && s[j].unicode() < 128 && std::isdigit(s[j].unicode())) {
-            exp += char(s[j++].unicode());
+        while (j < s.size() && Unit(s[j]) < 128 && std::isdigit(Unit(s[j]))) {
+            exp += char(Unit(s[j++]));
             ++expDigits;
         }
         if (expDigits)
@@ -62,6 +73,25 @@ double AmountValue(const QString &text, const QLocale &locale)
     return LeadingNumber(s);
 }
 
+double AmountValue(QByteArrayView utf8, const QLocale &locale)
+{
+    // Plain ASCII holding none of the locale's marks reads as it is; the
+    // rest goes the long way, so both read every text alike.
+    bool plain = true;
+    for (char c : utf8)
+        plain = plain && static_cast<unsigned char>(c) < 128;
+    if (plain) {
+        const QLatin1StringView latin(utf8);
+        const QString decimal = locale.decimalPoint();
+        for (const QString &mark : {locale.groupSeparator(), locale.currencySymbol()})
+            plain = plain && (mark.isEmpty() || !latin.contains(mark));
+        plain = plain && (decimal == QStringLiteral(".") || !latin.contains(decimal));
+    }
+    if (plain)
+        return LeadingNumber(utf8);
+    return AmountValue(QString::fromUtf8(utf8), locale);
+}
+
 QString FormatTotal(double value)
 {
     return QString::asprintf("%.02f", value);
@@ -76,6 +106,23 @@ JournalTotals ComputeTotals(const QStringList &incomes, const QStringList &expen
         in += AmountValue(t, locale);
     for (const QString &t : expenses)
         out += AmountValue(t, locale);
+    JournalTotals totals;
+    totals.income = FormatTotal(in);
+    totals.expense = FormatTotal(out);
+    totals.profit = FormatTotal(AmountValue(totals.income, QLocale::c()) -
+                                AmountValue(totals.expense, QLocale::c()));
+    return totals;
+}
+
+JournalTotals ComputeTotals(const TextRows &rows, int incomeField, int expenseField,
+                            const QLocale &locale)
+{
+    double in = 0;
+    double out = 0;
+    for (qsizetype r = 0; r < rows.Size(); ++r) {
+        in += AmountValue(rows.Utf8(r, incomeField), locale);
+        out += AmountValue(rows.Utf8(r, expenseField), locale);
+    }
     JournalTotals totals;
     totals.income = FormatTotal(in);
     totals.expense = FormatTotal(out);

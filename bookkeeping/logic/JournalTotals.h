@@ -3,6 +3,7 @@
 // reads them with the C locale (QLocale::c()).
 #pragma once
 
+#include <QByteArrayView>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,8 @@
 // separator and currency symbol are removed and its decimal separator is
 // taken as the point: "12abc" is 12; empty or no leading number is 0.
 double AmountValue(const QString &text, const QLocale &locale);
+// The same rule over a UTF-8 text.
+double AmountValue(QByteArrayView utf8, const QLocale &locale);
 
 // "%.02f"
 QString FormatTotal(double value);
@@ -23,4 +26,9 @@ struct JournalTotals
 };
 
 JournalTotals ComputeTotals(const QStringList &incomes, const QStringList &expenses,
+                            const QLocale &locale);
+
+class TextRows;
+// Totals over every row of compact rows, by the rule of ComputeTotals.
+JournalTotals ComputeTotals(const TextRows &rows, int incomeField, int expenseField,
                             const QLocale &locale);

@@ -174,11 +174,14 @@ void CDlgZiJinLiuShui::OnDelete()
 
 void CDlgZiJinLiuShui::OnTotals()
 {
+    m_grid->WhenLoaded([this] { ShowTotals(); });
+}
+
+void CDlgZiJinLiuShui::ShowTotals()
+{
     // Amounts are stored with "." whatever the user's locale: with the user's
     // separators "12.50" would read as 1250 under de_DE.
-    const JournalTotals t =
-        ComputeTotals(m_grid->ColumnTexts(journalgrid::kIncomeColumn),
-                      m_grid->ColumnTexts(journalgrid::kExpenseColumn), QLocale::c());
+    const JournalTotals t = m_grid->Totals();
     m_income->setText(t.income);
     m_expense->setText(t.expense);
     m_profit->setText(t.profit);
@@ -186,6 +189,8 @@ void CDlgZiJinLiuShui::OnTotals()
 
 void CDlgZiJinLiuShui::OnExport()
 {
-    ExportGrid(this, m_grid->TextSource(), QStringLiteral("记账"),
-               JournalExportColumns(m_grid->ColumnCount()));
+    m_grid->WhenLoaded([this] {
+        ExportGrid(this, m_grid->TextSource(), QStringLiteral("记账"),
+                   journalgrid::ExportColumns(m_grid->ColumnCount()));
+    });
 }

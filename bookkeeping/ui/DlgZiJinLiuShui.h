@@ -33,6 +33,7 @@ private:
     void OnFromChanged();
     void OnToChanged();
     void ShowRange();
+    void ShowTotals();
 
     JournalRange m_range;
     bool m_showing = false;

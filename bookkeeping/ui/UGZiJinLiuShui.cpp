@@ -11,6 +11,9 @@
 #include "data/ui/Notice.h"
 #include "resources/KestrovaIds.h"
 
+#include <optional>
+#include <utility>
+
 CUGZiJinLiuShui::CUGZiJinLiuShui(QWidget *parent) : RecordGridView(parent)
 {
     setObjectName(QString::number(kid::IDC_BOOK_GRID));
@@ -45,29 +48,54 @@ CUGZiJinLiuShui::CUGZiJinLiuShui(QWidget *parent) : RecordGridView(parent)
     Reload(initial.from, initial.to);
 }
 
+namespace {
+struct JournalLoad
+{
+    std::shared_ptr<TextRows> rows;
+    std::optional<CppSQLite3Exception> error;
+};
+} // namespace
+
 void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
 {
     m_loadedFrom = from;
     m_loadedTo = to;
     // Empty first, so two loads never sit in memory together.
     SetRecords({});
-    QList<QStringList> records;
-    try {
-        journalgrid::ReadJournalRecords(DatabasePath(), from.date(), to.date(), records);
-    } catch (const CppSQLite3Exception &e) {
-        // The grid keeps the rows read before the failure.
-        ShowDbError(this, e);
-    }
-    SetRecords(std::move(records));
-    m_currentCode = Text(1, journalgrid::kCodeColumn);
+    m_currentCode.clear();
+    const QString path = DatabasePath();
+    const QDate first = from.date();
+    const QDate last = to.date();
+    if (!m_batchWait)
+        m_batchWait = std::make_unique<DbErrorBatchWait>();
+    m_reads.Start<JournalLoad>(
+        [path, first, last](const BackgroundReads::Request &request) {
+            JournalLoad load;
+            load.rows = std::make_shared<TextRows>(journalgrid::kFields);
+            try {
+                journalgrid::ReadJournalRows(path, first, last, *load.rows, request.CancelCheck());
+            } catch (const CppSQLite3Exception &e) {
+                load.error = e; // the grid keeps the rows read before the failure
+            }
+            return load;
+        },
+        [this](JournalLoad &load) {
+            SetRows(GridRows{std::move(load.rows), journalgrid::ColumnFields()});
+            m_currentCode = Text(1, journalgrid::kCodeColumn);
+            if (load.error)
+                ShowDbError(this, *load.error);
+            Q_EMIT loaded();
+            m_batchWait.reset(); // may show start-up's box now
+        });
 }
 
-QStringList CUGZiJinLiuShui::ColumnTexts(int column) const
+JournalTotals CUGZiJinLiuShui::Totals() const
 {
-    QStringList out;
-    for (int r = 1; r < RowCount(); ++r)
-        out << Text(r, column);
-    return out;
+    const auto &rows = Model()->Rows();
+    if (!rows || rows->Fields() != journalgrid::kFields)
+        return ComputeTotals(QStringList(), QStringList(), QLocale::c());
+    return ComputeTotals(*rows, journalgrid::kIncomeField, journalgrid::kExpenseField,
+                         QLocale::c());
 }
 
 void CUGZiJinLiuShui::EditCurrent()

@@ -3,9 +3,15 @@
 // record code of the current row.
 #pragma once
 
+#include "bookkeeping/logic/JournalTotals.h"
+#include "data/logic/BackgroundReads.h"
+#include "data/ui/DbErrorBox.h"
 #include "skin/grid/RecordGridView.h"
 
 #include <QDateTime>
+
+#include <functional>
+#include <memory>
 
 class CUGZiJinLiuShui : public RecordGridView
 {
@@ -13,8 +19,15 @@ class CUGZiJinLiuShui : public RecordGridView
 public:
     explicit CUGZiJinLiuShui(QWidget *parent = nullptr);
 
-    // Stores the range as the loaded range and rebuilds the grid from the store.
+    // Stores the range as the loaded range, empties the grid and reads the
+    // range on the grid's reader thread; the rows arrive later (loaded()).
+    // A newer reload supersedes one still running.
     void Reload(const QDateTime &from, const QDateTime &to);
+    // True from a reload until its rows are shown.
+    bool Loading() const { return m_reads.Busy(); }
+    // Runs `then` now, or once the running reload's rows are shown (what
+    // reads every row waits for them: the totals, the export).
+    void WhenLoaded(std::function<void()> then) { m_reads.WhenIdle(std::move(then)); }
     // Again with the loaded range (after an edit or a delete).
     void ReloadLoaded() { Reload(m_loadedFrom, m_loadedTo); }
     QDateTime LoadedFrom() const { return m_loadedFrom; }
@@ -22,11 +35,16 @@ public:
 
     // The record code of the current row (empty on an empty row).
     QString CurrentCode() const { return m_currentCode; }
-    // The texts of one column over the data rows 1 to the last.
-    QStringList ColumnTexts(int column) const;
+    // Income, expense and profit over every loaded record (the C locale's
+    // rule: amounts are stored with "." whatever the user's locale).
+    JournalTotals Totals() const;
 
     void EditCurrent();
     void DeleteCurrent();
+
+Q_SIGNALS:
+    // A reload's rows are shown (also after a failure, with what was read).
+    void loaded();
 
 private:
     void OnButton(int row, int column, int number);
@@ -35,4 +53,7 @@ private:
     QDateTime m_loadedFrom;
     QDateTime m_loadedTo;
     QString m_currentCode;
+    // Start-up's one failure box waits for the first load's report.
+    std::unique_ptr<DbErrorBatchWait> m_batchWait;
+    BackgroundReads m_reads{this};
 };

@@ -10,6 +10,11 @@
 
 namespace {
 
+int AskCancelled(void *check)
+{
+    return (*static_cast<const std::function<bool()> *>(check))() ? 1 : 0;
+}
+
 QString ErrorText(sqlite3 *db)
 {
     if (!db)
@@ -190,6 +195,15 @@ QString CppSQLite3Query::ColumnText(int index) const
     return QString::fromUtf16(static_cast<const char16_t *>(t), bytes / 2);
 }
 
+QByteArrayView CppSQLite3Query::ColumnUtf8(int index) const
+{
+    CheckIndex(index);
+    const unsigned char *t = sqlite3_column_text(m_stmt, index);
+    if (!t)
+        return {};
+    return QByteArrayView(reinterpret_cast<const char *>(t), sqlite3_column_bytes(m_stmt, index));
+}
+
 int CppSQLite3Query::ColumnInt(int index) const
 {
     CheckIndex(index);
@@ -251,6 +265,8 @@ void CppSQLite3DB::Open(const QString &path)
         throw CppSQLite3Exception(rc, text);
     }
     sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    if (m_cancelled)
+        sqlite3_progress_handler(m_db, 4000, AskCancelled, &m_cancelled);
 }
 
 void CppSQLite3DB::OpenReadOnly(const QString &path)
@@ -270,6 +286,19 @@ void CppSQLite3DB::OpenReadOnly(const QString &path)
         throw CppSQLite3Exception(rc, text);
     }
     sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    if (m_cancelled)
+        sqlite3_progress_handler(m_db, 4000, AskCancelled, &m_cancelled);
+}
+
+void CppSQLite3DB::SetCancelCheck(std::function<bool()> cancelled)
+{
+    m_cancelled = std::move(cancelled);
+    if (!m_db)
+        return;
+    if (m_cancelled)
+        sqlite3_progress_handler(m_db, 4000, AskCancelled, &m_cancelled);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
 }
 
 void CppSQLite3DB::Close()

@@ -2,8 +2,11 @@
 // for one operation; values are always bound, never pasted into statements.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -48,6 +51,9 @@ public:
     QString ColumnName(int index) const;
     QString ColumnText(const QString &name) const;
     QString ColumnText(int index) const;
+    // The cell's text as SQLite stores it (UTF-8), without a conversion;
+    // valid until the next Next(). NULL reads as empty.
+    QByteArrayView ColumnUtf8(int index) const;
     int ColumnInt(int index) const;
     bool ColumnIsNull(int index) const;
     void Finalize();
@@ -101,6 +107,11 @@ public:
     // First column of the first row, as a leading integer of its text.
     int QueryInt(const QString &sql, const QStringList &values = {});
 
+    // While `cancelled` answers true, the connection's running statement
+    // stops with SQLITE_INTERRUPT (thrown as any other failure); asked every
+    // few thousand steps of the engine. An empty function removes the check.
+    void SetCancelCheck(std::function<bool()> cancelled);
+
     sqlite3 *Handle() const { return m_db; }
 
 private:
@@ -109,6 +120,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     int m_busyTimeoutMs;
+    std::function<bool()> m_cancelled;
 };
 
 // One transaction over a connection: begun when made, committed only by

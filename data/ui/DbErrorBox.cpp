@@ -80,6 +80,11 @@ QString DbErrorBatch::Text() const
 
 void DbErrorBatch::Show(QWidget *parent)
 {
+    if (m_waits > 0 && g_batch == this) {
+        m_showAsked = true;
+        m_parent = parent;
+        return;
+    }
     if (g_batch == this)
         g_batch = nullptr;
     if (!m_collecting)
@@ -87,4 +92,23 @@ void DbErrorBatch::Show(QWidget *parent)
     m_collecting = false;
     if (!IsEmpty())
         ShowBox(parent, Text());
+}
+
+void DbErrorBatch::EndWait()
+{
+    if (--m_waits == 0 && m_showAsked)
+        Show(m_parent);
+}
+
+DbErrorBatchWait::DbErrorBatchWait() : m_batch(g_batch)
+{
+    if (m_batch)
+        ++m_batch->m_waits;
+}
+
+DbErrorBatchWait::~DbErrorBatchWait()
+{
+    // A batch that already showed (or is gone) waits for nobody.
+    if (m_batch && g_batch == m_batch)
+        m_batch->EndWait();
 }

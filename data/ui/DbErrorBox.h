@@ -2,10 +2,11 @@
 // only OK, no icon, captioned with the application's title.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
-class QWidget;
 class CppSQLite3Exception;
 
 void ShowDbError(QWidget *parent, const CppSQLite3Exception &e);
@@ -31,11 +32,35 @@ public:
     bool IsEmpty() const { return m_messages.isEmpty(); }
     // The one text: repeated messages once each, in the order they came.
     QString Text() const;
-    // Stops collecting and shows the one box when anything was collected.
+    // Stops collecting and shows the one box when anything was collected;
+    // while reads that started during start-up still run (see
+    // DbErrorBatchWait) it does so once the last of them has reported.
     void Show(QWidget *parent);
 
 private:
+    friend class DbErrorBatchWait;
+    void EndWait();
+
     QStringList m_messages;
     bool m_busy = false;
     bool m_collecting = true;
+    int m_waits = 0;
+    bool m_showAsked = false;
+    QPointer<QWidget> m_parent;
+};
+
+// A read that started while start-up collects failures (a page's first load
+// on its grid's thread) and reports later: while one is alive the batch
+// keeps collecting, so what the read reports joins the one box. Inert when
+// no batch collects.
+class DbErrorBatchWait
+{
+public:
+    DbErrorBatchWait();
+    ~DbErrorBatchWait();
+    DbErrorBatchWait(const DbErrorBatchWait &) = delete;
+    DbErrorBatchWait &operator=(const DbErrorBatchWait &) = delete;
+
+private:
+    DbErrorBatch *m_batch;
 };

@@ -4,25 +4,6 @@
 
 #include <algorithm>
 
-ExportColumns JournalExportColumns(int columnCount)
-{
-    ExportColumns out;
-    for (int c = 1; c < columnCount - 2; ++c) {
-        if (c == 2)
-            continue;
-        out.append({c, c == 1 ? 0 : c - 2});
-    }
-    return out;
-}
-
-ExportColumns ContactsExportColumns(int columnCount)
-{
-    ExportColumns out;
-    for (int c = 1; c < columnCount - 3; ++c)
-        out.append({c, c - 1});
-    return out;
-}
-
 namespace {
 constexpr int kDataRowsPerSheet = Biff8Worksheet::kMaxRows - 1;
 }
@@ -33,7 +14,7 @@ int WorksheetsNeeded(int gridRows)
     return std::max(1, (dataRows + kDataRowsPerSheet - 1) / kDataRowsPerSheet);
 }
 
-void FillWorkbook(Biff8Workbook &book, const GridTextSource &grid, const ExportColumns &columns)
+void FillWorkbook(Biff8Workbook &book, const ExportTable &grid, const ExportColumns &columns)
 {
     if (!grid.text)
         return;
@@ -56,8 +37,8 @@ void FillWorkbook(Biff8Workbook &book, const GridTextSource &grid, const ExportC
     }
 }
 
-bool WriteGridWorkbook(const GridTextSource &grid, const ExportColumns &columns,
-                       const QString &path, QString *error)
+bool WriteGridWorkbook(const ExportTable &grid, const ExportColumns &columns, const QString &path,
+                       QString *error)
 {
     Biff8Workbook book(WorksheetsNeeded(grid.rows));
     book.Reserve(qsizetype(grid.rows) * columns.size());

@@ -26,7 +26,7 @@ bool ExportGridTo(QWidget *parent, const GridTextSource &grid, const ExportColum
                   const QString &path)
 {
     QString reason;
-    if (WriteGridWorkbook(grid, columns, path, &reason))
+    if (WriteGridWorkbook(ExportTable{grid.rows, grid.text}, columns, path, &reason))
         return true; // success stays silent
     ShowNotice(parent,
                QStringLiteral("文件无法保存：%1\n%2").arg(QDir::toNativeSeparators(path), reason));

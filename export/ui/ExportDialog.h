@@ -3,6 +3,7 @@
 #pragma once
 
 #include "export/logic/GridExport.h"
+#include "skin/grid/GridTextSource.h"
 
 class QWidget;
 

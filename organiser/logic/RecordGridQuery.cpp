@@ -3,6 +3,7 @@
 #include "data/logic/CppSQLite3.h"
 
 #include <algorithm>
+#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -117,17 +118,70 @@ int GridRowsFor(const RecordGridDef &def, int count)
     return std::max(count + 1, def.minimumRows);
 }
 
+QList<int> ColumnFields(const RecordGridDef &def)
+{
+    QList<int> out;
+    int field = 0;
+    for (const QString &name : def.gridFields)
+        out.append(name.isEmpty() ? -1 : field++);
+    return out;
+}
+
+QString LoadedRecords::Text(const RecordGridDef &def, qsizetype record, int column) const
+{
+    const QList<int> fields = ColumnFields(def);
+    const int field = column >= 0 && column < fields.size() ? fields.at(column) : -1;
+    return field < 0 ? QString() : rows->Text(record, field);
+}
+
+QList<std::pair<int, int>> ContactsExportColumns(int columnCount)
+{
+    QList<std::pair<int, int>> out;
+    for (int c = 1; c < columnCount - 3; ++c)
+        out.append({c, c - 1});
+    return out;
+}
+
 LoadedRecords LoadRecords(const RecordGridDef &def, const RecordSearch &search,
-                          const QString &databasePath)
+                          const QString &databasePath, const std::function<bool()> &cancelled)
 {
     LoadedRecords result;
+    QStringList fieldNames;
+    for (const QString &name : def.gridFields)
+        if (!name.isEmpty())
+            fieldNames.append(name);
+    result.rows = std::make_shared<TextRows>(int(fieldNames.size()));
     CppSQLite3DB db;
+    db.SetCancelCheck(cancelled);
     try {
         db.Open(databasePath);
     } catch (const CppSQLite3Exception &e) {
         result.errors.append(e.Message());
         return result;
     }
+    // The rows first: when they are read in full, their number is what the
+    // count statement would say, and the table is read once, not twice.
+    QString rowsError;
+    try {
+        const SqlStatement rows = RowsStatement(def, search);
+        CppSQLite3Query q = db.Query(rows.sql, rows.values);
+        // Resolve the named fields once, not per row.
+        QList<int> resultColumns;
+        if (!q.AtEnd())
+            for (const QString &name : fieldNames)
+                resultColumns.append(q.ColumnIndex(name));
+        while (!q.AtEnd()) {
+            for (int column : resultColumns)
+                result.rows->Add(q.ColumnUtf8(column));
+            q.Next();
+        }
+        result.count = int(std::min<qsizetype>(result.rows->Size(), INT_MAX - 1));
+        return result;
+    } catch (const CppSQLite3Exception &e) {
+        rowsError = e.Message();
+    }
+    // A read that failed keeps what it read; the count says how many rows
+    // the grid has (a failing count is taken as 0).
     try {
         const SqlStatement count = CountStatement(def, search);
         result.count = db.QueryInt(count.sql, count.values);
@@ -135,25 +189,6 @@ LoadedRecords LoadRecords(const RecordGridDef &def, const RecordSearch &search,
         result.count = 0;
         result.errors.append(e.Message());
     }
-    try {
-        const SqlStatement rows = RowsStatement(def, search);
-        CppSQLite3Query q = db.Query(rows.sql, rows.values);
-        // Resolve the named fields once, not per row.
-        QList<std::pair<int, int>> fieldColumns; // grid column, result column
-        for (int c = 0; c < def.gridFields.size(); ++c)
-            if (!def.gridFields.at(c).isEmpty())
-                fieldColumns.append({c, q.AtEnd() ? -1 : q.ColumnIndex(def.gridFields.at(c))});
-        result.records.reserve(std::max(result.count, 0));
-        const int columns = int(def.gridFields.size());
-        while (!q.AtEnd()) {
-            QStringList record(columns);
-            for (const auto &[gridColumn, resultColumn] : fieldColumns)
-                record[gridColumn] = q.ColumnText(resultColumn);
-            result.records.append(std::move(record));
-            q.Next();
-        }
-    } catch (const CppSQLite3Exception &e) {
-        result.errors.append(e.Message());
-    }
+    result.errors.append(rowsError);
     return result;
 }

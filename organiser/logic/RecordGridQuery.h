@@ -3,9 +3,15 @@
 // the grid. No widget here; the grids in this folder show what this loads.
 #pragma once
 
+#include "data/logic/TextRows.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <utility>
 
 enum class RecordKind { Memo, AddressBook, Website };
 
@@ -47,17 +53,31 @@ struct SqlStatement
 SqlStatement CountStatement(const RecordGridDef &def, const RecordSearch &search);
 SqlStatement RowsStatement(const RecordGridDef &def, const RecordSearch &search);
 
+// The grid's fields as compact rows: the grid columns with a field, in
+// column order; grid column c shows ColumnFields(def)[c] (-1: none).
+QList<int> ColumnFields(const RecordGridDef &def);
+
 struct LoadedRecords
 {
-    int count = 0;              // what the count statement said (0 on failure)
-    QList<QStringList> records; // per record, texts by grid column
-    QStringList errors;         // messages of failures, in order
+    int count = 0;                  // what the count statement said (0 on failure)
+    std::shared_ptr<TextRows> rows; // per record, the grid's fields (never null)
+    QStringList errors;             // messages of failures, in order
+
+    qsizetype Size() const { return rows->Size(); }
+    // A record's text in a grid column (record 0 is the first).
+    QString Text(const RecordGridDef &def, qsizetype record, int column) const;
 };
 
-// Count and rows of one search in one database operation. A failing count
-// is taken as 0; a failing read keeps the rows read before it.
+// Count and rows of one search in one database operation. The count is the
+// number of rows read; only when the read fails is the count statement run
+// (a failing count is taken as 0) and the rows read before it kept. Once
+// `cancelled` answers true the statements stop, as a failure.
 LoadedRecords LoadRecords(const RecordGridDef &def, const RecordSearch &search,
-                          const QString &databasePath);
+                          const QString &databasePath, const std::function<bool()> &cancelled = {});
+
+// What the export writes of the contacts grid: columns 1 .. count-3;
+// c -> c-1 (grid column -> worksheet column).
+QList<std::pair<int, int>> ContactsExportColumns(int columnCount);
 
 // Grid rows for a result: max(count + 1, minimum rows).
 int GridRowsFor(const RecordGridDef &def, int count);

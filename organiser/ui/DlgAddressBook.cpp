@@ -22,7 +22,10 @@ CDlgAddressBook::CDlgAddressBook(QWidget *parent)
 
 void CDlgAddressBook::OnExport()
 {
-    ExportGrid(this, Grid()->TextSource(), u"人脉"_s, ContactsExportColumns(Grid()->ColumnCount()));
+    Grid()->WhenLoaded([this] {
+        ExportGrid(this, Grid()->TextSource(), u"人脉"_s,
+                   ContactsExportColumns(Grid()->ColumnCount()));
+    });
 }
 
 bool CDlgAddressBook::RunAddDialog()

@@ -27,11 +27,22 @@ RecordGrid::RecordGrid(RecordKind kind, const GridLayoutSpec &layout, QWidget *p
 void RecordGrid::Search(const RecordSearch &search)
 {
     m_search = search;
-    const LoadedRecords loaded = LoadRecords(m_def, search, DatabasePath());
-    SetRecords(loaded.records, loaded.count);
-    OnReloaded();
-    for (const QString &error : loaded.errors)
-        ShowDbError(this, error);
+    const QString path = DatabasePath();
+    const RecordGridDef *def = &m_def;
+    if (!m_batchWait)
+        m_batchWait = std::make_unique<DbErrorBatchWait>();
+    m_reads.Start<LoadedRecords>(
+        [def, search, path](const BackgroundReads::Request &request) {
+            return LoadRecords(*def, search, path, request.CancelCheck());
+        },
+        [this](LoadedRecords &result) {
+            SetRows(GridRows{std::move(result.rows), ColumnFields(m_def), result.count});
+            OnReloaded();
+            for (const QString &error : result.errors)
+                ShowDbError(this, error);
+            Q_EMIT loaded();
+            m_batchWait.reset(); // may show start-up's box now
+        });
 }
 
 void RecordGrid::EditRow(int row)

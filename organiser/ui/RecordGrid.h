@@ -2,6 +2,8 @@
 // current search, editing and deleting the current row, the button cells.
 #pragma once
 
+#include "data/logic/BackgroundReads.h"
+#include "data/ui/DbErrorBox.h"
 #include "organiser/logic/RecordGridQuery.h"
 #include "skin/grid/RecordGridView.h"
 
@@ -13,12 +15,19 @@ public:
 
     const RecordGridDef &Def() const { return m_def; }
 
-    // Stores kind and text as the current search and loads its records.
+    // Stores kind and text as the current search and reads its records on
+    // the grid's reader thread; they replace the shown ones when they arrive
+    // (loaded()). A newer search supersedes one still running.
     void Search(const RecordSearch &search);
     void Search(int kind, const QString &text) { Search(RecordSearch{kind, text}); }
     // Loads the current search again (after an add, edit or delete).
     void Reload() { Search(m_search); }
     const RecordSearch &CurrentSearch() const { return m_search; }
+    // True from a search until its records are shown.
+    bool Loading() const { return m_reads.Busy(); }
+    // Runs `then` now, or once the running search's records are shown
+    // (what reads every row waits for them: the export).
+    void WhenLoaded(std::function<void()> then) { m_reads.WhenIdle(std::move(then)); }
 
     void EditCurrentRow() { EditRow(CurrentRow()); }
     void DeleteCurrentRow() { DeleteRow(CurrentRow()); }
@@ -31,6 +40,10 @@ public:
     // Asks for the delete; tests answer it. Default: the "提示" box.
     std::function<bool(const QString &question)> confirm;
 
+Q_SIGNALS:
+    // A search's records are shown (also after a failure).
+    void loaded();
+
 protected:
     // Runs the grid's edit dialog for the record; true when it saved.
     virtual bool RunEditDialog(const QString &id) = 0;
@@ -41,4 +54,7 @@ protected:
 private:
     const RecordGridDef &m_def;
     RecordSearch m_search;
+    // Start-up's one failure box waits for the first load's report.
+    std::unique_ptr<DbErrorBatchWait> m_batchWait;
+    BackgroundReads m_reads{this};
 };

@@ -1,11 +1,10 @@
 #include "skin/grid/RecordGridModel.h"
 
-#include "export/logic/GridExport.h"
-
 #include <QGuiApplication>
 #include <QPalette>
 
 #include <algorithm>
+#include <climits>
 
 RecordGridModel::RecordGridModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -15,21 +14,40 @@ void RecordGridModel::SetLayout(const GridLayoutSpec &layout)
     m_layout = layout;
     if (m_layout.columns.isEmpty())
         m_layout.columns.append(GridColumnSpec{});
-    m_rows = std::max(int(m_records.size()) + 1, std::max(1, m_layout.minimumRows));
+    m_rows = std::max(m_records + 1, std::max(1, m_layout.minimumRows));
     m_currentRow = 1;
     m_textColors.clear();
     endResetModel();
 }
 
-void RecordGridModel::SetRecords(QList<QStringList> records, int count)
+void RecordGridModel::SetRecords(const QList<QStringList> &records, int count)
+{
+    int fields = 1;
+    for (const QStringList &record : records)
+        fields = std::max(fields, int(record.size()));
+    auto rows = std::make_shared<TextRows>(fields);
+    for (const QStringList &record : records)
+        rows->AddRow(record);
+    GridRows grid;
+    grid.rows = std::move(rows);
+    for (int c = 0; c < fields; ++c)
+        grid.columnField.append(c);
+    grid.count = count;
+    SetRows(std::move(grid));
+}
+
+void RecordGridModel::SetRows(GridRows rows)
 {
     beginResetModel();
-    m_records = std::move(records);
-    m_rows =
-        std::max(std::max(int(m_records.size()), count) + 1, std::max(1, m_layout.minimumRows));
+    std::shared_ptr<const TextRows> old = std::move(m_data);
+    m_data = std::move(rows.rows);
+    m_columnField = std::move(rows.columnField);
+    m_records = m_data ? int(std::min<qsizetype>(m_data->Size(), INT_MAX - 1)) : 0;
+    m_rows = std::max(std::max(m_records, rows.count) + 1, std::max(1, m_layout.minimumRows));
     m_currentRow = 1;
     m_textColors.clear();
     endResetModel();
+    TextRows::Release(std::move(old));
 }
 
 int RecordGridModel::RowCount() const
@@ -45,13 +63,13 @@ QString RecordGridModel::Text(int row, int column) const
         return m_layout.columns.at(column).title;
     if (column == 0)
         return QString::number(row);
-    if (row > m_records.size())
+    if (row > m_records)
         return {};
     const GridColumnSpec &columnLayout = m_layout.columns.at(column);
     if (!columnLayout.buttonText.isEmpty())
         return columnLayout.buttonText;
-    const QStringList &record = m_records.at(row - 1);
-    return column < record.size() ? record.at(column) : QString();
+    const int field = column < m_columnField.size() ? m_columnField.at(column) : -1;
+    return field < 0 ? QString() : m_data->Text(row - 1, field);
 }
 
 bool RecordGridModel::IsButtonColumn(int column) const
@@ -109,7 +127,7 @@ QColor RecordGridModel::Background(int row, int column) const
     if (row == 0 || column == 0)
         return row == m_currentRow && row > 0 ? gridlook::kCurrentRowNumber
                                               : gridlook::kHeadingBackground;
-    if (IsButtonColumn(column) && row <= m_records.size())
+    if (IsButtonColumn(column) && row <= m_records)
         return QGuiApplication::palette().color(QPalette::Button);
     if (row == m_currentRow && IsDataColumn(column))
         return gridlook::kCurrentRowBackground;
@@ -123,7 +141,7 @@ QColor RecordGridModel::Foreground(int row, int column) const
         return own;
     if (row == 0 || column == 0)
         return gridlook::kHeadingText;
-    if (IsButtonColumn(column) && row <= m_records.size())
+    if (IsButtonColumn(column) && row <= m_records)
         return gridlook::kButtonText;
     return QColor(Qt::black);
 }
@@ -165,7 +183,7 @@ QVariant RecordGridModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case IsButtonRole:
-        return IsButtonColumn(column) && row <= m_records.size();
+        return IsButtonColumn(column) && row <= m_records;
     case ButtonNumberRole:
         return IsButtonColumn(column) ? m_layout.columns.at(column).buttonNumber : 0;
     default:

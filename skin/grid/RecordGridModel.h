@@ -7,6 +7,9 @@
 // See RecordGridView.h for how a page uses the grid.
 #pragma once
 
+#include "data/logic/TextRows.h"
+#include "skin/grid/GridTextSource.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
@@ -14,7 +17,7 @@
 #include <QString>
 #include <QStringList>
 
-struct GridTextSource;
+#include <memory>
 
 // One grid column. Index 0 of a layout is the row-number column.
 struct GridColumnSpec
@@ -65,6 +68,15 @@ inline const QColor kCellBackground(255, 255, 255);
 inline const QColor kButtonText(0, 0, 128);
 } // namespace gridlook
 
+// The records of one load, as the grid shows them: record n is row n - 1 of
+// `rows`; grid column c shows field columnField[c] (none when -1 or absent).
+struct GridRows
+{
+    std::shared_ptr<const TextRows> rows;
+    QList<int> columnField;
+    int count = -1; // what a count statement said, when the grid is sized by it
+};
+
 class RecordGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -83,14 +95,19 @@ public:
     // are forgotten. This is the grid's "lay out and fill" in one step.
     // count: what a count statement said, when the grid is sized by it
     // (rows = max(max(records, count) + 1, minimum rows)).
-    void SetRecords(QList<QStringList> records, int count = -1);
+    void SetRecords(const QList<QStringList> &records, int count = -1);
+    // The same for compact rows (what the pages' loads hand over). The rows
+    // replaced are freed off the calling thread when they are many.
+    void SetRows(GridRows rows);
     // Empties the grid down to its minimum rows (row 1 current).
     void Clear() { SetRecords({}); }
 
     // Grid numbering.
     int RowCount() const;
     int ColumnCount() const { return int(m_layout.columns.size()); }
-    int RecordCount() const { return int(m_records.size()); }
+    int RecordCount() const { return m_records; }
+    // The records as loaded (never null after a load; may be null before).
+    const std::shared_ptr<const TextRows> &Rows() const { return m_data; }
     QString Text(int row, int column) const;
     bool IsButtonColumn(int column) const;
     bool IsDataColumn(int column) const; // 1.. and not a button column
@@ -122,7 +139,9 @@ private:
     void EmitRowChanged(int row);
 
     GridLayoutSpec m_layout;
-    QList<QStringList> m_records;
+    std::shared_ptr<const TextRows> m_data;
+    QList<int> m_columnField;
+    int m_records = 0;
     int m_rows = 1;
     int m_currentRow = 1;
     QHash<quint64, QColor> m_textColors;

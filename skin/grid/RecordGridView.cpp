@@ -1,7 +1,5 @@
 #include "skin/grid/RecordGridView.h"
 
-#include "export/logic/GridExport.h"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
@@ -198,9 +196,9 @@ void RecordGridView::SetLayout(const GridLayoutSpec &layout)
         SetColumnWidth(c, columns.at(c).width);
 }
 
-void RecordGridView::SetRecords(QList<QStringList> records, int count)
+void RecordGridView::SetRecords(const QList<QStringList> &records, int count)
 {
-    m_model->SetRecords(std::move(records), count);
+    m_model->SetRecords(records, count);
 }
 
 GridTextSource RecordGridView::TextSource() const

@@ -40,8 +40,6 @@
 
 #include <QTableView>
 
-struct GridTextSource;
-
 class RecordGridView : public QTableView
 {
     Q_OBJECT
@@ -54,7 +52,8 @@ public:
     static QFont DefaultFont();
 
     void SetLayout(const GridLayoutSpec &layout);
-    void SetRecords(QList<QStringList> records, int count = -1);
+    void SetRecords(const QList<QStringList> &records, int count = -1);
+    void SetRows(GridRows rows) { m_model->SetRows(std::move(rows)); }
 
     RecordGridModel *Model() const { return m_model; }
     int RowCount() const { return m_model->RowCount(); }

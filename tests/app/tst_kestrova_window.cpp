@@ -414,7 +414,8 @@ void KestrovaWindowTest::restoreReloadsEveryPage()
     }
 
     CKestrovaDlg w;
-    QVERIFY(GridTexts(w.m_dlgMemo->Grid()).contains(QStringLiteral("gone note")));
+    // The grids read on threads of their own; their rows arrive soon after.
+    QTRY_VERIFY(GridTexts(w.m_dlgMemo->Grid()).contains(QStringLiteral("gone note")));
     w.m_dlgSet->findChild<QLineEdit *>(QString::number(kid::IDC_SET_EDIT_RESTORE_FILE))
         ->setText(backup);
     const QStringList shown = AnsweringOk([&] {
@@ -425,11 +426,12 @@ void KestrovaWindowTest::restoreReloadsEveryPage()
     QCOMPARE(shown.size(), 2);
     QVERIFY2(shown.last().startsWith(QStringLiteral("还原成功")), qPrintable(shown.last()));
 
+    QTRY_VERIFY(!w.m_dlgMemo->Grid()->Loading());
     const QStringList notes = GridTexts(w.m_dlgMemo->Grid());
     QVERIFY(!notes.contains(QStringLiteral("gone note")));
     QVERIFY(notes.contains(QStringLiteral("restored note")));
-    QVERIFY(GridTexts(w.m_dlgAddressBook->Grid()).contains(QStringLiteral("restored contact")));
-    QVERIFY(GridTexts(w.m_dlgWeb->m_website->Grid()).contains(QStringLiteral("restored site")));
+    QTRY_VERIFY(GridTexts(w.m_dlgAddressBook->Grid()).contains(QStringLiteral("restored contact")));
+    QTRY_VERIFY(GridTexts(w.m_dlgWeb->m_website->Grid()).contains(QStringLiteral("restored site")));
     QVERIFY(GridTexts(w.m_dlgJiZhang->m_project->Grid()).contains(QStringLiteral("restored item")));
     QVERIFY(w.m_dlgMemo->Categories()->Entries().contains(
         CategoryEntry{QStringLiteral("restored category"), QStringLiteral("2")}));

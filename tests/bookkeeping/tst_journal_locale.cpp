@@ -3,6 +3,7 @@
 // application exists, so Qt and the C library both take it up.
 #include "Fixture.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
+#include "bookkeeping/ui/UGZiJinLiuShui.h"
 #include "data/logic/DatabasePath.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ void TestJournalLocale::totalsReadStoredPoint()
         f.AddAccount(Today(), QStringLiteral("SZ%1").arg(++n), "房租", "支出", "0", a);
     SetDatabasePath(f.Path());
     CDlgZiJinLiuShui page;
+    QTRY_VERIFY(!page.Grid()->Loading()); // the rows arrive from the grid's thread
     QTest::mouseClick(page.findChild<QWidget *>(QStringLiteral("1093")), Qt::LeftButton, {},
                       QPoint(10, 10));
     QCOMPARE(Total(&page, 1022), income);

@@ -24,6 +24,12 @@ private Q_SLOTS:
     void totals();
     void amountValue_data();
     void amountValue();
+    void compactRowsMatchTheQuery_data();
+    void compactRowsMatchTheQuery();
+    void compactTotalsFollowTheSameRule_data();
+    void compactTotalsFollowTheSameRule();
+    void cancelledReadStops();
+    void exportColumnRule();
 };
 
 void TestJournalLogic::unionListsAccountAndBothHistories()
@@ -287,6 +293,113 @@ void TestJournalLogic::amountValue()
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(AmountValue(text, QLocale(QLocale::Chinese, QLocale::China)), value);
+}
+
+void TestJournalLogic::compactRowsMatchTheQuery_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-8 file") << "UTF-8";
+    QTest::newRow("UTF-16 file") << "UTF-16le";
+}
+
+// The grid's compact rows hold exactly what the query's rows hold, in the
+// grid's columns: Chinese, emoji beyond the BMP, empty and NULL texts alike.
+void TestJournalLogic::compactRowsMatchTheQuery()
+{
+    QFETCH(QString, encoding);
+    Fixture f(encoding);
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x8D\x9C 面");
+    f.AddAccount("2012-03-01", "SZ1", "工资", "收入", "12.50", "0", emoji, "甲公司");
+    f.AddAccount("2012-03-02", "SZ2", QString(), "支出", "0", "3", QString(), QString());
+    f.AddDocument("JinhuoDanLiShi", "2012-03-03", "JH-1", "供货商", "300", "s1", "进货",
+                  QString(1000, QChar(u'长')));
+    f.Exec("insert into Account(AccountDate, AccountCode) values('2012-03-04', 'SZ3');");
+
+    QList<JournalRow> rows;
+    ReadJournal(f.Path(), QDate(2012, 3, 1), QDate(2012, 3, 31), rows);
+    TextRows compact(journalgrid::kFields);
+    journalgrid::ReadJournalRows(f.Path(), QDate(2012, 3, 1), QDate(2012, 3, 31), compact);
+    QCOMPARE(compact.Size(), rows.size());
+    QCOMPARE(rows.size(), 4);
+    const QList<int> fields = journalgrid::ColumnFields();
+    QCOMPARE(fields.size(), journalgrid::kColumns);
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList expected = journalgrid::RecordTexts(rows.at(r));
+        for (int c = 1; c < expected.size(); ++c)
+            QCOMPARE(compact.Text(r, fields.at(c)), expected.at(c));
+    }
+    QCOMPARE(compact.Text(0, fields.at(7)), emoji);
+}
+
+void TestJournalLogic::compactTotalsFollowTheSameRule_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("amounts");
+    const QStringList mixed = {"12.50",
+                               "  -3.25x",
+                               "1e2",
+                               "7e",
+                               ".",
+                               "nan",
+                               "１２",
+                               "1,234.5",
+                               "¤5",
+                               "¥8",
+                               "3,5",
+                               "€2.5",
+                               QString::fromUtf8("4\xF0\x9F\x98\x80"),
+                               QString(),
+                               "0.005"};
+    QTest::newRow("C") << "C" << mixed;
+    QTest::newRow("de_DE") << "de_DE" << mixed;
+    QTest::newRow("zh_CN") << "zh_CN" << mixed;
+}
+
+// Totals over compact rows equal the totals over the same texts as strings,
+// for every locale's separators (the UTF-8 shortcut must not change a sum).
+void TestJournalLogic::compactTotalsFollowTheSameRule()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, amounts);
+    TextRows rows(2);
+    QStringList expenses;
+    for (const QString &a : amounts) {
+        const QString expense = a + QStringLiteral("1");
+        rows.AddRow({a, expense});
+        expenses.append(expense);
+        QCOMPARE(AmountValue(QByteArrayView(a.toUtf8()), QLocale(locale)),
+                 AmountValue(a, QLocale(locale)));
+    }
+    const JournalTotals strings = ComputeTotals(amounts, expenses, QLocale(locale));
+    const JournalTotals compact = ComputeTotals(rows, 0, 1, QLocale(locale));
+    QCOMPARE(compact.income, strings.income);
+    QCOMPARE(compact.expense, strings.expense);
+    QCOMPARE(compact.profit, strings.profit);
+}
+
+void TestJournalLogic::cancelledReadStops()
+{
+    Fixture f;
+    f.Exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+           "insert into Account(AccountDate, AccountCode, InAmount) "
+           "select '2012-03-01', 'SZ' || i, '1' from n;");
+    TextRows rows(journalgrid::kFields);
+    try {
+        journalgrid::ReadJournalRows(f.Path(), QDate(2012, 1, 1), QDate(2012, 12, 31), rows,
+                                     [] { return true; });
+        QFAIL("a cancelled read must stop");
+    } catch (const CppSQLite3Exception &e) {
+        QCOMPARE(e.Code(), 9); // SQLITE_INTERRUPT
+    }
+    QVERIFY(rows.Size() < 3000);
+}
+
+void TestJournalLogic::exportColumnRule()
+{
+    // Date, counterparty, item, income, expense, remark; never the hidden
+    // code, the buttons or the key.
+    const QList<std::pair<int, int>> journal{{1, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 4}, {7, 5}};
+    QCOMPARE(journalgrid::ExportColumns(journalgrid::kColumns), journal);
 }
 
 QTEST_GUILESS_MAIN(TestJournalLogic)

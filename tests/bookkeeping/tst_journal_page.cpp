@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "Modal.h"
+#include "bookkeeping/logic/JournalGrid.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSet>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -36,6 +39,12 @@ template <typename T = QWidget> T *Find(QWidget *parent, int id)
 void Click(QWidget *parent, int id)
 {
     QTest::mouseClick(Find(parent, id), Qt::LeftButton, {}, QPoint(10, 10));
+}
+
+// The grid reads on its own thread: waits until the rows are shown.
+void WaitLoaded(CUGZiJinLiuShui *grid)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->Loading(), 20000);
 }
 
 // Clicks the middle of a grid cell (grid numbering).
@@ -104,6 +113,8 @@ private Q_SLOTS:
     void exportOffersJournalName();
     void failingQueryLeavesEmptyGrid();
     void doubleClickEditsThatRow();
+    void newerReloadSupersedesOlder();
+    void totalsAndExportCoverEveryRow();
 };
 
 void TestJournalPage::rowCountsAndTotals_data()
@@ -129,6 +140,7 @@ void TestJournalPage::rowCountsAndTotals()
                  "1000", "0");
     SetDatabasePath(f.Path());
     CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
     CUGZiJinLiuShui *grid = page.Grid();
     QCOMPARE(grid->RowCount(), rows);
     QCOMPARE(grid->RecordCount(), records);
@@ -154,6 +166,7 @@ void TestJournalPage::lookOfHeadingNumbersAndCurrentRow()
     f.AddAccount(Today(), "SZ2", "工资", "收入", "2", "0");
     SetDatabasePath(f.Path());
     CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
     page.resize(918, 583);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -192,6 +205,7 @@ void TestJournalPage::presetsAndPickers()
     Fixture f;
     SetDatabasePath(f.Path());
     CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
     auto *preset = Find<QComboBox>(&page, 1020);
     auto *from = Find<QDateTimeEdit>(&page, 1046);
     auto *to = Find<QDateTimeEdit>(&page, 1047);
@@ -225,6 +239,7 @@ void TestJournalPage::presetsAndPickers()
     f.AddAccount(today.addYears(-1).toString("yyyy-MM-dd"), "SZ1", "a", "收入", "1", "0");
     QCOMPARE(page.Grid()->RecordCount(), 0);
     Click(&page, 1000);
+    WaitLoaded(page.Grid());
     QCOMPARE(page.Grid()->RecordCount(), 1);
 }
 
@@ -235,6 +250,7 @@ void TestJournalPage::deleteAsksByRowNumberAndReloads()
         f.AddAccount(Today(), QStringLiteral("SZ%1").arg(i), "a", "收入", QString::number(i), "0");
     SetDatabasePath(f.Path());
     CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
     page.show();
     CUGZiJinLiuShui *grid = page.Grid();
     ClickCell(grid, 3, 1);
@@ -249,6 +265,7 @@ void TestJournalPage::deleteAsksByRowNumberAndReloads()
 
     AnswerNextBox(&box, QMessageBox::Ok);
     Click(&page, 1042);
+    WaitLoaded(page.Grid());
     QCOMPARE(grid->RecordCount(), 3);
     QCOMPARE(grid->CurrentRow(), 1);
     QCOMPARE(f.Count("select count(*) from Account where AccountCode=?;", {code}), 0);
@@ -265,6 +282,7 @@ void TestJournalPage::deleteAsksByRowNumberAndReloads()
     QTRY_VERIFY(error.seen);
     QCOMPARE(error.objectName, QStringLiteral("DbErrorBox"));
     QVERIFY(error.text.contains(QStringLiteral("kept")));
+    WaitLoaded(grid);
     QCOMPARE(grid->RecordCount(), 3);
 }
 
@@ -286,6 +304,7 @@ void TestJournalPage::editWithoutRecordSaysSo()
     f.AddDocument("JinhuoDanLiShi", Today(), "JH-9", "客户", "5", "", "货", "");
     SetDatabasePath(f.Path());
     CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     CUGZiJinLiuShui *grid = page.Grid();
@@ -324,6 +343,7 @@ void TestJournalPage::editWhoseReadFailsNeverOpens()
     f.AddAccount(Today(), "SZ1", "工资", "收入", "12.5", "0", "备注", "单位");
     SetDatabasePath(f.Path());
     CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
     page.show();
     QCOMPARE(page.Grid()->CurrentCode(), QStringLiteral("SZ1"));
     // The record cannot be read any more (a damaged store).
@@ -381,6 +401,7 @@ void TestJournalPage::newIncomeIsListed()
     f.AddProject("房租", "支出");
     SetDatabasePath(f.Path());
     CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
     page.show();
     QStringList listed;
     QString caption;
@@ -395,6 +416,7 @@ void TestJournalPage::newIncomeIsListed()
         QTest::mouseClick(Find(d, 1010), Qt::LeftButton, {}, QPoint(10, 10));
     });
     Click(&page, 1006);
+    WaitLoaded(page.Grid());
     QCOMPARE(caption, QStringLiteral("新增收入"));
     QCOMPARE(listed, QStringList{"工资"});
     QCOMPARE(page.Grid()->RecordCount(), 1);
@@ -691,6 +713,7 @@ void TestJournalPage::buttonCellsActOnCode()
     f.AddDocument("JinhuoDanLiShi", Today(), "JH-9", "", "", "", "", "");
     SetDatabasePath(f.Path());
     CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
     page.resize(918, 583);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -717,6 +740,7 @@ void TestJournalPage::buttonCellsActOnCode()
     BoxSeen box;
     AnswerNextBox(&box, QMessageBox::Ok);
     ClickCell(grid, row, 8);
+    WaitLoaded(grid);
     QCOMPARE(box.text, QStringLiteral("您确定要删除编号是 JH-9 的记录吗？"));
     QCOMPARE(grid->RecordCount(), 2);
 
@@ -736,6 +760,7 @@ void TestJournalPage::exportOffersJournalName()
     Fixture f;
     SetDatabasePath(f.Path());
     CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
     QString selected;
     OnNextModal<QFileDialog>([&](QFileDialog *d) {
         selected = d->findChild<QLineEdit *>()->text();
@@ -754,6 +779,7 @@ void TestJournalPage::failingQueryLeavesEmptyGrid()
     BoxSeen box;
     AnswerNextBox(&box, QMessageBox::Ok);
     CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
     QTRY_VERIFY(box.seen);
     QCOMPARE(box.objectName, QStringLiteral("DbErrorBox"));
     QVERIFY2(box.text.contains(QStringLiteral("JinhuoDanLiShi")), qPrintable(box.text));
@@ -768,6 +794,7 @@ void TestJournalPage::doubleClickEditsThatRow()
     f.AddAccount(Today(), "SZ2", "b", "支出", "0", "2");
     SetDatabasePath(f.Path());
     CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     CUGZiJinLiuShui *grid = page.Grid();
@@ -783,6 +810,76 @@ void TestJournalPage::doubleClickEditsThatRow()
     QTRY_COMPARE(code, grid->Text(2, 2));
     QCOMPARE(amountLabel, code == QStringLiteral("SZ1") ? QStringLiteral("收入金额")
                                                         : QStringLiteral("支出金额"));
+}
+
+// Two queries in a row: only the second one's rows arrive, the current row
+// is row 1 of the new rows with its code, and nothing of the first shows.
+void TestJournalPage::newerReloadSupersedesOlder()
+{
+    Fixture f;
+    f.Exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+           "insert into Account(AccountDate, AccountCode, InAmount, OutAmount) "
+           "select '2011-06-01', 'SZOLD' || i, '1', '0' from n;");
+    f.AddAccount(Today(), "SZ1", "a", "收入", "1", "0");
+    f.AddAccount(Today(), "SZ2", "b", "收入", "2", "0");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    CUGZiJinLiuShui *grid = page.Grid();
+    WaitLoaded(grid);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    ClickCell(grid, 2, 3);
+    QCOMPARE(grid->CurrentCode(), QStringLiteral("SZ2"));
+
+    QSignalSpy loaded(grid, &CUGZiJinLiuShui::loaded);
+    const QDateTime now = QDateTime::currentDateTime();
+    grid->Reload(QDateTime(QDate(2011, 1, 1), QTime(0, 0)), now);
+    grid->Reload(QDateTime(QDate::currentDate(), QTime(0, 0)), now);
+    // Totals asked for while the rows are on their way are the new rows' totals.
+    page.OnTotals();
+    WaitLoaded(grid);
+    QCOMPARE(Find<QLineEdit>(&page, 1022)->text(), QStringLiteral("3.00"));
+    QTest::qWait(100); // a stale result would arrive by now
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(grid->RecordCount(), 2);
+    QCOMPARE(grid->CurrentRow(), 1);
+    QCOMPARE(grid->CurrentCode(), QStringLiteral("SZ1"));
+    QCOMPARE(grid->LoadedFrom().date(), QDate::currentDate());
+}
+
+// Totals and the export read every row of the range, far more than the
+// window shows, with texts of any script.
+void TestJournalPage::totalsAndExportCoverEveryRow()
+{
+    Fixture f;
+    f.Exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
+           "insert into Account(AccountDate, AccountCode, InAmount, OutAmount, Remark) "
+           "select date('now', 'localtime'), 'SZ' || i, i || '.25', '0.5', '备注' || i from n;");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80 面");
+    f.AddAccount(Today(), "SZ9999", "项目", "收入", "1", "0", emoji, "甲公司");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    CUGZiJinLiuShui *grid = page.Grid();
+    WaitLoaded(grid);
+    QCOMPARE(grid->RecordCount(), 5001);
+    QCOMPARE(grid->RowCount(), 5002);
+    Click(&page, 1093);
+    // 1.25 + 2.25 + ... + 5000.25 + 1, and 5000 x 0.5
+    QCOMPARE(Find<QLineEdit>(&page, 1022)->text(), QStringLiteral("12503751.00"));
+    QCOMPARE(Find<QLineEdit>(&page, 1023)->text(), QStringLiteral("2500.00"));
+
+    const GridTextSource source = grid->TextSource();
+    QCOMPARE(source.rows, 5002);
+    QSet<QString> codes;
+    int emojiRow = -1;
+    for (int r = 1; r < source.rows; ++r) {
+        codes.insert(source.text(r, journalgrid::kCodeColumn));
+        if (source.text(r, 7) == emoji)
+            emojiRow = r;
+    }
+    QCOMPARE(codes.size(), 5001);
+    QVERIFY(emojiRow > 0);
+    QCOMPARE(source.text(emojiRow, 3), QStringLiteral("甲公司"));
 }
 
 QTEST_MAIN(TestJournalPage)

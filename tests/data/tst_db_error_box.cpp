@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include <sqlite3.h>
 
@@ -129,6 +130,31 @@ private Q_SLOTS:
         texts = BoxesDuring(
             [] { ShowDbError(nullptr, CppSQLite3Exception(1, QStringLiteral("after"))); });
         QCOMPARE(texts, QStringList{QStringLiteral("SQLITE_ERROR[1]: after")});
+    }
+
+    // A page's first load reports after the window is up: the one box waits
+    // for it and says its failure too, once.
+    void batchWaitsForReadsStartedBeforeIt()
+    {
+        const CppSQLite3Exception probe(SQLITE_NOTADB, QStringLiteral("file is not a database"));
+        QStringList texts;
+        {
+            DbErrorBatch batch;
+            auto first = std::make_unique<DbErrorBatchWait>();
+            auto second = std::make_unique<DbErrorBatchWait>();
+            ShowDbError(nullptr, probe);
+            texts = BoxesDuring([&batch] { batch.Show(nullptr); });
+            QVERIFY(texts.isEmpty());
+            ShowDbError(nullptr, probe); // the first load fails alike
+            texts = BoxesDuring([&first] { first.reset(); });
+            QVERIFY(texts.isEmpty());
+            ShowDbError(nullptr, QStringLiteral("no such table: Memo"));
+            texts = BoxesDuring([&second] { second.reset(); });
+            // Waits made after the box was shown wait for nothing.
+            DbErrorBatchWait late;
+        }
+        QCOMPARE(texts, QStringList{QStringLiteral("UNKNOWN_ERROR[26]: file is not a database\n"
+                                                   "no such table: Memo")});
     }
 };
 

@@ -1,6 +1,7 @@
 #include "common/LockHolder.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabaseProbe.h"
+#include "data/logic/TextRows.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,6 +45,15 @@ private Q_SLOTS:
         CppSQLite3Query q = db.Query(QStringLiteral("SELECT Name FROM T WHERE Name=?;"), {value});
         QVERIFY(!q.AtEnd());
         QCOMPARE(q.ColumnText(QStringLiteral("Name")), value.isNull() ? QString() : value);
+        // The UTF-8 read hands over the same text, and so do compact rows.
+        const QByteArrayView utf8 = q.ColumnUtf8(q.ColumnIndex(QStringLiteral("Name")));
+        QCOMPARE(QString::fromUtf8(utf8), value);
+        TextRows rows(2);
+        rows.Add(utf8);
+        rows.Add(QStringLiteral("后"));
+        QCOMPARE(rows.Size(), 1);
+        QCOMPARE(rows.Text(0, 0), value);
+        QCOMPARE(rows.Text(0, 1), QStringLiteral("后"));
         QCOMPARE(db.QueryInt(QStringLiteral("SELECT count(*) FROM T;")), 1);
     }
 

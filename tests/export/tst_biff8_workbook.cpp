@@ -13,15 +13,17 @@ namespace {
 
 // A grid as the journal page hands it to the export: ten columns, row 0 the
 // headings, column 0 the row numbers, 2 the hidden record code, 8/9 buttons.
-GridTextSource JournalGrid(const QList<QStringList> &records, int minimumRows = 19)
+// The journal page's column rule: 1 -> 0, 3..7 -> 1..5 (2 is the hidden code).
+const ExportColumns kJournalColumns{{1, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 4}, {7, 5}};
+
+ExportTable JournalGrid(const QList<QStringList> &records, int minimumRows = 19)
 {
     static const QStringList headings = {QStringLiteral("行号"),     QStringLiteral("日期"),
                                          QStringLiteral("业务编号"), QStringLiteral("往来单位"),
                                          QStringLiteral("收支项目"), QStringLiteral("收入金额"),
                                          QStringLiteral("支出金额"), QStringLiteral("备注"),
                                          QStringLiteral("操作"),     QStringLiteral("ID")};
-    GridTextSource g;
-    g.columns = 10;
+    ExportTable g;
     g.rows = std::max(int(records.size()) + 1, minimumRows);
     g.text = [records](int row, int column) -> QString {
         if (row == 0)
@@ -50,7 +52,6 @@ class TestBiff8Workbook : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void exportColumnRules();
     void journalExportReadsBack();
     void stringsSurviveTheTable_data();
     void stringsSurviveTheTable();
@@ -65,14 +66,6 @@ private Q_SLOTS:
     void saveReplacesExistingFile();
 };
 
-void TestBiff8Workbook::exportColumnRules()
-{
-    const ExportColumns journal{{1, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 4}, {7, 5}};
-    QCOMPARE(JournalExportColumns(10), journal);
-    const ExportColumns contacts{{1, 0}, {2, 1}, {3, 2}, {4, 3}};
-    QCOMPARE(ContactsExportColumns(8), contacts);
-}
-
 void TestBiff8Workbook::journalExportReadsBack()
 {
     QTemporaryDir dir;
@@ -82,7 +75,7 @@ void TestBiff8Workbook::journalExportReadsBack()
         {"2012-02-03", "JH0001", "乙商行", "进货", "", "300", "单据"},
     };
     const QString file = Path(dir, QStringLiteral("记账.xls"));
-    QVERIFY(WriteGridWorkbook(JournalGrid(records), JournalExportColumns(10), file));
+    QVERIFY(WriteGridWorkbook(JournalGrid(records), kJournalColumns, file));
 
     const XlsBook book = ReadXls(file);
     QCOMPARE(book.error, 0);
@@ -203,12 +196,12 @@ void TestBiff8Workbook::longGridContinuesOnFurtherSheets()
         records.append({QStringLiteral("2020-01-01"), QStringLiteral("SZ%1").arg(i),
                         QStringLiteral("单位%1").arg(i), QStringLiteral("项目"), QString::number(i),
                         QStringLiteral("0"), QStringLiteral("备注%1").arg(i)});
-    const GridTextSource grid = JournalGrid(records);
+    const ExportTable grid = JournalGrid(records);
     QCOMPARE(WorksheetsNeeded(grid.rows), 2);
 
     QTemporaryDir dir;
     const QString file = Path(dir, QStringLiteral("big.xls"));
-    QVERIFY(WriteGridWorkbook(grid, JournalExportColumns(10), file));
+    QVERIFY(WriteGridWorkbook(grid, kJournalColumns, file));
     QVERIFY(QFile(file).size() > 109 * 128 * 512);
 
     const XlsBook book = ReadXls(file);

@@ -11,6 +11,10 @@
 
 namespace {
 
+// The pages' column rules (contacts 1..4 -> 0..3; journal 1 -> 0, 3..7 -> 1..5).
+const ExportColumns kContactsColumns{{1, 0}, {2, 1}, {3, 2}, {4, 3}};
+const ExportColumns kJournalColumns{{1, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 4}, {7, 5}};
+
 GridTextSource TwoRowGrid()
 {
     GridTextSource g;
@@ -67,7 +71,7 @@ void TestExportDialog::dialogOffersXlsAndWritesChosenFile()
         d->selectFile(dir.filePath(QStringLiteral("人脉")));
         QMetaObject::invokeMethod(d, "accept");
     });
-    ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("人脉"), ContactsExportColumns(8));
+    ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("人脉"), kContactsColumns);
 
     QCOMPARE(suffix, QStringLiteral("xls"));
     QCOMPARE(filters, (QStringList{"表格文件(*.xls)", "所有文件(*.*)"}));
@@ -91,7 +95,7 @@ void TestExportDialog::cancelWritesNothing()
         d->setDirectory(dir.path());
         d->reject();
     });
-    ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("记账"), JournalExportColumns(10));
+    ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("记账"), kJournalColumns);
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -105,12 +109,12 @@ void TestExportDialog::unwritableFileIsReported()
         box->accept();
     });
     const QString path = dir.filePath(QStringLiteral("missing/记账.xls"));
-    QVERIFY(!ExportGridTo(nullptr, TwoRowGrid(), ContactsExportColumns(8), path));
+    QVERIFY(!ExportGridTo(nullptr, TwoRowGrid(), kContactsColumns, path));
     QCOMPARE(caption, QStringLiteral("提示"));
     QVERIFY2(text.contains(QStringLiteral("记账.xls")), qPrintable(text));
 
     // A good path stays silent: no box is shown and the call returns at once.
-    QVERIFY(ExportGridTo(nullptr, TwoRowGrid(), ContactsExportColumns(8),
+    QVERIFY(ExportGridTo(nullptr, TwoRowGrid(), kContactsColumns,
                          dir.filePath(QStringLiteral("ok.xls"))));
     QVERIFY(!QApplication::activeModalWidget());
 }

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void importKeepsQuotesAndDuplicates();
     void openButtonAddress_data();
     void openButtonAddress();
+    void textsRoundTripAndContactsExportRule();
 
 private:
     QTemporaryDir m_dir;
@@ -194,8 +195,8 @@ void TestOrganiserLogic::searchKinds()
     const LoadedRecords loaded = LoadRecords(def, {kind, text}, m_db);
     QVERIFY2(loaded.errors.isEmpty(), qPrintable(loaded.errors.join(u'\n')));
     QStringList got;
-    for (const QStringList &r : loaded.records)
-        got.append(r.at(def.idColumn));
+    for (qsizetype r = 0; r < loaded.Size(); ++r)
+        got.append(loaded.Text(def, r, def.idColumn));
     QCOMPARE(got, ids);
     QCOMPARE(loaded.count, ids.size());
 }
@@ -214,7 +215,7 @@ void TestOrganiserLogic::statementsKeepTheSearchTextBound()
              u"select * from Website where CategoryName = ?"_s);
     QCOMPARE(RowsStatement(GridDef(RecordKind::AddressBook), {4, u"a"_s}).sql,
              u"select * from AddressBook where CategoryName = ?"_s);
-    QCOMPARE(LoadRecords(memo, {1, evil}, m_db).records.size(), 0);
+    QCOMPARE(LoadRecords(memo, {1, evil}, m_db).Size(), 0);
 }
 
 void TestOrganiserLogic::minimumRows_data()
@@ -240,7 +241,7 @@ void TestOrganiserLogic::minimumRows()
     for (int i = 0; i < records; ++i)
         InsertRecord(def, QStringList(def.editFields.size(), u"r"_s), m_db);
     const LoadedRecords loaded = LoadRecords(def, {}, m_db);
-    QCOMPARE(loaded.records.size(), records);
+    QCOMPARE(loaded.Size(), records);
     QCOMPARE(GridRowsFor(def, loaded.count), rows);
 }
 
@@ -249,7 +250,7 @@ void TestOrganiserLogic::loadFailureKeepsWhatWasRead()
     Exec(m_db, u"drop table Memo"_s);
     const LoadedRecords loaded = LoadRecords(GridDef(RecordKind::Memo), {}, m_db);
     QCOMPARE(loaded.count, 0);
-    QCOMPARE(loaded.records.size(), 0);
+    QCOMPARE(loaded.Size(), 0);
     QCOMPARE(loaded.errors.size(), 2); // the count, then the rows
     QVERIFY(loaded.errors.first().contains(u"no such table"_s));
 }
@@ -644,6 +645,25 @@ void TestOrganiserLogic::openButtonAddress()
     QFETCH(QString, address);
     QFETCH(QString, opened);
     QCOMPARE(OpenButtonAddress(address), opened);
+}
+
+void TestOrganiserLogic::textsRoundTripAndContactsExportRule()
+{
+    // What a grid lists is what was stored: Chinese, emoji beyond the BMP,
+    // line breaks; the key in its hidden column.
+    const RecordGridDef &def = GridDef(RecordKind::AddressBook);
+    Exec(m_db, u"delete from AddressBook"_s);
+    const QString name = QString::fromUtf8("\xF0\x9F\x98\x80 张三");
+    const QString remark = u"第一行\n第二行"_s;
+    InsertRecord(def, {name, u"138"_s, u"北京"_s, remark, u"默认"_s}, m_db);
+    const LoadedRecords loaded = LoadRecords(def, {}, m_db);
+    QCOMPARE(loaded.Size(), 1);
+    QCOMPARE(loaded.Text(def, 0, 1), name);
+    QCOMPARE(loaded.Text(def, 0, 4), remark);
+    QVERIFY(!loaded.Text(def, 0, def.idColumn).isEmpty());
+    QCOMPARE(loaded.Text(def, 0, 5), QString()); // a button column has no field
+    const QList<std::pair<int, int>> contacts{{1, 0}, {2, 1}, {3, 2}, {4, 3}};
+    QCOMPARE(ContactsExportColumns(8), contacts);
 }
 
 QTEST_GUILESS_MAIN(TestOrganiserLogic)

@@ -5,7 +5,6 @@
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "data/logic/SchemaUpgrade.h"
-#include "export/logic/GridExport.h"
 #include "organiser/logic/RecordStore.h"
 #include "organiser/ui/CategoryList.h"
 #include "organiser/ui/DlgAddressBook.h"
@@ -29,6 +28,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
@@ -74,6 +74,19 @@ QStringList Ids(const RecordGrid *grid)
 template <class T> T *Find(QWidget *page, int id)
 {
     return page->findChild<T *>(QString::number(id));
+}
+
+// The grids read on threads of their own: waits until every grid's rows
+// are shown.
+void Settle()
+{
+    const auto idle = [] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *grid = qobject_cast<RecordGrid *>(w); grid && grid->Loading())
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
 }
 
 RecordPage *MakePage(int page, QWidget *host)
@@ -157,6 +170,7 @@ private Q_SLOTS:
     void pageControls_data();
     void pageControls();
     void searchAsTyped();
+    void fastTypingShowsOnlyTheLastSearch();
     void filterKeptAfterAddAndDelete();
     void failingDeleteKeepsRecord();
     void deleteOnEmptyRow();
@@ -222,6 +236,7 @@ void TestOrganiserPages::pageControls()
     RecordPage *p = page == 0   ? static_cast<RecordPage *>(new CDlgMemo(&host))
                     : page == 1 ? static_cast<RecordPage *>(new CDlgAddressBook(&host))
                                 : static_cast<RecordPage *>(new CDlgWebsite(&host));
+    Settle();
     QCOMPARE(p->objectName(), QString::number(page == 0 ? 136 : page == 1 ? 137 : 3145));
     if (page < 2)
         QCOMPARE(p->geometry(), QRect(1, 96, 918, 583));
@@ -269,25 +284,58 @@ void TestOrganiserPages::pageControls()
     QCOMPARE(Find<QWidget>(p, 1234)->geometry(), gridPlace);
 }
 
+// Keystrokes faster than the reads: each search supersedes the one before,
+// and only the last one's rows are ever shown.
+void TestOrganiserPages::fastTypingShowsOnlyTheLastSearch()
+{
+    Exec(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 30000) "
+         "insert into Memo(MemoTime, Title, Content, CategoryName) "
+         "select '2011-05-03 09:05', 'apple ' || i, 'b', '默认' from n"_s);
+    InsertRecord(GridDef(RecordKind::Memo), {u"2011-05-03 09:05"_s, u"苹果🍎"_s, u"b"_s, u"默认"_s},
+                 DatabasePath());
+    CDlgMemo page;
+    Settle();
+    QCOMPARE(page.Grid()->RecordCount(), 30001);
+    page.SearchKind()->setCurrentIndex(1);
+    Settle();
+    QSignalSpy loaded(page.Grid(), &RecordGrid::loaded);
+    QTest::keyClicks(page.SearchBox(), u"a"_s);
+    QTest::keyClick(page.SearchBox(), Qt::Key_Backspace);
+    page.SearchBox()->insert(u"苹"_s); // typed through an input method
+    Settle();
+    QTest::qWait(100); // a stale result would arrive by now
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{1, u"苹"_s}));
+    QCOMPARE(page.Grid()->RecordCount(), 1);
+    QCOMPARE(page.Grid()->Text(1, 2), u"苹果🍎"_s);
+    QCOMPARE(page.Grid()->CurrentRow(), 1);
+}
+
 void TestOrganiserPages::searchAsTyped()
 {
     for (const QString &t : {u"apple"_s, u"Banana"_s, u"pineapple"_s, u"avocado"_s})
         InsertRecord(GridDef(RecordKind::Memo), {u"2011-05-03 09:05"_s, t, u"b"_s, u"默认"_s},
                      DatabasePath());
     CDlgMemo page;
+    Settle();
     QCOMPARE(Ids(page.Grid()), (QStringList{u"4"_s, u"3"_s, u"2"_s, u"1"_s}));
     page.SearchKind()->setCurrentIndex(1);
+    Settle();
     QTest::keyClicks(page.SearchBox(), u"a"_s);
+    Settle();
     QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{1, u"a"_s}));
     QCOMPARE(Ids(page.Grid()), (QStringList{u"4"_s, u"1"_s}));
     QCOMPARE(page.Grid()->RowCount(), 22);
     // Clearing by typing shows all again; so does the clear mark.
     QTest::keyClick(page.SearchBox(), Qt::Key_Backspace);
+    Settle();
     QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{kSearchAll, QString()}));
     QCOMPARE(Ids(page.Grid()).size(), 4);
     QTest::keyClicks(page.SearchBox(), u"B"_s);
+    Settle();
     QCOMPARE(Ids(page.Grid()), (QStringList{u"2"_s}));
     Q_EMIT page.SearchBox()->ButtonClicked();
+    Settle();
     QVERIFY(page.SearchBox()->text().isEmpty());
     QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{kSearchAll, QString()}));
     QCOMPARE(Ids(page.Grid()).size(), 4);
@@ -300,7 +348,9 @@ void TestOrganiserPages::filterKeptAfterAddAndDelete()
                  DatabasePath());
     InsertRecord(GridDef(RecordKind::Memo), {u"t"_s, u"mine"_s, u"b"_s, u"默认"_s}, DatabasePath());
     CDlgMemo page;
+    Settle();
     page.Grid()->Search(3, u"默认"_s);
+    Settle();
     QCOMPARE(Ids(page.Grid()), QStringList{u"2"_s});
 
     const QString title = u"it's \"quoted\""_s;
@@ -317,6 +367,7 @@ void TestOrganiserPages::filterKeptAfterAddAndDelete()
         QTest::mouseClick(Find<QWidget>(w, 1010), Qt::LeftButton);
     });
     page.OnNew();
+    Settle();
     QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{3, u"默认"_s}));
     QCOMPARE(Ids(page.Grid()), (QStringList{u"3"_s, u"2"_s}));
     QCOMPARE(page.Grid()->Text(1, 1), u"2011-05-03 09:05"_s);
@@ -334,6 +385,7 @@ void TestOrganiserPages::filterKeptAfterAddAndDelete()
         QTest::mouseClick(Find<QWidget>(w, 1010), Qt::LeftButton);
     });
     QTest::mouseClick(Find<QWidget>(&page, 1041), Qt::LeftButton);
+    Settle();
     QCOMPARE(Ids(page.Grid()), QStringList{u"2"_s}); // moved out of the filter
 
     QString asked;
@@ -342,6 +394,7 @@ void TestOrganiserPages::filterKeptAfterAddAndDelete()
         return true;
     };
     QTest::mouseClick(Find<QWidget>(&page, 1042), Qt::LeftButton);
+    Settle();
     QCOMPARE(asked, u"您确定要删除 mine 吗？"_s);
     QCOMPARE(Ids(page.Grid()), QStringList{});
     QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{3, u"默认"_s}));
@@ -354,6 +407,7 @@ void TestOrganiserPages::failingDeleteKeepsRecord()
     Exec(
         u"create trigger keep before delete on AddressBook begin select raise(abort, 'kept'); end"_s);
     CDlgAddressBook page;
+    Settle();
     page.Grid()->confirm = [](const QString &) { return true; };
     QString shown;
     WhenModal([&](QWidget *w) {
@@ -362,6 +416,7 @@ void TestOrganiserPages::failingDeleteKeepsRecord()
     });
     page.Grid()->MakeCurrent(5); // reload must bring row 1 back as current
     page.Grid()->DeleteRow(1);
+    Settle();
     QVERIFY(shown.contains(u"kept"_s));
     QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
     QCOMPARE(page.Grid()->CurrentRow(), 1);
@@ -372,6 +427,7 @@ void TestOrganiserPages::deleteOnEmptyRow()
     InsertRecord(GridDef(RecordKind::Website), {u"n"_s, u"www.a"_s, u"r"_s, u"默认"_s},
                  DatabasePath());
     CDlgWebsite page;
+    Settle();
     QString asked;
     page.Grid()->confirm = [&](const QString &q) {
         asked = q;
@@ -379,6 +435,7 @@ void TestOrganiserPages::deleteOnEmptyRow()
     };
     page.Grid()->MakeCurrent(6);
     page.Grid()->DeleteCurrentRow();
+    Settle();
     QCOMPARE(asked, u"您确定要删除  吗？"_s);
     QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
     // Cancel ends without a reload: the current row stays.
@@ -386,6 +443,7 @@ void TestOrganiserPages::deleteOnEmptyRow()
     page.Grid()->MakeCurrent(4);
     page.Grid()->confirm = [](const QString &) { return false; };
     page.Grid()->DeleteCurrentRow();
+    Settle();
     QCOMPARE(page.Grid()->CurrentRow(), 4);
 }
 
@@ -409,6 +467,7 @@ void TestOrganiserPages::editDialogOfMissingRecord()
     InsertRecord(def, QStringList(def.editFields.size(), u"v"_s), DatabasePath());
     QWidget host;
     RecordPage *p = MakePage(page, &host);
+    Settle();
     if (when == 1)
         Exec(u"delete from "_s + def.table);
     p->Grid()->MakeCurrent(when == 0 ? 3 : 1);
@@ -424,6 +483,7 @@ void TestOrganiserPages::editDialogOfMissingRecord()
         w->reject();
     });
     QTest::mouseClick(Find<QWidget>(p, 1041), Qt::LeftButton);
+    Settle();
     QStringList expected{u"提示: 该记录不存在！"_s};
     if (when == 2) {
         expected.prepend(page == 0 ? u"3141"_s : page == 1 ? u"3140"_s : u"3147"_s);
@@ -456,6 +516,7 @@ void TestOrganiserPages::editAfterFailedReadNeverSaves()
     InsertRecord(def, values, DatabasePath());
     QWidget host;
     RecordPage *p = MakePage(page, &host);
+    Settle();
     QCOMPARE(Ids(p->Grid()), QStringList{u"1"_s});
     // The record cannot be read while its table is away; should a dialog open
     // anyway, the table is back by the time it is saved.
@@ -466,6 +527,7 @@ void TestOrganiserPages::editAfterFailedReadNeverSaves()
         w->reject();
     });
     QTest::mouseClick(Find<QWidget>(p, 1041), Qt::LeftButton);
+    Settle();
     QCOMPARE(answer.seen.size(), 1);
     QVERIFY2(answer.seen.first().contains(u"no such table"_s), qPrintable(answer.seen.first()));
     Exec(u"alter table Away rename to "_s + def.table);
@@ -508,6 +570,7 @@ void TestOrganiserPages::failedSaveKeepsTheDialog()
     InsertRecord(def, QStringList(def.editFields.size(), u"old"_s), DatabasePath());
     QWidget host;
     RecordPage *p = MakePage(page, &host);
+    Settle();
     for (const QString &when : {u"insert"_s, u"update"_s})
         Exec(u"create trigger refuse%1 before %1 on %2 begin select raise(abort, 'refused'); end"_s
                  .arg(when, def.table));
@@ -530,6 +593,7 @@ void TestOrganiserPages::failedSaveKeepsTheDialog()
         QTest::mouseClick(Find<QWidget>(p, 1041), Qt::LeftButton);
     else
         QTest::mouseClick(Find<QWidget>(p, 1000), Qt::LeftButton);
+    Settle();
     QCOMPARE(answer.seen.size(), 2);
     QVERIFY2(answer.seen.at(1).contains(u"refused"_s), qPrintable(answer.seen.at(1)));
     QVERIFY(openAfterFailure);
@@ -569,6 +633,7 @@ void TestOrganiserPages::linkMarkAndOpening()
     for (const QString &a : {u"www.one.cn"_s, u"two.cn"_s, u"http://three/?q='a'&b=\"c\""_s})
         InsertRecord(GridDef(RecordKind::Website), {u"n"_s, a, u"r"_s, u"默认"_s}, DatabasePath());
     CDlgWebsite page;
+    Settle();
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     CUGWebsite *grid = page.WebsiteGrid();
@@ -621,6 +686,7 @@ void TestOrganiserPages::linkMarkAndOpening()
     QCOMPARE(opened, (QStringList{u"http://two.cn"_s, u"www.one.cn"_s}));
     // A reload forgets the mark.
     grid->Reload();
+    Settle();
     QCOMPARE(grid->MarkedLinkRow(), -1);
 }
 
@@ -628,9 +694,11 @@ void TestOrganiserPages::categoryListEdits()
 {
     InsertRecord(GridDef(RecordKind::Memo), {u"t"_s, u"orphan"_s, u"b"_s, u"+"_s}, DatabasePath());
     CDlgMemo page;
+    Settle();
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     CategoryList *list = page.Categories();
+    Settle();
     QStringList notices;
     list->notice = [&](const QString &t) { notices.append(t); };
     const auto edit = [&](int row, const QString &text) {
@@ -653,6 +721,7 @@ void TestOrganiserPages::categoryListEdits()
     edit(1, u"N"_s);
     QCOMPARE(names(), (QStringList{u"默认"_s, u"N"_s, u"+"_s}));
     page.Grid()->Search(3, u"N"_s);
+    Settle();
     QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
     edit(0, u"N"_s);
     QCOMPARE(notices, QStringList{u"类名已存在！"_s});
@@ -676,8 +745,10 @@ void TestOrganiserPages::categoryListEdits()
     // The grid is not reloaded by an edit of the list.
     QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
     page.Grid()->Reload();
+    Settle();
     QCOMPARE(Ids(page.Grid()), QStringList{});
     page.Grid()->Search(3, u"+"_s);
+    Settle();
     QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
     // The edit survives a new page (a restart).
     CDlgMemo again;
@@ -692,14 +763,17 @@ void TestOrganiserPages::categoryClickFilters()
     InsertRecord(GridDef(RecordKind::AddressBook), {u"y"_s, u"2"_s, u""_s, u""_s, u"默认"_s},
                  DatabasePath());
     CDlgAddressBook page;
+    Settle();
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     CategoryList *list = page.Categories();
+    Settle();
     QCOMPARE(list->GetItemText(1, 0), u"A"_s); // creation order, then the add entry
     QCOMPARE(list->GetItemText(2, 0), u"+"_s);
     QCOMPARE(list->GetItemCount(), 3);
     const QRect r = list->visualRect(list->model()->index(1, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    Settle();
     QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{4, u"A"_s}));
     QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
     // Several selected: the last one wins.
@@ -722,6 +796,7 @@ void TestOrganiserPages::searchEngineSettings()
                 "[SearchEngines]\r\nGoogle=127.0.0.1:1\r\n");
     }
     CDlgWebsite page;
+    Settle();
     QVERIFY(page.EngineBox(SearchEngine::Google)->isChecked());
     QVERIFY(!page.EngineBox(SearchEngine::Baidu)->isChecked());
     QVERIFY(page.EngineBox(SearchEngine::Sogou)->isChecked());
@@ -758,6 +833,7 @@ void TestOrganiserPages::importDialog()
     write(u"a.url"_s, "[InternetShortcut]\nURL=http://a/\n");
     write(u"sub/b's \"b\".url"_s, "[InternetShortcut]\nURL=http://b/?x='1'\n");
     CDlgWebsite page;
+    Settle();
     page.show();
     WhenModal([&](QWidget *w) {
         auto *dialog = qobject_cast<CDlgWebsiteImport *>(w);
@@ -773,6 +849,7 @@ void TestOrganiserPages::importDialog()
         dialog->Save();
     });
     page.OnImport();
+    Settle();
     QCOMPARE(Ids(page.Grid()).size(), 2);
     QStringList names = {page.Grid()->Text(1, 1), page.Grid()->Text(2, 1)};
     names.sort();
@@ -780,6 +857,7 @@ void TestOrganiserPages::importDialog()
     // Nothing ticked: nothing saved, still reported as saved.
     WhenModal([&](QWidget *w) { static_cast<CDlgWebsiteImport *>(w)->Save(); });
     page.OnImport();
+    Settle();
     QCOMPARE(Ids(page.Grid()).size(), 2);
 }
 
@@ -814,9 +892,10 @@ void TestOrganiserPages::contactsExportSource()
     InsertRecord(GridDef(RecordKind::AddressBook),
                  {u"张三"_s, u"138"_s, u"北京"_s, u"r"_s, u"默认"_s}, DatabasePath());
     CDlgAddressBook page;
+    Settle();
     const GridTextSource source = page.Grid()->TextSource();
     QCOMPARE(source.rows, 22);
-    const ExportColumns columns = ContactsExportColumns(page.Grid()->ColumnCount());
+    const auto columns = ContactsExportColumns(page.Grid()->ColumnCount());
     QStringList header, first;
     for (const auto &[gridColumn, sheetColumn] : columns) {
         header.append(source.text(0, gridColumn));
@@ -893,6 +972,7 @@ void TestOrganiserPages::searchBarDrawnInFull()
             qPrintable(u"%1: %2 > %3"_s.arg(kinds->currentText()).arg(needed).arg(field.width())));
     }
     kinds->setCurrentIndex(0);
+    Settle();
 }
 
 KESTROVA_TEST_MAIN_FROM_COPY(TestOrganiserPages)

@@ -1,7 +1,7 @@
 // The shared record grid: numbering, row counts, look, clicks and buttons.
 #include "skin/grid/RecordGridView.h"
 
-#include "export/logic/GridExport.h"
+#include "skin/grid/GridTextSource.h"
 
 #include <QApplication>
 #include <QHeaderView>

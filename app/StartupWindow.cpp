@@ -8,6 +8,7 @@
 #include "data/ui/DbErrorBox.h"
 #include "platform/AppFolders.h"
 #include "platform/SingleInstance.h"
+#include "skin/ui/FirstShowLoad.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,6 +49,9 @@ void PrepareDatabase(DbErrorBatch &startupErrors)
 
 int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors, SingleInstanceGuard *guard)
 {
+    // The pages read their rows when first shown, after the window's first
+    // paint: the window appears as fast on a large database as on an empty one.
+    FirstShowLoad::SetDeferred(true);
     CKestrovaDlg window;
     QObject::connect(&window, &CDlgBase::DialogEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);

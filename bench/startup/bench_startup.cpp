@@ -11,19 +11,17 @@
 // Floors: a plain Qt window of the same size; the same with one web view.
 // Databases of 0, 100k and 1M rows per table are made by the bench.
 //
-//   scripts/x11-session build/bench/startup/bench_startup [runs=7] [sizes=0,100000,1000000]
-//   bench_startup --floor plain|web   (one floor window; the bench runs it)
+//   scripts/x11-session build/bin/bench_startup [runs=7] [sizes=0,100000,1000000]
+// The floors are the programs startup_floor (Qt Widgets only) and
+// startup_floor_web (with Qt WebEngine), built beside this one.
 #include "data/logic/SchemaUpgrade.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QWidget>
-#ifdef KESTROVA_HAVE_WEBENGINE
-#include <QWebEngineView>
-#endif
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -42,29 +40,6 @@ namespace {
 
 constexpr double kDeliberateWaitMs = 1000.0;
 constexpr int kTimeoutMs = 120000;
-
-// ----- the floors -------------------------------------------------------
-
-int RunFloor(int argc, char *argv[], bool web)
-{
-    if (web)
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.resize(920, 683);
-#ifdef KESTROVA_HAVE_WEBENGINE
-    if (web) {
-        auto *view = new QWebEngineView(&window);
-        view->setGeometry(1, 96, 918, 583);
-        view->setHtml(QStringLiteral("<html><body>floor</body></html>"));
-    }
-#else
-    Q_UNUSED(web);
-#endif
-    window.show();
-    return app.exec();
-}
 
 // ----- the databases ----------------------------------------------------
 
@@ -303,9 +278,6 @@ struct Series
 
 int main(int argc, char *argv[])
 {
-    if (argc >= 3 && qstrcmp(argv[1], "--floor") == 0)
-        return RunFloor(argc, argv, qstrcmp(argv[2], "web") == 0);
-
     QCoreApplication app(argc, argv); // for Qt's file and string classes only
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;
     QList<int> sizes{0, 100000, 1000000};
@@ -349,20 +321,17 @@ int main(int argc, char *argv[])
         programs[size] = program;
     }
 
-    const QString self = QCoreApplication::applicationFilePath();
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString plainFloor = here + QStringLiteral("/startup_floor");
+    const QString webFloor = here + QStringLiteral("/startup_floor_web");
+    const bool haveWebFloor = QFileInfo::exists(webFloor);
     Series plain, web;
     std::map<int, Series> kestrova;
     // One warm-up round (page cache, fonts), then the counted rounds, the
     // commands taking turns so a drift of the machine hits all alike.
     for (int round = 0; round <= runs; ++round) {
-        const RunResult p =
-            RunOnce(dpy, self, {QStringLiteral("--floor"), QStringLiteral("plain")}, false);
-#ifdef KESTROVA_HAVE_WEBENGINE
-        const RunResult w =
-            RunOnce(dpy, self, {QStringLiteral("--floor"), QStringLiteral("web")}, false);
-#else
-        const RunResult w;
-#endif
+        const RunResult p = RunOnce(dpy, plainFloor, {}, false);
+        const RunResult w = haveWebFloor ? RunOnce(dpy, webFloor, {}, false) : RunResult{};
         std::map<int, RunResult> k;
         for (int size : sizes) {
             k[size] = RunOnce(dpy, programs[size], {}, true);

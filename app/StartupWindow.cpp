@@ -6,6 +6,7 @@
 #include "data/logic/DatabaseProbe.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "data/ui/DbErrorBox.h"
+#include "organiser/ui/DlgMemo.h"
 #include "platform/AppFolders.h"
 #include "platform/SingleInstance.h"
 #include "skin/ui/FirstShowLoad.h"
@@ -58,10 +59,19 @@ int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors, SingleInstance
     if (guard)
         guard->ListenForShowRequests([&window] { window.ShowOnCurrentWorkspace(); });
     window.show();
-    // After the window appears: one message for all that start-up collected.
-    QTimer::singleShot(0, &window, [&window, &startupErrors] {
+    // After the window appears and the page shown first has read its rows:
+    // one message for all that start-up collected, that read included.
+    const auto tell = [&window, &startupErrors] {
         CppSQLite3DB::SetDefaultBusyTimeout(kUiBusyTimeoutMs);
         startupErrors.Show(&window);
-    });
+    };
+    FirstShowLoad *first = window.m_dlgMemo->RowsLoad();
+    if (!first || first->Loaded()) {
+        QTimer::singleShot(0, &window, tell);
+    } else {
+        QObject::connect(
+            first, &FirstShowLoad::loaded, &window,
+            [&window, tell] { QTimer::singleShot(0, &window, tell); }, Qt::SingleShotConnection);
+    }
     return app.exec();
 }

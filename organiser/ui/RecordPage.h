@@ -25,6 +25,7 @@ public:
     // The grid's first load (every record, the search "all" with the empty
     // text) ran: at set-up, or on the first show when loading is deferred.
     bool RowsLoaded() const;
+    FirstShowLoad *RowsLoad() const { return m_load; }
     // Reads the categories and, once the grid has loaded, its rows again.
     void ReloadAll();
 

@@ -39,7 +39,7 @@
 namespace {
 
 constexpr double kDeliberateWaitMs = 1000.0;
-constexpr int kTimeoutMs = 120000;
+constexpr int kTimeoutMs = 60000;
 
 // ----- the databases ----------------------------------------------------
 
@@ -223,7 +223,9 @@ RunResult RunOnce(Display *dpy, const QString &program, const QStringList &args,
         if (done)
             break;
         pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {pipeFds[0], POLLIN, 0}};
-        if (poll(fds, 2, 50) > 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
+        // Events Xlib read while answering our own requests wait in its queue.
+        const int wait = XEventsQueued(dpy, QueuedAlready) > 0 ? 0 : 50;
+        if (poll(fds, 2, wait) > 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
             char buffer[4096];
             const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
             if (n > 0) {

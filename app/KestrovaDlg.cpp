@@ -24,6 +24,10 @@
 #include "skin/ui/SkinPaint.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#ifdef KESTROVA_HAVE_GL_MARKER
+#include <QOpenGLWidget>
+#endif
 #include <QDir>
 #include <QKeyEvent>
 #include <QProcess>
@@ -35,6 +39,19 @@ FrameConfig CKestrovaDlg::MakeConfig()
 
 CKestrovaDlg::CKestrovaDlg(QWidget *parent) : CDlgBase(MakeConfig(), parent)
 {
+#ifdef KESTROVA_HAVE_GL_MARKER
+    // The navigation page's browser draws through OpenGL and is made on its
+    // first show. Saying so before the window first appears keeps Qt from
+    // replacing the native window (a flicker and a new window id) then.
+    // The offscreen and minimal platforms (tests) have no OpenGL windows.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != u"offscreen" && platform != u"minimal") {
+        auto *glMarker = new QOpenGLWidget(this);
+        glMarker->setGeometry(0, 0, 0, 0);
+        glMarker->hide();
+    }
+#endif
+
     // Pages in creation order; each places itself. Notes is shown first.
     m_dlgMemo = new CDlgMemo(this);
     m_dlgAddressBook = new CDlgAddressBook(this);
@@ -55,15 +72,16 @@ CKestrovaDlg::CKestrovaDlg(QWidget *parent) : CDlgBase(MakeConfig(), parent)
     ShowPage(m_dlgMemo);
 
     // A restore replaced every record: each page reads its lists again, with
-    // the search, item kind and date range it shows.
+    // the search, item kind and date range it shows. A page not shown yet
+    // reads them when it is first shown.
     connect(m_dlgSet, &CDlgSet::DatabaseRestored, this, [this] {
-        for (RecordPage *page : std::initializer_list<RecordPage *>{m_dlgMemo, m_dlgAddressBook,
-                                                                    m_dlgWeb->m_website}) {
-            page->Categories()->Fill();
-            page->Grid()->Reload();
-        }
-        m_dlgJiZhang->m_project->OnKind(m_dlgJiZhang->m_project->Filter());
-        m_dlgJiZhang->m_ziJinLiuShui->Grid()->ReloadLoaded();
+        for (RecordPage *page :
+             std::initializer_list<RecordPage *>{m_dlgMemo, m_dlgAddressBook, m_dlgWeb->m_website})
+            page->ReloadAll();
+        if (m_dlgJiZhang->m_project->RowsLoaded())
+            m_dlgJiZhang->m_project->OnKind(m_dlgJiZhang->m_project->Filter());
+        if (m_dlgJiZhang->m_ziJinLiuShui->RowsLoaded())
+            m_dlgJiZhang->m_ziJinLiuShui->Grid()->ReloadLoaded();
     });
 
     // No taskbar button: the state is set whenever the window is shown.

@@ -6,8 +6,10 @@
 #include "data/logic/DatabaseProbe.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "data/ui/DbErrorBox.h"
+#include "organiser/ui/DlgMemo.h"
 #include "platform/AppFolders.h"
 #include "platform/SingleInstance.h"
+#include "skin/ui/FirstShowLoad.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,16 +50,28 @@ void PrepareDatabase(DbErrorBatch &startupErrors)
 
 int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors, SingleInstanceGuard *guard)
 {
+    // The pages read their rows when first shown, after the window's first
+    // paint: the window appears as fast on a large database as on an empty one.
+    FirstShowLoad::SetDeferred(true);
     CKestrovaDlg window;
     QObject::connect(&window, &CDlgBase::DialogEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     if (guard)
         guard->ListenForShowRequests([&window] { window.ShowOnCurrentWorkspace(); });
     window.show();
-    // After the window appears: one message for all that start-up collected.
-    QTimer::singleShot(0, &window, [&window, &startupErrors] {
+    // After the window appears and the page shown first has read its rows:
+    // one message for all that start-up collected, that read included.
+    const auto tell = [&window, &startupErrors] {
         CppSQLite3DB::SetDefaultBusyTimeout(kUiBusyTimeoutMs);
         startupErrors.Show(&window);
-    });
+    };
+    FirstShowLoad *first = window.m_dlgMemo->RowsLoad();
+    if (!first || first->Loaded()) {
+        QTimer::singleShot(0, &window, tell);
+    } else {
+        QObject::connect(
+            first, &FirstShowLoad::loaded, &window,
+            [&window, tell] { QTimer::singleShot(0, &window, tell); }, Qt::SingleShotConnection);
+    }
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "bookkeeping/ui/DlgProjectNew.h"
 #include "bookkeeping/ui/UGProjectEdit.h"
 #include "resources/KestrovaIds.h"
+#include "skin/ui/FirstShowLoad.h"
 #include "skin/ui/GdipButton.h"
 
 #include <QButtonGroup>
@@ -44,6 +45,13 @@ CDlgProject::CDlgProject(QWidget *parent) : QWidget(parent)
 
     m_grid = new CUGProjectEdit(this);
     m_grid->setGeometry(0, 44, 918, 475);
+    // The grid's first load: all items.
+    m_load = new FirstShowLoad(this, [this] { m_grid->LoadItems(ProjectFilterText(m_filter)); });
+}
+
+bool CDlgProject::RowsLoaded() const
+{
+    return m_load && m_load->Loaded();
 }
 
 void CDlgProject::OnKind(int filter)

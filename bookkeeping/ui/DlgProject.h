@@ -6,6 +6,7 @@
 
 class QRadioButton;
 class CUGProjectEdit;
+class FirstShowLoad;
 
 class CDlgProject : public QWidget
 {
@@ -16,6 +17,8 @@ public:
     CUGProjectEdit *Grid() const { return m_grid; }
     // 0 "全部", 1 "收入", 2 "支出": the kind last clicked.
     int Filter() const { return m_filter; }
+    // The grid's first load ran (at once, or on the first show when deferred).
+    bool RowsLoaded() const;
 
     void OnKind(int filter);
     void OnNew();
@@ -26,4 +29,5 @@ private:
     int m_filter = 0;
     QRadioButton *m_kinds[3];
     CUGProjectEdit *m_grid;
+    FirstShowLoad *m_load = nullptr;
 };

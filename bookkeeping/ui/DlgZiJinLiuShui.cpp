@@ -8,6 +8,7 @@
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
 #include "export/ui/ExportDialog.h"
 #include "resources/KestrovaIds.h"
+#include "skin/ui/FirstShowLoad.h"
 #include "skin/ui/GdipButton.h"
 
 #include <QComboBox>
@@ -91,10 +92,9 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
     m_grid = new CUGZiJinLiuShui(this);
     m_grid->setGeometry(0, 44, 918, 475);
 
-    // Range from the grid's own first load, so both agree to the second.
-    m_range.from = m_grid->LoadedFrom();
-    m_range.to = m_grid->LoadedTo();
     ShowRange();
+    // The grid's first load: this month up to now, the range the pickers show.
+    m_load = new FirstShowLoad(this, [this] { m_grid->Reload(m_range.from, m_range.to); });
 
     connect(m_preset, &QComboBox::currentIndexChanged, this, &CDlgZiJinLiuShui::OnPreset);
     connect(m_from, &QDateTimeEdit::dateTimeChanged, this, &CDlgZiJinLiuShui::OnFromChanged);
@@ -106,6 +106,11 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
     connect(edit, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnEdit);
     connect(del, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnDelete);
     connect(totals, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnTotals);
+}
+
+bool CDlgZiJinLiuShui::RowsLoaded() const
+{
+    return m_load && m_load->Loaded();
 }
 
 void CDlgZiJinLiuShui::ShowRange()

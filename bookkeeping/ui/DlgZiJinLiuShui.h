@@ -10,6 +10,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
 class CUGZiJinLiuShui;
+class FirstShowLoad;
 
 class CDlgZiJinLiuShui : public QWidget
 {
@@ -19,6 +20,8 @@ public:
 
     CUGZiJinLiuShui *Grid() const { return m_grid; }
     const JournalRange &Range() const { return m_range; }
+    // The grid's first load ran (at once, or on the first show when deferred).
+    bool RowsLoaded() const;
 
     void OnQuery();
     void OnNewIncome();
@@ -44,4 +47,5 @@ private:
     QLineEdit *m_expense;
     QLineEdit *m_profit;
     CUGZiJinLiuShui *m_grid;
+    FirstShowLoad *m_load = nullptr;
 };

@@ -32,7 +32,6 @@ CUGProjectEdit::CUGProjectEdit(QWidget *parent) : RecordGridView(parent)
         else if (number == 300)
             DeleteCurrent();
     });
-    LoadItems(QStringLiteral("全部"));
 }
 
 void CUGProjectEdit::LoadItems(const QString &filter)

@@ -42,10 +42,6 @@ CUGZiJinLiuShui::CUGZiJinLiuShui(QWidget *parent) : RecordGridView(parent)
     });
     connect(this, &RecordGridView::cellDoubleClicked, this, [this] { EditCurrent(); });
     connect(this, &RecordGridView::buttonClicked, this, &CUGZiJinLiuShui::OnButton);
-
-    // This month up to now, as the page's pickers start.
-    const JournalRange initial = JournalRange::Initial(QDateTime::currentDateTime());
-    Reload(initial.from, initial.to);
 }
 
 namespace {

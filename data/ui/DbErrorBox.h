@@ -16,9 +16,10 @@ void ShowDbError(QWidget *parent, const QString &message);
 // in plain words (SQLite's own text follows), anything else as SQLite says it.
 QString DbErrorText(const CppSQLite3Exception &e);
 
-// While one exists, ShowDbError collects instead of showing: start-up loads
-// every page before the window is up, and a locked or damaged file would
-// otherwise give one box per page. Show() then says it all in one box.
+// While one exists, ShowDbError collects instead of showing: start-up reads
+// the schema and the first page's rows as the window comes up, and a locked
+// or damaged file would otherwise give one box per read. Show() then says it
+// all in one box.
 class DbErrorBatch
 {
 public:

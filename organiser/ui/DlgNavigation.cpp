@@ -3,6 +3,7 @@
 #include "organiser/logic/SearchSettings.h"
 #include "platform/MakerSettings.h"
 #include "resources/KestrovaIds.h"
+#include "skin/ui/FirstShowLoad.h"
 
 #ifdef KESTROVA_HAVE_WEBENGINE
 #include <QWebEngineView>
@@ -15,6 +16,11 @@ CDlgNavigation::CDlgNavigation(QWidget *parent) : QWidget(parent)
     setObjectName(QString::number(kid::IDD_DLG_NAVIGATION));
     setGeometry(1, 1, 918, 680);
     m_start = QUrl(NavigationAddress(MakerWebHost()));
+    new FirstShowLoad(this, [this] { MakeBrowser(); });
+}
+
+void CDlgNavigation::MakeBrowser()
+{
 #ifdef KESTROVA_HAVE_WEBENGINE
     auto *view = new QWebEngineView(this);
     // No context menu: the right button does nothing in the page.
@@ -28,11 +34,13 @@ CDlgNavigation::CDlgNavigation(QWidget *parent) : QWidget(parent)
     m_browser->setObjectName(QString::number(kid::IDC_NAV_BROWSER));
 #endif
     m_browser->setGeometry(rect().adjusted(-2, -2, 0, 0));
+    m_browser->show();
 }
 
 void CDlgNavigation::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // The browser's left and top edges lie 2 pixels outside the page.
-    m_browser->setGeometry(rect().adjusted(-2, -2, 0, 0));
+    if (m_browser)
+        m_browser->setGeometry(rect().adjusted(-2, -2, 0, 0));
 }

@@ -1,5 +1,7 @@
 // The navigation page (dialog 3160, tab "网址导航"): the maker's page of web
-// links in an embedded browser, loaded once when the page is made.
+// links in an embedded browser, loaded once. The browser is made with the
+// page, or on the page's first show while page loading is deferred
+// (FirstShowLoad): a web engine costs start-up time and memory.
 #pragma once
 
 #include <QUrl>
@@ -10,7 +12,8 @@ class CDlgNavigation : public QWidget
     Q_OBJECT
 public:
     explicit CDlgNavigation(QWidget *parent = nullptr);
-    // The browser control (1103); a QWebEngineView when available.
+    // The browser control (1103); a QWebEngineView when available. Null
+    // until it is made.
     QWidget *Browser() const { return m_browser; }
     QUrl StartAddress() const { return m_start; }
 
@@ -18,6 +21,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void MakeBrowser();
+
     QWidget *m_browser = nullptr;
     QUrl m_start;
 };

@@ -20,8 +20,6 @@ RecordGrid::RecordGrid(RecordKind kind, const GridLayoutSpec &layout, QWidget *p
     connect(this, &RecordGridView::cellDoubleClicked, this, [this] { EditCurrentRow(); });
     connect(this, &RecordGridView::buttonClicked, this,
             [this](int row, int column, int number) { OnButton(row, column, number); });
-    // Set-up: every record, as the search "all" with the empty text.
-    Search(RecordSearch{});
 }
 
 void RecordGrid::Search(const RecordSearch &search)

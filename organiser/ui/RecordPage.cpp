@@ -4,6 +4,7 @@
 #include "organiser/ui/RecordGrid.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/EditWithButton.h"
+#include "skin/ui/FirstShowLoad.h"
 #include "skin/ui/GdipButton.h"
 
 #include <QComboBox>
@@ -58,6 +59,21 @@ void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList
     m_categories = new CategoryList(m_kind, m_grid, singleSelection, this);
     m_categories->setGeometry(places.list);
     m_categories->Fill();
+
+    // Every record, as the search "all" with the empty text.
+    m_load = new FirstShowLoad(this, [this] { m_grid->Reload(); });
+}
+
+bool RecordPage::RowsLoaded() const
+{
+    return m_load && m_load->Loaded();
+}
+
+void RecordPage::ReloadAll()
+{
+    m_categories->Fill();
+    if (RowsLoaded())
+        m_grid->Reload();
 }
 
 void RecordPage::PlaceSearchKind()

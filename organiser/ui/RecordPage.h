@@ -10,6 +10,7 @@
 class CEditWithButton;
 class CGdipButton;
 class CategoryList;
+class FirstShowLoad;
 class QComboBox;
 class RecordGrid;
 
@@ -21,6 +22,12 @@ public:
     CategoryList *Categories() const { return m_categories; }
     QComboBox *SearchKind() const { return m_searchKind; }
     CEditWithButton *SearchBox() const { return m_searchBox; }
+    // The grid's first load (every record, the search "all" with the empty
+    // text) ran: at set-up, or on the first show when loading is deferred.
+    bool RowsLoaded() const;
+    FirstShowLoad *RowsLoad() const { return m_load; }
+    // Reads the categories and, once the grid has loaded, its rows again.
+    void ReloadAll();
 
     // The search box's text changed (typed, or set).
     void OnSearchChanged();
@@ -51,6 +58,7 @@ protected:
     CategoryList *m_categories = nullptr;
     QComboBox *m_searchKind = nullptr;
     CEditWithButton *m_searchBox = nullptr;
+    FirstShowLoad *m_load = nullptr;
 };
 
 inline const QColor kPageBack(218, 225, 230);

@@ -1,0 +1,51 @@
+// When a page reads its rows. Normally at once, as the page is made. While
+// deferred loading is on (the program turns it on before it builds its
+// window), a page reads them when it is first shown, one turn of the event
+// loop after the window it is in has painted once: the window appears at
+// once whatever the size of the database, the page the user sees fills
+// right after, and a page never opened reads nothing.
+//
+//   m_load = new FirstShowLoad(this, [this] { m_grid->Reload(); });
+//   ...
+//   if (m_load->Loaded()) m_grid->Reload(); // a later reload, only once loaded
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+class FirstShowLoad : public QObject
+{
+    Q_OBJECT
+public:
+    // Turns deferred loading on or off for pages made from now on.
+    static void SetDeferred(bool deferred);
+    static bool Deferred();
+
+    // A child of `page`. Runs `load` at once unless deferred loading is on.
+    FirstShowLoad(QWidget *page, std::function<void()> load);
+
+    // True once the load ran (or is running).
+    bool Loaded() const { return m_loaded; }
+    // Runs the load now unless it ran before.
+    void LoadNow();
+
+Q_SIGNALS:
+    // The first load ran.
+    void loaded();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void LoadAfterTurn();
+
+    QWidget *m_page;
+    QWidget *m_window = nullptr;
+    std::function<void()> m_load;
+    bool m_loaded = false;
+    bool m_waiting = false;
+    bool m_paintPending = false;
+};

@@ -1,0 +1,218 @@
+// Kestrova's main window as the program builds it, with its pages' loading
+// deferred: the window is built without reading a row, the page shown first
+// reads its rows once the window has painted, every other page (and the
+// navigation page's browser) only when the user first shows it, then with
+// what the database holds at that moment.
+#include "DataFolderFixture.h"
+#include "app/DlgJiZhang.h"
+#include "app/DlgWeb.h"
+#include "app/KestrovaDlg.h"
+#include "bookkeeping/ui/DlgProject.h"
+#include "bookkeeping/ui/DlgZiJinLiuShui.h"
+#include "bookkeeping/ui/UGProjectEdit.h"
+#include "bookkeeping/ui/UGZiJinLiuShui.h"
+#include "data/logic/CppSQLite3.h"
+#include "organiser/ui/DlgAddressBook.h"
+#include "organiser/ui/DlgMemo.h"
+#include "organiser/ui/DlgNavigation.h"
+#include "organiser/ui/DlgWebsite.h"
+#include "organiser/ui/RecordGrid.h"
+#include "settings/ui/DlgSet.h"
+#include "skin/ui/FirstShowLoad.h"
+
+#include <QDate>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList GridTexts(const RecordGridView *grid)
+{
+    QStringList texts;
+    for (int row = 0; row < grid->RowCount(); ++row)
+        for (int column = 0; column < grid->ColumnCount(); ++column)
+            texts << grid->Text(row, column);
+    return texts;
+}
+
+void Execute(const QString &sql, const QStringList &values)
+{
+    CppSQLite3DB db;
+    db.Open(DatabasePath());
+    db.Execute(sql, values);
+}
+
+void AddNote(const QString &title)
+{
+    Execute(u"INSERT INTO Memo(MemoTime, Title, Content, CategoryName) VALUES(?, ?, '', '默认')"_s,
+            {u"2011-05-03 09:05"_s, title});
+}
+
+void AddContact(const QString &name)
+{
+    Execute(u"INSERT INTO AddressBook(Name, Tel, CategoryName) VALUES(?, '1', '默认')"_s, {name});
+}
+
+void AddSite(const QString &name)
+{
+    Execute(u"INSERT INTO Website(Name, Address, CategoryName) VALUES(?, 'http://a.example/', "
+            u"'默认')"_s,
+            {name});
+}
+
+void AddItem(const QString &name)
+{
+    Execute(u"INSERT INTO Project(ProjectName, AccountType, ShuoMing) VALUES(?, '收入', '')"_s,
+            {name});
+}
+
+void AddAccount(const QString &code)
+{
+    Execute(u"INSERT INTO Account(AccountDate, AccountCode, ProjectName, AccountType, InAmount, "
+            u"OutAmount, Remark, CreateDate, CompanyName) "
+            u"VALUES(?, ?, '工资', '收入', '5', '0', '', ?, '')"_s,
+            {QDate::currentDate().toString(u"yyyy-MM-dd"_s), code,
+             QDate::currentDate().toString(u"yyyy-MM-dd"_s)});
+}
+
+} // namespace
+
+class PageLoadingTest : public QObject
+{
+    Q_OBJECT
+public:
+    static void initMain() { PrepareProcessForPages(); }
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void hiddenPagesLoadOnFirstShow();
+    void restoreLeavesUnshownPagesToTheirShow();
+
+private:
+    DataFolderFixture m_data;
+};
+
+void PageLoadingTest::initTestCase()
+{
+    QVERIFY(m_data.Prepare());
+    FirstShowLoad::SetDeferred(true);
+}
+
+void PageLoadingTest::cleanupTestCase()
+{
+    FirstShowLoad::SetDeferred(false);
+}
+
+void PageLoadingTest::hiddenPagesLoadOnFirstShow()
+{
+    AddNote(u"note before start"_s);
+    AddContact(u"contact before start"_s);
+    AddItem(u"item before start"_s);
+    AddAccount(u"SZ-before"_s);
+
+    CKestrovaDlg w;
+    CDlgWeb *web = w.m_dlgWeb;
+    CDlgZiJinLiuShui *journal = w.m_dlgJiZhang->m_ziJinLiuShui;
+    CDlgProject *items = w.m_dlgJiZhang->m_project;
+    // Built, not shown: no page has read a row, no browser exists.
+    QVERIFY(!w.m_dlgMemo->RowsLoaded());
+    QVERIFY(!GridTexts(w.m_dlgMemo->Grid()).contains(u"note before start"_s));
+    QVERIFY(!journal->RowsLoaded());
+    QVERIFY(!items->RowsLoaded());
+    QVERIFY(!web->m_navigation->Browser());
+
+    // Rows that come after the window was built are there when a page shows.
+    AddContact(u"contact after start"_s);
+    AddSite(u"site after start"_s);
+    AddAccount(u"SZ-after"_s);
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The page shown first fills right after the first paint ...
+    QTRY_VERIFY(w.m_dlgMemo->RowsLoaded());
+    QVERIFY(GridTexts(w.m_dlgMemo->Grid()).contains(u"note before start"_s));
+    // ... and no hidden page has read anything, even after a while.
+    QTest::qWait(100);
+    QVERIFY(!w.m_dlgAddressBook->RowsLoaded());
+    QVERIFY(!GridTexts(w.m_dlgAddressBook->Grid()).contains(u"contact before start"_s));
+    QVERIFY(!journal->RowsLoaded());
+    QVERIFY(GridTexts(journal->Grid()).filter(u"SZ-"_s).isEmpty());
+    QVERIFY(!items->RowsLoaded());
+    QVERIFY(!web->m_website->RowsLoaded());
+    QVERIFY(!web->m_navigation->Browser());
+
+    w.ShowPage(w.m_dlgAddressBook);
+    QTRY_VERIFY(w.m_dlgAddressBook->RowsLoaded());
+    const QStringList contacts = GridTexts(w.m_dlgAddressBook->Grid());
+    QVERIFY(contacts.contains(u"contact before start"_s));
+    QVERIFY(contacts.contains(u"contact after start"_s));
+
+    // The bookkeeping container shows its journal tab; the items tab waits.
+    w.ShowPage(w.m_dlgJiZhang);
+    QTRY_VERIFY(journal->RowsLoaded());
+    const QStringList codes = GridTexts(journal->Grid()).filter(u"SZ-"_s);
+    QCOMPARE(codes, (QStringList{u"SZ-before"_s, u"SZ-after"_s}));
+    QCOMPARE(journal->Grid()->LoadedFrom(), journal->Range().from);
+    QCOMPARE(journal->Grid()->LoadedTo(), journal->Range().to);
+    QTest::qWait(50);
+    QVERIFY(!items->RowsLoaded());
+    w.m_dlgJiZhang->TabControl()->setCurrentWidget(items);
+    QTRY_VERIFY(items->RowsLoaded());
+    QVERIFY(GridTexts(items->Grid()).contains(u"item before start"_s));
+
+    // The web container opens on the navigation tab: its browser is made now;
+    // the saved sites wait for their own tab.
+    w.ShowPage(web);
+    QTRY_VERIFY(web->m_navigation->Browser());
+    QCOMPARE(web->m_navigation->Browser()->geometry(),
+             web->m_navigation->rect().adjusted(-2, -2, 0, 0));
+    QVERIFY(web->m_navigation->Browser()->isVisible());
+    QVERIFY(!web->m_website->RowsLoaded());
+    web->TabControl()->setCurrentWidget(web->m_website);
+    QTRY_VERIFY(web->m_website->RowsLoaded());
+    QVERIFY(GridTexts(web->m_website->Grid()).contains(u"site after start"_s));
+
+    // Shown again later: no second first load.
+    QSignalSpy again(w.m_dlgMemo->findChild<FirstShowLoad *>(), &FirstShowLoad::loaded);
+    w.ShowPage(w.m_dlgMemo);
+    QTest::qWait(50);
+    QCOMPARE(again.size(), 0);
+}
+
+void PageLoadingTest::restoreLeavesUnshownPagesToTheirShow()
+{
+    Execute(u"DELETE FROM Memo"_s, {});
+    Execute(u"DELETE FROM AddressBook"_s, {});
+    AddNote(u"old note"_s);
+    AddContact(u"old contact"_s);
+
+    CKestrovaDlg w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(w.m_dlgMemo->RowsLoaded());
+
+    // What a restore leaves: other records. The shown page reads them at
+    // once; a page never shown still reads nothing until it is shown.
+    Execute(u"DELETE FROM Memo"_s, {});
+    AddNote(u"restored note"_s);
+    AddContact(u"restored contact"_s);
+    Q_EMIT w.m_dlgSet->DatabaseRestored();
+    const QStringList notes = GridTexts(w.m_dlgMemo->Grid());
+    QVERIFY(notes.contains(u"restored note"_s));
+    QVERIFY(!notes.contains(u"old note"_s));
+    QVERIFY(!w.m_dlgAddressBook->RowsLoaded());
+    QVERIFY(!w.m_dlgJiZhang->m_ziJinLiuShui->RowsLoaded());
+
+    w.ShowPage(w.m_dlgAddressBook);
+    QTRY_VERIFY(w.m_dlgAddressBook->RowsLoaded());
+    const QStringList contacts = GridTexts(w.m_dlgAddressBook->Grid());
+    QVERIFY(contacts.contains(u"old contact"_s));
+    QVERIFY(contacts.contains(u"restored contact"_s));
+}
+
+QTEST_MAIN(PageLoadingTest)
+#include "tst_page_loading.moc"

@@ -95,7 +95,11 @@ void KestrovaSniTest::initTestCase()
     // in a desktop session: the toolkit decides once.
     m_w = std::make_unique<CKestrovaDlg>();
     QVERIFY(m_w->TrayIcon()->OnStatusNotifierHost());
-    QVERIFY(HostLine().startsWith("registered "));
+    const QByteArray registered = HostLine();
+    QVERIFY2(registered.startsWith("registered "),
+             qPrintable(QStringLiteral("host said \"%1\"; host %2")
+                            .arg(QString::fromUtf8(registered),
+                                 m_host.state() == QProcess::Running ? u"running"_s : u"ended"_s)));
 }
 
 void KestrovaSniTest::activationShowsHiddenWindow()

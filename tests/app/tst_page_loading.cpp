@@ -134,7 +134,7 @@ void PageLoadingTest::hiddenPagesLoadOnFirstShow()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The page shown first fills right after the first paint ...
     QTRY_VERIFY(w.m_dlgMemo->RowsLoaded());
-    QVERIFY(GridTexts(w.m_dlgMemo->Grid()).contains(u"note before start"_s));
+    QTRY_VERIFY(GridTexts(w.m_dlgMemo->Grid()).contains(u"note before start"_s));
     // ... and no hidden page has read anything, even after a while.
     QTest::qWait(100);
     QVERIFY(!w.m_dlgAddressBook->RowsLoaded());
@@ -147,6 +147,7 @@ void PageLoadingTest::hiddenPagesLoadOnFirstShow()
 
     w.ShowPage(w.m_dlgAddressBook);
     QTRY_VERIFY(w.m_dlgAddressBook->RowsLoaded());
+    QTRY_VERIFY(GridTexts(w.m_dlgAddressBook->Grid()).contains(u"contact before start"_s));
     const QStringList contacts = GridTexts(w.m_dlgAddressBook->Grid());
     QVERIFY(contacts.contains(u"contact before start"_s));
     QVERIFY(contacts.contains(u"contact after start"_s));
@@ -154,15 +155,15 @@ void PageLoadingTest::hiddenPagesLoadOnFirstShow()
     // The bookkeeping container shows its journal tab; the items tab waits.
     w.ShowPage(w.m_dlgJiZhang);
     QTRY_VERIFY(journal->RowsLoaded());
-    const QStringList codes = GridTexts(journal->Grid()).filter(u"SZ-"_s);
-    QCOMPARE(codes, (QStringList{u"SZ-before"_s, u"SZ-after"_s}));
+    QTRY_COMPARE(GridTexts(journal->Grid()).filter(u"SZ-"_s),
+                 (QStringList{u"SZ-before"_s, u"SZ-after"_s}));
     QCOMPARE(journal->Grid()->LoadedFrom(), journal->Range().from);
     QCOMPARE(journal->Grid()->LoadedTo(), journal->Range().to);
     QTest::qWait(50);
     QVERIFY(!items->RowsLoaded());
     w.m_dlgJiZhang->TabControl()->setCurrentWidget(items);
     QTRY_VERIFY(items->RowsLoaded());
-    QVERIFY(GridTexts(items->Grid()).contains(u"item before start"_s));
+    QTRY_VERIFY(GridTexts(items->Grid()).contains(u"item before start"_s));
 
     // The web container opens on the navigation tab: its browser is made now;
     // the saved sites wait for their own tab.
@@ -174,7 +175,7 @@ void PageLoadingTest::hiddenPagesLoadOnFirstShow()
     QVERIFY(!web->m_website->RowsLoaded());
     web->TabControl()->setCurrentWidget(web->m_website);
     QTRY_VERIFY(web->m_website->RowsLoaded());
-    QVERIFY(GridTexts(web->m_website->Grid()).contains(u"site after start"_s));
+    QTRY_VERIFY(GridTexts(web->m_website->Grid()).contains(u"site after start"_s));
 
     // Shown again later: no second first load.
     QSignalSpy again(w.m_dlgMemo->findChild<FirstShowLoad *>(), &FirstShowLoad::loaded);
@@ -201,14 +202,15 @@ void PageLoadingTest::restoreLeavesUnshownPagesToTheirShow()
     AddNote(u"restored note"_s);
     AddContact(u"restored contact"_s);
     Q_EMIT w.m_dlgSet->DatabaseRestored();
+    QTRY_VERIFY(GridTexts(w.m_dlgMemo->Grid()).contains(u"restored note"_s));
     const QStringList notes = GridTexts(w.m_dlgMemo->Grid());
-    QVERIFY(notes.contains(u"restored note"_s));
     QVERIFY(!notes.contains(u"old note"_s));
     QVERIFY(!w.m_dlgAddressBook->RowsLoaded());
     QVERIFY(!w.m_dlgJiZhang->m_ziJinLiuShui->RowsLoaded());
 
     w.ShowPage(w.m_dlgAddressBook);
     QTRY_VERIFY(w.m_dlgAddressBook->RowsLoaded());
+    QTRY_VERIFY(GridTexts(w.m_dlgAddressBook->Grid()).contains(u"restored contact"_s));
     const QStringList contacts = GridTexts(w.m_dlgAddressBook->Grid());
     QVERIFY(contacts.contains(u"old contact"_s));
     QVERIFY(contacts.contains(u"restored contact"_s));

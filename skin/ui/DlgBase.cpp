@@ -1,5 +1,6 @@
 #include "skin/ui/DlgBase.h"
 
+#include "skin/ui/SkinAccessible.h"
 #include "skin/ui/SkinPaint.h"
 
 #include <QApplication>
@@ -119,8 +120,13 @@ void CDlgBase::BuildLayout()
         nav->StartAnimationClock(1);
         m_controls.append(nav);
         auto *key = new QShortcut(NavigationShortcut(IdNavFirst + k), this);
-        connect(key, &QShortcut::activated, this,
-                [this, k] { DispatchClick(Control(IdNavFirst + k)); });
+        connect(key, &QShortcut::activated, this, [this, k] {
+            DispatchClick(Control(IdNavFirst + k));
+            // Chosen by key, the page takes the keys: Tab goes on from its
+            // first control.
+            if (QWidget *page = CurrentPage(); page && isActiveWindow())
+                skin::FocusFirstControl(page);
+        });
     }
 }
 

@@ -4,6 +4,7 @@
 #include "skin/ui/DlgBase.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QWindow>
 #include <algorithm>
@@ -254,6 +256,14 @@ QLabel *LabelOf(QWidget *field, const QList<QLabel *> &labels, QWidget *window)
     return best;
 }
 
+// A control made of widgets of its own that take the focus for it.
+bool IsCompound(const QWidget *w)
+{
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QLineEdit *>(w) ||
+           (qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QScrollArea *>(w));
+}
+
 bool IsOurWindow(const QWidget *w)
 {
     // Qt's own dialogs are laid out and keep their own chains and names.
@@ -340,26 +350,32 @@ void NameFieldsByLabels(QWidget *window)
     }
 }
 
-void OrderTabChain(QWidget *window)
+namespace {
+
+struct Stop
 {
-    struct Stop
-    {
-        QWidget *widget;
-        QRect rect;
-        int line; // the middle of its first text line
-    };
+    QWidget *widget;
+    QRect rect;
+    int line; // the middle of its first text line
+};
+
+// The widgets Tab stops on in `window`, in reading order.
+QList<Stop> ReadingOrder(QWidget *window)
+{
     QList<Stop> stops;
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (w->window() != window || !(w->focusPolicy() & Qt::TabFocus))
             continue;
+        // A widget that hands its focus to another (a tab widget to its
+        // tab bar) is stood for by that one.
+        if (w->focusProxy())
+            continue;
         // Parts of a compound control (a combo box's edit, a view's
         // viewport) go with it; a button set inside a field stays a stop.
         bool part = false;
-        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-            if ((p->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractButton *>(w)) {
-                part = true;
-                break;
-            }
+        for (QWidget *p = w->parentWidget(); p && p != window && !part; p = p->parentWidget())
+            part = IsCompound(p) && (p->focusPolicy() & Qt::TabFocus) &&
+                   !qobject_cast<QAbstractButton *>(w);
         if (part)
             continue;
         const QRect r = InWindow(w, window);
@@ -377,8 +393,28 @@ void OrderTabChain(QWidget *window)
             [](const Stop &a, const Stop &b) { return a.rect.left() < b.rect.left(); });
         start = end;
     }
+    return stops;
+}
+
+} // namespace
+
+void OrderTabChain(QWidget *window)
+{
+    const QList<Stop> stops = ReadingOrder(window);
     for (qsizetype i = 0; i + 1 < stops.size(); ++i)
         QWidget::setTabOrder(stops.at(i).widget, stops.at(i + 1).widget);
+}
+
+bool FocusFirstControl(QWidget *container)
+{
+    for (const Stop &s : ReadingOrder(container->window())) {
+        QWidget *w = s.widget;
+        if (container->isAncestorOf(w) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace skin

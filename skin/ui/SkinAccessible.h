@@ -25,4 +25,8 @@ void InstallAccessibility();
 void NameFieldsByLabels(QWidget *window);
 void OrderTabChain(QWidget *window);
 
+// Gives the keyboard focus to the first control of `container` in reading
+// order (a page just chosen with its key); false when it has none.
+bool FocusFirstControl(QWidget *container);
+
 } // namespace skin

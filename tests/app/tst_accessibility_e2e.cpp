@@ -213,9 +213,16 @@ void TestAccessibilityE2E::keyboardBooksAnIncome()
     QVERIFY2(a11ytest::TabTo(Pid(), QStringLiteral("保存")), "Tab never reached 保存");
     Key(u"space"_s);
     QTRY_COMPARE_WITH_TIMEOUT(Count(u"select count(*) from Account;"_s), 1, 10000);
-    QCOMPARE(Count(u"select count(*) from Account where ProjectName = 'salary' and "
-                   u"InAmount = '12.50';"_s),
-             1);
+    {
+        CppSQLite3DB db;
+        db.Open(m_db);
+        CppSQLite3Query q = db.Query(u"select ProjectName, InAmount from Account;"_s);
+        QVERIFY(!q.AtEnd());
+        QCOMPARE(q.ColumnText(0), u"salary"_s);
+        QCOMPARE(q.ColumnText(1), u"12.5"_s); // as typed
+        q.Finalize();
+        db.Close();
+    }
     // The journal's grid reads out the new record's cells.
     QVERIFY(a11ytest::WaitFor(Pid(), QStringLiteral("table cell"), QStringLiteral("salary")));
 }

@@ -60,7 +60,10 @@ public:
     {
         if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
             return false;
-        m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Its bus daemon outlives the test by a moment: it must not hold the
+        // test's output open.
+        m_launcher.setStandardOutputFile(QProcess::nullDevice());
+        m_launcher.setStandardErrorFile(QProcess::nullDevice());
         m_launcher.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
                          {QStringLiteral("--launch-immediately")});
         if (!m_launcher.waitForStarted(5000))
@@ -107,7 +110,8 @@ inline std::optional<QByteArray> Tool(const QStringList &args, int timeoutMs = 3
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral("python3"), QStringList{ToolPath()} + args);
+    // Debian's python, which has python3-pyatspi (not one a user put first on PATH).
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{ToolPath()} + args);
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished(1000);

@@ -79,11 +79,15 @@ def main(argv):
             print(json.dumps(describe(acc, path), ensure_ascii=False))
         return 0
     if command == "focused":
-        for acc, path, states in objects(pid, True):
-            if states.contains(pyatspi.STATE_FOCUSED):
-                print(json.dumps(describe(acc, path), ensure_ascii=False))
-                return 0
-        return 1
+        # Qt says the current tab of a tab bar is focused whether the bar has
+        # the focus or not: a tab counts only when nothing else is focused.
+        focused = [(acc, path) for acc, path, states in objects(pid, True)
+                   if states.contains(pyatspi.STATE_FOCUSED)]
+        focused.sort(key=lambda f: f[0].getRole() == pyatspi.ROLE_PAGE_TAB)
+        if not focused:
+            return 1
+        print(json.dumps(describe(*focused[0]), ensure_ascii=False))
+        return 0
     if command in ("find", "press") and len(argv) >= 5:
         role, name = argv[3], argv[4]
         for acc, path, _ in objects(pid, role == "table cell"):

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -51,7 +53,7 @@ QStringList ChainFrom(QWidget *first, int count)
         names.append(w->objectName());
         do
             w = w->nextInFocusChain();
-        while (!(w->focusPolicy() & Qt::TabFocus) || w->objectName().isEmpty());
+        while (!(w->focusPolicy() & Qt::TabFocus) || w->objectName().isEmpty() || !w->isVisible());
     }
     return names;
 }
@@ -220,9 +222,19 @@ void TestSkinAccess::tabFollowsTheLayout()
     make(combo, u"item"_s, QRect(80, 10, 120, 24));
     make(new QLineEdit(&window), u"date"_s, QRect(300, 10, 120, 24));
     make(new QLineEdit(&window), u"remark"_s, QRect(80, 100, 340, 22));
+    // A tab container: its bar, then the fields of its page.
+    auto *tabs = new QTabWidget(&window);
+    tabs->setGeometry(0, 130, 500, 60);
+    tabs->tabBar()->setObjectName(u"tabs"_s);
+    auto *page = new QWidget;
+    make(new QLineEdit(page), u"inTab"_s, QRect(10, 5, 100, 20));
+    tabs->addTab(page, u"页"_s);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     skin::OrderTabChain(&window);
-    QCOMPARE(ChainFrom(combo, 7), QStringList({u"item"_s, u"date"_s, u"company"_s, u"amount"_s,
-                                               u"remark"_s, u"save"_s, u"cancel"_s}));
+    QCOMPARE(ChainFrom(combo, 9),
+             QStringList({u"item"_s, u"date"_s, u"company"_s, u"amount"_s, u"remark"_s, u"tabs"_s,
+                          u"inTab"_s, u"save"_s, u"cancel"_s}));
 }
 
 void TestSkinAccess::highDpiPicturesMatchTheirStandardOnes_data()

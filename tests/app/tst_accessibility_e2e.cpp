@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void everyPageNamesItsControls_data();
     void everyPageNamesItsControls();
     void keyboardBooksAnIncome();
+    void cartwynNamesItsControls();
 
 private:
     qint64 Pid() const { return m_app.processId(); }
@@ -225,6 +227,57 @@ void TestAccessibilityE2E::keyboardBooksAnIncome()
     }
     // The journal's grid reads out the new record's cells.
     QVERIFY(a11ytest::WaitFor(Pid(), QStringLiteral("table cell"), QStringLiteral("salary")));
+}
+
+void TestAccessibilityE2E::cartwynNamesItsControls()
+{
+    const QString exe = QStringLiteral(KESTROVA_BIN_DIR) + QStringLiteral("/Cartwyn");
+    if (!QFile::exists(exe))
+        QSKIP("Cartwyn is not built");
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(exe, dir.filePath(QStringLiteral("Cartwyn"))));
+    QDir().mkpath(dir.filePath(QStringLiteral("run")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = m_app.processEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+    QProcess cartwyn;
+    cartwyn.setProcessEnvironment(env);
+    cartwyn.setWorkingDirectory(dir.path());
+    cartwyn.start(dir.filePath(QStringLiteral("Cartwyn")), {});
+    QVERIFY(cartwyn.waitForStarted());
+    const qint64 pid = cartwyn.processId();
+    auto stop = qScopeGuard([&] {
+        cartwyn.kill();
+        cartwyn.waitForFinished(5000);
+    });
+    QVERIFY2(a11ytest::WaitFor(pid, QStringLiteral("push button"), QStringLiteral("备忘"), 30000),
+             "Cartwyn's window did not appear on the accessibility bus");
+    const QString window = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--pid"), QString::number(pid)})
+                               .section(u'\n', 0, 0);
+    QVERIFY(!window.isEmpty());
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    QThread::msleep(500);
+    Key(u"alt+7"_s); // 备忘: the notes page takes the keys at its first button
+    QVERIFY(x11test::WaitFor([&] {
+        const auto f = a11ytest::Focused(pid);
+        return f && f->name == u"新建"_s;
+    }));
+    QStringList buttons;
+    QStringList nameless;
+    for (const a11ytest::Node &n : a11ytest::Tree(pid)) {
+        if (n.role == QStringLiteral("push button"))
+            buttons.append(n.name);
+        if (Pressable(n.role) && n.name.isEmpty() && n.extents.width() > 0 &&
+            n.extents.height() > 0)
+            nameless.append(n.role + u" "_s + n.path);
+    }
+    for (const QString &name :
+         {u"购物"_s, u"店铺"_s, u"团购"_s, u"搜索"_s, u"快递"_s, u"支付"_s, u"备忘"_s, u"关于"_s,
+          u"最小化"_s, u"关闭"_s, u"新建"_s, u"保存"_s, u"清空"_s})
+        QVERIFY2(buttons.contains(name), qPrintable(name + u" is not a named button"_s));
+    QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u"; "_s)));
 }
 
 QTEST_GUILESS_MAIN(TestAccessibilityE2E)

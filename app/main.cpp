@@ -9,6 +9,8 @@
 #include "platform/DisplayPlatform.h"
 #include "platform/SingleInstance.h"
 #include "settings/logic/SafeFileCopy.h"
+#include "skin/ui/QtTranslations.h"
+#include "skin/ui/SkinAccessible.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +27,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Tallymoor"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs speak the interface's language; the skinned windows
+    // tell screen readers their painted buttons and the fields' labels.
+    LoadQtTranslations();
+    skin::InstallAccessibility();
 
     SetDatabasePath(DataFolder() + QLatin1Char('/') + QString::fromUtf16(kDatabaseFileName));
 

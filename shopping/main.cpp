@@ -1,5 +1,7 @@
 #include "platform/DisplayPlatform.h"
 #include "shopping/ui/TestApp.h"
+#include "skin/ui/QtTranslations.h"
+#include "skin/ui/SkinAccessible.h"
 
 #include <QApplication>
 
@@ -14,6 +16,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Cartwyn"));
     QApplication::setOrganizationName(QStringLiteral("Cartwyn"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.32012.305"));
+    // Qt's own dialogs speak the interface's language; the skinned windows
+    // tell screen readers their painted buttons and the fields' labels.
+    LoadQtTranslations();
+    skin::InstallAccessibility();
     cartwyn::CTestApp theApp;
     return theApp.InitInstance();
 }

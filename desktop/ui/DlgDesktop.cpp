@@ -31,7 +31,7 @@ public:
     ImageButton(const QPixmap &pixmap, QWidget *parent) : QAbstractButton(parent), m_pixmap(pixmap)
     {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus); // Tab reaches it, Space presses it
         resize(m_pixmap.size());
     }
     QSize sizeHint() const override { return m_pixmap.size(); }
@@ -42,6 +42,10 @@ protected:
         QPainter p(this);
         // Pressed: shifted by one pixel, as a pushed button does.
         p.drawPixmap(isDown() ? QPoint(1, 1) : QPoint(0, 0), m_pixmap);
+        if (hasFocus()) {
+            p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+            p.drawRect(rect().adjusted(2, 2, -3, -3));
+        }
     }
 
 private:
@@ -104,6 +108,7 @@ CDlgDesktop::CDlgDesktop(QWidget *parent) : QWidget(parent)
 
         auto *button = new ImageButton(Png(row.png, QSize(72, 60)), this);
         button->setObjectName(QString::number(row.button));
+        button->setAccessibleName(row.label); // the picture is a screen: say which
         button->move(left, top + (rowHeight - button->height()) / 2);
         connect(button, &QAbstractButton::clicked, this, row.slot);
 

@@ -26,9 +26,20 @@ void Halo(QPainter &p, const QRectF &r, int flags, const QString &text, QColor h
 
 } // namespace
 
+namespace {
+int g_scale = 1;
+} // namespace
+
+void SetScale(int scale)
+{
+    g_scale = scale;
+}
+
 QImage NewImage(int w, int h)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    // Painting stays in logical pixels; the painter scales to the device.
+    QImage img(w * g_scale, h * g_scale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(g_scale);
     img.fill(Qt::transparent);
     return img;
 }

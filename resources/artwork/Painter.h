@@ -16,6 +16,9 @@ inline const QColor kSteel(0x69, 0xA1, 0xBF);
 // Text on light faces.
 inline const QColor kInk(0x14, 0x35, 0x52);
 
+// Pictures are w x h logical pixels drawn at the current scale (1, or 2 for
+// the @2x pictures of high-DPI screens).
+void SetScale(int scale);
 QImage NewImage(int w, int h);
 QFont LabelFont(int pixelSize, bool bold = true);
 

@@ -18,9 +18,16 @@ using namespace art;
 
 namespace {
 
-bool Save(const QString &dir, const QString &name, const QImage &img)
+// "@2x" while the high-DPI set is drawn, empty for the standard set.
+QString g_suffix;
+
+// A picture that a control shows as its face carries the control's name as
+// the PNG text "Label", so screen readers hear what the picture says.
+bool Save(const QString &dir, const QString &name, QImage img, const QString &label = {})
 {
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    if (!label.isEmpty())
+        img.setText(QStringLiteral("Label"), label);
+    const QString path = QDir(dir).filePath(name + g_suffix + QStringLiteral(".png"));
     if (!img.save(path)) {
         QTextStream(stderr) << "cannot write " << path << '\n';
         return false;
@@ -35,6 +42,9 @@ struct Nav
     QColor hue;
     Glyph glyph;
 };
+
+const QString kClose = QStringLiteral("关闭");
+const QString kMinimise = QStringLiteral("最小化");
 
 struct Labelled
 {
@@ -90,83 +100,92 @@ int main(int argc, char *argv[])
     QDir().mkpath(cdir);
     bool ok = true;
 
-    // ---- Kestrova -------------------------------------------------------
-    const QList<Nav> kNav = {
-        {207, QStringLiteral("记事"), QColor(0xEE, 0x9A, 0x2C), GlyphNotes},
-        {208, QStringLiteral("人脉"), QColor(0x25, 0xA4, 0x96), GlyphPeople},
-        {209, QStringLiteral("记账"), QColor(0x43, 0xA0, 0x47), GlyphCoin},
-        {210, QStringLiteral("购物"), QColor(0xE2, 0x4C, 0x5A), GlyphCart},
-        {211, QStringLiteral("网址"), QColor(0x2F, 0x86, 0xD6), GlyphGlobe},
-        {212, QStringLiteral("工具"), QColor(0x6F, 0x80, 0x92), GlyphWrench},
-        {213, QStringLiteral("设置"), QColor(0x85, 0x64, 0xC4), GlyphGear},
-        {214, QStringLiteral("关于"), QColor(0x24, 0xA0, 0xC4), GlyphInfo},
-    };
-    for (const Nav &n : kNav)
-        ok &= Save(kdir, QString::number(n.number), NavIcon(n.hue, n.label, n.glyph, kInk));
+    for (int scale : {1, 2}) {
+        SetScale(scale);
+        g_suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
 
-    // close 217/216/215 and minimise 220/219/218: normal, hover, pressed
-    for (int s = 0; s < 3; ++s) {
-        ok &= Save(kdir, QString::number(217 - s), CloseButton(s));
-        ok &= Save(kdir, QString::number(220 - s), MinimiseButton(s));
+        // ---- Kestrova -------------------------------------------------------
+        const QList<Nav> kNav = {
+            {207, QStringLiteral("记事"), QColor(0xEE, 0x9A, 0x2C), GlyphNotes},
+            {208, QStringLiteral("人脉"), QColor(0x25, 0xA4, 0x96), GlyphPeople},
+            {209, QStringLiteral("记账"), QColor(0x43, 0xA0, 0x47), GlyphCoin},
+            {210, QStringLiteral("购物"), QColor(0xE2, 0x4C, 0x5A), GlyphCart},
+            {211, QStringLiteral("网址"), QColor(0x2F, 0x86, 0xD6), GlyphGlobe},
+            {212, QStringLiteral("工具"), QColor(0x6F, 0x80, 0x92), GlyphWrench},
+            {213, QStringLiteral("设置"), QColor(0x85, 0x64, 0xC4), GlyphGear},
+            {214, QStringLiteral("关于"), QColor(0x24, 0xA0, 0xC4), GlyphInfo},
+        };
+        for (const Nav &n : kNav)
+            ok &= Save(kdir, QString::number(n.number), NavIcon(n.hue, n.label, n.glyph, kInk),
+                       n.label);
+
+        // close 217/216/215 and minimise 220/219/218: normal, hover, pressed
+        for (int s = 0; s < 3; ++s) {
+            ok &= Save(kdir, QString::number(217 - s), CloseButton(s), kClose);
+            ok &= Save(kdir, QString::number(220 - s), MinimiseButton(s), kMinimise);
+        }
+
+        const QColor kAccent(0x5E, 0x80, 0x9C);
+        const QList<Labelled> kButtons = {
+            {221, QStringLiteral("修改")},     {222, QStringLiteral("删除")},
+            {223, QStringLiteral("新增")},     {225, QStringLiteral("取消")},
+            {226, QStringLiteral("收藏夹")},   {227, QStringLiteral("查询")},
+            {228, QStringLiteral("保存")},     {229, QStringLiteral("记收入")},
+            {230, QStringLiteral("统计")},     {231, QStringLiteral("记支出")},
+            {232, QStringLiteral("开始备份")}, {233, QStringLiteral("开始恢复")},
+            {241, QStringLiteral("反选")},     {242, QStringLiteral("全选")},
+            {243, QStringLiteral("导出")},     {173, QStringLiteral("搜索")},
+            {245, QStringLiteral("全年")},     {246, QStringLiteral("保存图片")},
+        };
+        for (const Labelled &b : kButtons)
+            ok &= Save(kdir, QString::number(b.number), PageButton(b.label, kAccent), b.label);
+
+        // desktop page
+        ok &= Save(kdir, QStringLiteral("234"), KeyCap(QStringLiteral("Ctrl"), 48, 34));
+        ok &= Save(kdir, QStringLiteral("239"), KeyCap(QStringLiteral("Shift"), 56, 34));
+        ok &= Save(kdir, QStringLiteral("237"), KeyCap(QStringLiteral("1"), 34, 34));
+        ok &= Save(kdir, QStringLiteral("238"), KeyCap(QStringLiteral("2"), 34, 34));
+        ok &= Save(kdir, QStringLiteral("244"), Separator(16, 34));
+        ok &= Save(kdir, QStringLiteral("235"), Screen(QStringLiteral("1")));
+        ok &= Save(kdir, QStringLiteral("236"), Screen(QStringLiteral("2")));
+
+        // search bar background, the search box's two faces, browse icons
+        ok &= Save(kdir, QStringLiteral("171"), SearchField(200, 24, false));
+        ok &= Save(kdir, QStringLiteral("search-empty"), SearchField(170, 21, false));
+        ok &= Save(kdir, QStringLiteral("search-text"), SearchField(170, 21, true));
+        ok &= Save(kdir, QStringLiteral("155"), FileIcon());
+        ok &= Save(kdir, QStringLiteral("156"), FolderIcon());
+        ok &= Save(kdir, QStringLiteral("128"), AppIcon(kNavy.lighter(150), GlyphLedger));
+
+        // ---- Cartwyn --------------------------------------------------------
+        const QList<Nav> cNav = {
+            {143, QStringLiteral("购物"), QColor(0xE2, 0x4C, 0x5A), GlyphBag},
+            {144, QStringLiteral("店铺"), QColor(0xEE, 0x8A, 0x2C), GlyphShop},
+            {145, QStringLiteral("团购"), QColor(0x8E, 0x5E, 0xC2), GlyphGroup},
+            {146, QStringLiteral("搜索"), QColor(0x2F, 0x86, 0xD6), GlyphSearch},
+            {147, QStringLiteral("快递"), QColor(0x3F, 0x9C, 0x4A), GlyphTruck},
+            {148, QStringLiteral("支付"), QColor(0xD9, 0xA4, 0x1E), GlyphCard},
+            {149, QStringLiteral("备忘"), QColor(0x25, 0xA4, 0x96), GlyphNotes},
+            {157, QStringLiteral("关于"), QColor(0x24, 0x8C, 0xB0), GlyphInfo},
+        };
+        for (const Nav &n : cNav)
+            ok &= Save(cdir, QString::number(n.number), NavIcon(n.hue, n.label, n.glyph, kInk),
+                       n.label);
+        // close 152/151/150 and minimise 155/154/153
+        for (int s = 0; s < 3; ++s) {
+            ok &= Save(cdir, QString::number(152 - s), CloseButton(s), kClose);
+            ok &= Save(cdir, QString::number(155 - s), MinimiseButton(s), kMinimise);
+        }
+        const QColor cAccent(0x4A, 0x84, 0xA4);
+        const QList<Labelled> cButtons = {{138, QStringLiteral("新建")},
+                                          {140, QStringLiteral("保存")},
+                                          {139, QStringLiteral("清空")}};
+        for (const Labelled &b : cButtons)
+            ok &= Save(cdir, QString::number(b.number), PageButton(b.label, cAccent), b.label);
+        ok &= Save(cdir, QStringLiteral("128"), AppIcon(kSteel.darker(115), GlyphBag));
     }
-
-    const QColor kAccent(0x5E, 0x80, 0x9C);
-    const QList<Labelled> kButtons = {
-        {221, QStringLiteral("修改")},     {222, QStringLiteral("删除")},
-        {223, QStringLiteral("新增")},     {225, QStringLiteral("取消")},
-        {226, QStringLiteral("收藏夹")},   {227, QStringLiteral("查询")},
-        {228, QStringLiteral("保存")},     {229, QStringLiteral("记收入")},
-        {230, QStringLiteral("统计")},     {231, QStringLiteral("记支出")},
-        {232, QStringLiteral("开始备份")}, {233, QStringLiteral("开始恢复")},
-        {241, QStringLiteral("反选")},     {242, QStringLiteral("全选")},
-        {243, QStringLiteral("导出")},     {173, QStringLiteral("搜索")},
-        {245, QStringLiteral("全年")},     {246, QStringLiteral("保存图片")},
-    };
-    for (const Labelled &b : kButtons)
-        ok &= Save(kdir, QString::number(b.number), PageButton(b.label, kAccent));
-
-    // desktop page
-    ok &= Save(kdir, QStringLiteral("234"), KeyCap(QStringLiteral("Ctrl"), 48, 34));
-    ok &= Save(kdir, QStringLiteral("239"), KeyCap(QStringLiteral("Shift"), 56, 34));
-    ok &= Save(kdir, QStringLiteral("237"), KeyCap(QStringLiteral("1"), 34, 34));
-    ok &= Save(kdir, QStringLiteral("238"), KeyCap(QStringLiteral("2"), 34, 34));
-    ok &= Save(kdir, QStringLiteral("244"), Separator(16, 34));
-    ok &= Save(kdir, QStringLiteral("235"), Screen(QStringLiteral("1")));
-    ok &= Save(kdir, QStringLiteral("236"), Screen(QStringLiteral("2")));
-
-    // search bar background, the search box's two faces, browse icons
-    ok &= Save(kdir, QStringLiteral("171"), SearchField(200, 24, false));
-    ok &= Save(kdir, QStringLiteral("search-empty"), SearchField(170, 21, false));
-    ok &= Save(kdir, QStringLiteral("search-text"), SearchField(170, 21, true));
-    ok &= Save(kdir, QStringLiteral("155"), FileIcon());
-    ok &= Save(kdir, QStringLiteral("156"), FolderIcon());
-    ok &= Save(kdir, QStringLiteral("128"), AppIcon(kNavy.lighter(150), GlyphLedger));
-
-    // ---- Cartwyn --------------------------------------------------------
-    const QList<Nav> cNav = {
-        {143, QStringLiteral("购物"), QColor(0xE2, 0x4C, 0x5A), GlyphBag},
-        {144, QStringLiteral("店铺"), QColor(0xEE, 0x8A, 0x2C), GlyphShop},
-        {145, QStringLiteral("团购"), QColor(0x8E, 0x5E, 0xC2), GlyphGroup},
-        {146, QStringLiteral("搜索"), QColor(0x2F, 0x86, 0xD6), GlyphSearch},
-        {147, QStringLiteral("快递"), QColor(0x3F, 0x9C, 0x4A), GlyphTruck},
-        {148, QStringLiteral("支付"), QColor(0xD9, 0xA4, 0x1E), GlyphCard},
-        {149, QStringLiteral("备忘"), QColor(0x25, 0xA4, 0x96), GlyphNotes},
-        {157, QStringLiteral("关于"), QColor(0x24, 0x8C, 0xB0), GlyphInfo},
-    };
-    for (const Nav &n : cNav)
-        ok &= Save(cdir, QString::number(n.number), NavIcon(n.hue, n.label, n.glyph, kInk));
-    // close 152/151/150 and minimise 155/154/153
-    for (int s = 0; s < 3; ++s) {
-        ok &= Save(cdir, QString::number(152 - s), CloseButton(s));
-        ok &= Save(cdir, QString::number(155 - s), MinimiseButton(s));
-    }
-    const QColor cAccent(0x4A, 0x84, 0xA4);
-    const QList<Labelled> cButtons = {{138, QStringLiteral("新建")},
-                                      {140, QStringLiteral("保存")},
-                                      {139, QStringLiteral("清空")}};
-    for (const Labelled &b : cButtons)
-        ok &= Save(cdir, QString::number(b.number), PageButton(b.label, cAccent));
-    ok &= Save(cdir, QStringLiteral("128"), AppIcon(kSteel.darker(115), GlyphBag));
+    SetScale(1);
+    g_suffix.clear();
 
     // ---- desktop icons (the same tiles as the two 128 pictures) -----------
     if (!icons.isEmpty()) {

@@ -11,7 +11,9 @@ BrowseEdit::BrowseEdit(Mode mode, const QIcon &icon, QWidget *parent)
     m_button->setObjectName(QStringLiteral("browse"));
     m_button->setIcon(icon);
     m_button->setCursor(Qt::ArrowCursor);
-    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setFocusPolicy(Qt::TabFocus);
+    m_button->setAccessibleName(QStringLiteral("浏览"));
+    m_button->setToolTip(QStringLiteral("浏览"));
     connect(m_button, &QToolButton::clicked, this, &BrowseEdit::browse);
 }
 

@@ -74,7 +74,10 @@ void CDlgMemo::Build()
     m_title->setObjectName(QString::number(cid::IDC_MEMO_TITLE));
     m_title->setGeometry(200, 25, 648, 25);
     m_title->setFont(editFont);
+    // No label stands beside the two fields: a screen reader is told what they hold.
+    m_title->setAccessibleName(QStringLiteral("备忘标题"));
     m_content = new QPlainTextEdit(this);
+    m_content->setAccessibleName(QStringLiteral("备忘内容"));
     m_content->setObjectName(QString::number(cid::IDC_MEMO_CONTENT));
     m_content->setGeometry(200, 51, 648, 475);
     m_content->setFont(editFont);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -136,6 +137,7 @@ RecordGridView::RecordGridView(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
     setMouseTracking(true);
     setGridStyle(Qt::SolidLine);
 
@@ -353,4 +355,88 @@ bool RecordGridView::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QTableView::eventFilter(watched, event);
+}
+
+int RecordGridView::SeenColumn(int column, int step) const
+{
+    for (int c = column + step; c >= 1 && c < ColumnCount(); c += step)
+        if (ColumnWidth(c) > 0)
+            return c;
+    return column;
+}
+
+void RecordGridView::MoveToRow(int row, int column)
+{
+    if (row < 1 || row > RecordCount())
+        return;
+    if (row != CurrentRow()) {
+        MakeCurrent(row);
+        Q_EMIT leftClick(row, 0, false);
+        Q_EMIT leftClick(row, 0, true);
+    }
+    const QModelIndex cell = m_model->index(row - 1, column - 1);
+    if (cell.isValid()) {
+        setCurrentIndex(cell);
+        scrollTo(cell);
+    }
+}
+
+void RecordGridView::keyPressEvent(QKeyEvent *event)
+{
+    const int records = RecordCount();
+    const int row = qBound(1, CurrentRow(), qMax(1, records));
+    int column = currentIndex().isValid() ? currentIndex().column() + 1 : SeenColumn(0, 1);
+    const int page = qMax(1, viewport()->height() / kRowHeight - 1);
+    const bool plain = !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+    int target = -1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        target = row - 1;
+        break;
+    case Qt::Key_Down:
+        target = row + 1;
+        break;
+    case Qt::Key_PageUp:
+        target = row - page;
+        break;
+    case Qt::Key_PageDown:
+        target = row + page;
+        break;
+    case Qt::Key_Home:
+        target = 1;
+        break;
+    case Qt::Key_End:
+        target = records;
+        break;
+    case Qt::Key_Left:
+        column = SeenColumn(column, -1);
+        target = row;
+        break;
+    case Qt::Key_Right:
+        column = SeenColumn(column, 1);
+        target = row;
+        break;
+    default:
+        break;
+    }
+    if (target < 0 || !plain) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (records > 0)
+        MoveToRow(qBound(1, target, records), column);
+}
+
+void RecordGridView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    // The current cell follows the highlighted row, so a reader starts there.
+    if (RecordCount() > 0 && CurrentRow() >= 1) {
+        const int column =
+            currentIndex().isValid() ? currentIndex().column() + 1 : SeenColumn(0, 1);
+        const QModelIndex cell = m_model->index(CurrentRow() - 1, column - 1);
+        if (cell.isValid() && cell != currentIndex())
+            setCurrentIndex(cell);
+    }
 }

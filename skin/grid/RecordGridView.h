@@ -34,6 +34,12 @@
 // width 0 that were widened later. Mouse movement over a cell sends
 // cellHovered. SetTextColor() overrides one cell's text colour (link marks).
 // TextSource() gives the export its view of the grid.
+//
+// Keys: Up/Down, Page Up/Page Down, Home/End move the current row among the
+// records, as a press on the row number does (leftClick(row, 0, ...)), so
+// what acts on the current row (修改, 删除) acts on the row the keys chose;
+// Left/Right move between the columns that are seen (width 0 is skipped);
+// Tab and Shift+Tab leave the grid.
 #pragma once
 
 #include "skin/grid/RecordGridModel.h"
@@ -91,8 +97,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // The next column seen from `column` in `step` direction; `column` when none.
+    int SeenColumn(int column, int step) const;
+    // Makes grid row `row` current as a press on its number does, and puts
+    // the view's current cell (what a screen reader reads) on it.
+    void MoveToRow(int row, int column);
+
     QPair<int, int> ViewportCell(const QPoint &viewportPos) const;
 
     RecordGridModel *m_model;

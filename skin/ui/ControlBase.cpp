@@ -77,6 +77,7 @@ void CImageButton::SetImages(int normal, int hover, int pressed, int disabled)
     m_pImageHover = hover ? LoadPngImage(hover) : QPixmap();
     m_pImagePressed = pressed ? LoadPngImage(pressed) : QPixmap();
     m_pImageDisabled = disabled ? LoadPngImage(disabled) : QPixmap();
+    m_strName = normal ? PngLabel(normal) : QString();
 }
 
 void CImageButton::Draw(QPainter &p, QPoint mouse, const QRect &, bool pressed)
@@ -109,6 +110,7 @@ CSolelyButton::CSolelyButton(QWidget *owner, int id, const QRect &rect, int icon
                              const QString &text)
     : CControlBase(owner, id, rect, text, true, false, 40, 90), m_pIcon(LoadPngImage(iconNumber))
 {
+    m_strName = PngLabel(iconNumber);
 }
 
 void CSolelyButton::Draw(QPainter &p, QPoint mouse, const QRect &, bool pressed)

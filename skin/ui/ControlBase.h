@@ -44,6 +44,10 @@ public:
     bool ClockRunning() const;
     bool HasAnimation() const { return m_nAnimation != 0; }
 
+    // What screen readers call the element: its picture's label (记事,
+    // 关闭...), else its text.
+    QString AccessibleName() const { return m_strName.isEmpty() ? m_strText : m_strName; }
+
     int m_nId;
     QRect m_rect;
     bool m_bVisible;
@@ -51,6 +55,7 @@ public:
     int m_nTopPercent;
     int m_nBottomPercent;
     QString m_strText;
+    QString m_strName;
     QWidget *m_hOwner;
     QFont m_font;
     unsigned m_nTimerDelay = 0;

@@ -1,14 +1,18 @@
 #include "skin/ui/DlgBase.h"
 
+#include "skin/ui/SkinAccessible.h"
 #include "skin/ui/SkinPaint.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QShortcut>
+#include <QToolTip>
 #include <QWindow>
 
 using skin::RectLTRB;
@@ -115,7 +119,46 @@ void CDlgBase::BuildLayout()
                               m_config.navIcons[size_t(k)]);
         nav->StartAnimationClock(1);
         m_controls.append(nav);
+        auto *key = new QShortcut(NavigationShortcut(IdNavFirst + k), this);
+        connect(key, &QShortcut::activated, this, [this, k] {
+            DispatchClick(Control(IdNavFirst + k));
+            // Chosen by key, the page takes the keys: Tab goes on from its
+            // first control.
+            if (QWidget *page = CurrentPage(); page && isActiveWindow())
+                skin::FocusFirstControl(page);
+        });
     }
+}
+
+QKeySequence CDlgBase::NavigationShortcut(int navId)
+{
+    return QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + (navId - IdNavFirst)));
+}
+
+QString CDlgBase::ElementToolTip(const CControlBase *element) const
+{
+    const QString name = element->AccessibleName();
+    if (element->m_nId < IdNavFirst || element->m_nId > IdNavLast)
+        return name;
+    const QString key = NavigationShortcut(element->m_nId).toString(QKeySequence::NativeText);
+    return name.isEmpty() ? key : QStringLiteral("%1 (%2)").arg(name, key);
+}
+
+bool CDlgBase::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        for (const CControlBase *c : std::as_const(m_controls)) {
+            if (c->m_bVisible && skin::Inside(c->m_rect, help->pos())) {
+                QToolTip::showText(help->globalPos(), ElementToolTip(c), this, c->m_rect);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 CControlBase *CDlgBase::Control(int id) const
@@ -129,6 +172,9 @@ CControlBase *CDlgBase::Control(int id) const
 void CDlgBase::SetNavigationPage(int navId, QWidget *page)
 {
     m_navPages.insert(navId, page);
+    // A page is called what its navigation button says.
+    if (const CControlBase *nav = Control(navId); page && nav && page->accessibleName().isEmpty())
+        page->setAccessibleName(nav->AccessibleName());
 }
 
 void CDlgBase::SetSwitchOrder(const QList<QWidget *> &pages)

@@ -30,8 +30,9 @@
 // navigation shows the page set for the id. A window-manager close (Alt+F4)
 // also goes to OnCloseButton().
 //
-// Keys: Enter is swallowed for every widget inside the frame (an application
-// event filter); override FilterKey() to change that (e.g. also Esc), or give
+// Keys: Alt+1 .. Alt+8 press the eight navigation buttons (their tooltips
+// say so; NavigationShortcut(id) gives the key). Enter is swallowed for every widget inside the
+// frame (an application event filter); override FilterKey() to change that (e.g. also Esc), or give
 // a widget the dynamic property "skinPassEnter" = true to let Enter reach it.
 //
 // Sizing: NcHitTest() answers the hit-test table (3 px sizing zones); a
@@ -44,6 +45,7 @@
 #include "skin/ui/ControlBase.h"
 
 #include <QColor>
+#include <QKeySequence>
 #include <QList>
 #include <QMap>
 #include <QSize>
@@ -97,6 +99,11 @@ public:
     // Runs the click of an element (does nothing for a disabled/hidden one).
     void DispatchClick(CControlBase *element);
 
+    // The key that presses navigation button `navId` (Alt+1 for the first).
+    static QKeySequence NavigationShortcut(int navId);
+    // The tooltip of an element: its name, and its key for a navigation button.
+    QString ElementToolTip(const CControlBase *element) const;
+
 Q_SIGNALS:
     // The dialog ended (the close handling ran); the program quits on it.
     void DialogEnded();
@@ -124,6 +131,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -25,6 +25,9 @@ bool CEditWithButton::LoadBitmaps()
 
 void CEditWithButton::SetupSearchBox()
 {
+    // The magnifier says what the box is for; a screen reader says it in words.
+    if (accessibleName().isEmpty())
+        setAccessibleName(QStringLiteral("搜索"));
     LoadBitmaps();
     const int w = m_empty.isNull() ? width() : m_empty.width();
     SetTextRect(QRect(4, 4, w - 15 - 4, 17 - 4));

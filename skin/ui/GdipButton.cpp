@@ -3,14 +3,20 @@
 #include "skin/ui/SkinPaint.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 
 namespace {
 
+// The picture on a canvas one logical pixel wider and taller, at `offset`;
+// a high-DPI picture keeps its ratio.
 QPixmap Shifted(const QPixmap &src, QPoint offset)
 {
-    QPixmap out(src.size() + QSize(1, 1));
+    const qreal ratio = src.devicePixelRatio();
+    const QSize logical = src.deviceIndependentSize().toSize() + QSize(1, 1);
+    QPixmap out(logical * ratio);
+    out.setDevicePixelRatio(ratio);
     out.fill(Qt::transparent);
     QPainter p(&out);
     p.drawPixmap(offset, src);
@@ -24,7 +30,9 @@ CGdipButton::CGdipButton(QWidget *parent, int pngNumber, int controlId) : QAbstr
     if (controlId)
         setObjectName(QString::number(controlId));
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the button and Space presses it; a click leaves the
+    // keyboard focus where it was, as before.
+    setFocusPolicy(Qt::TabFocus);
     if (pngNumber)
         SetImage(pngNumber);
 }
@@ -62,6 +70,10 @@ bool CGdipButton::SetImage(int pngNumber)
 {
     QPixmap pm;
     LoadPngImage(pngNumber, pm);
+    // The label drawn in the picture is the button's text (never painted:
+    // the picture shows it), so screen readers name the button by it.
+    if (const QString label = PngLabel(pngNumber); !label.isEmpty())
+        setText(label);
     return SetImage(pm);
 }
 
@@ -70,7 +82,7 @@ bool CGdipButton::SetImage(const QPixmap &picture)
     m_std = picture;
     m_bHaveBitmaps = false;
     if (!m_std.isNull())
-        resize(m_std.size() + QSize(1, 1));
+        resize(m_std.deviceIndependentSize().toSize() + QSize(1, 1));
     Prepare();
     update();
     return !m_std.isNull();
@@ -127,7 +139,7 @@ CGdipButton::Picture CGdipButton::CurrentPicture() const
 
 QSize CGdipButton::sizeHint() const
 {
-    return m_std.isNull() ? QSize(63, 24) : m_std.size() + QSize(1, 1);
+    return m_std.isNull() ? QSize(63, 24) : m_std.deviceIndependentSize().toSize() + QSize(1, 1);
 }
 
 void CGdipButton::paintEvent(QPaintEvent *)
@@ -137,6 +149,31 @@ void CGdipButton::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.drawPixmap(0, 0, pm);
+    if (hasFocus()) {
+        // A dotted focus frame inside the face, as Windows draws it.
+        p.setPen(QPen(QColor(0, 0, 0), 1, Qt::DotLine));
+        const QSize face = pm.deviceIndependentSize().toSize() - QSize(1, 1);
+        p.drawRect(QRect(QPoint(3, 3), face - QSize(7, 7)));
+    }
+}
+
+void CGdipButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && !IsDisabled() && m_bIsToggle)
+        m_bIsAlt = !m_bIsAlt;
+    QAbstractButton::keyPressEvent(event);
+}
+
+void CGdipButton::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void CGdipButton::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 void CGdipButton::enterEvent(QEnterEvent *event)

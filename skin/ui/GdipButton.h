@@ -11,6 +11,9 @@
 // +0.05, grey = luminance) are prepared once when the image is set; a paint
 // only copies one of them. The parent shows through transparent pixels.
 // A quick second click (double click) is a second click.
+// Keys: Tab reaches the button (a dotted frame shows the focus), Space
+// presses it; a click does not take the focus. The text of the picture
+// (its PNG "Label") is the button's text, which names it to screen readers.
 #pragma once
 
 #include <QAbstractButton>
@@ -61,6 +64,9 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

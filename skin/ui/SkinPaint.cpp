@@ -2,6 +2,8 @@
 
 #include "skin/logic/SkinGeometry.h"
 
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 
 QFont SkinFont(int pixelSize)
@@ -27,13 +29,32 @@ QPixmap LoadPngImage(int number)
     return pm;
 }
 
+qreal SkinPictureRatio()
+{
+    return qGuiApp && qGuiApp->devicePixelRatio() >= 1.5 ? 2.0 : 1.0;
+}
+
 bool LoadPngImage(int number, QPixmap &out)
 {
+    if (SkinPictureRatio() >= 2) {
+        QPixmap sharp(QStringLiteral(":/png/%1@2x.png").arg(number));
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(2);
+            out = sharp;
+            return true;
+        }
+    }
     QPixmap pm(QStringLiteral(":/png/%1.png").arg(number));
     if (pm.isNull())
         return false;
     out = pm;
     return true;
+}
+
+QString PngLabel(int number)
+{
+    QImageReader reader(QStringLiteral(":/png/%1.png").arg(number));
+    return reader.text(QStringLiteral("Label"));
 }
 
 int DrawAlphaGradient(QPainter &dest, const QImage &source, const QRect &rect, int topPercent,

@@ -28,9 +28,17 @@ QFont SkinFont(int pixelSize);
 QFont SkinPointFont(int pointSize);
 
 // PNG picture <number> of the running program (":/png/<number>.png");
-// a null pixmap when it is missing or unreadable.
+// a null pixmap when it is missing or unreadable. On a screen of device
+// pixel ratio 2 the picture drawn at twice the size (":/png/<number>@2x.png")
+// is taken when there is one, with its ratio set, so it paints at the same
+// logical size but sharp.
 QPixmap LoadPngImage(int number);
 bool LoadPngImage(int number, QPixmap &out);
+// The ratio of the pictures LoadPngImage gives on this display (1 or 2).
+qreal SkinPictureRatio();
+// The text a picture shows (its PNG text "Label": 保存, 记事, 关闭...), for
+// the accessible name of the control showing it; empty when it has none.
+QString PngLabel(int number);
 
 // Blends `source` (same coordinates as the painter) onto the painter one
 // pixel row at a time, each row at its constant alpha. Returns the alpha of

@@ -1,7 +1,9 @@
-// The real Kestrova, copied into a temporary folder and driven with xdotool:
+// The real Kestrova, copied into a temporary folder and driven with xdotool,
+// its controls found by their accessible names (common/Accessibility.h):
 // an income booked through the journal page lands in the database with a
 // fresh record code, and Enter in the expense dialog neither saves nor
 // closes it.
+#include "common/Accessibility.h"
 #include "common/X11Tools.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/SchemaUpgrade.h"
@@ -19,24 +21,6 @@
 namespace {
 
 using x11test::Xdotool;
-
-// The client area's top-left on the screen (xwininfo; xdotool's own answer
-// counts a decorated window's title bar twice).
-QPoint Origin(const QString &window)
-{
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-    p.waitForFinished(10000);
-    QPoint origin;
-    for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n')) {
-        const QString t = line.trimmed();
-        if (t.startsWith(QStringLiteral("Absolute upper-left X:")))
-            origin.setX(t.section(u':', 1).trimmed().toInt());
-        if (t.startsWith(QStringLiteral("Absolute upper-left Y:")))
-            origin.setY(t.section(u':', 1).trimmed().toInt());
-    }
-    return origin;
-}
 
 void ClickAt(QPoint p)
 {
@@ -83,6 +67,15 @@ private:
         }
         return {};
     }
+    // Clicks the showing control with that role and name; false when none.
+    bool ClickOn(const QString &role, const QString &name)
+    {
+        const auto node = a11ytest::WaitFor(m_app.processId(), role, name, 10000);
+        if (!node)
+            return false;
+        ClickAt(node->Centre());
+        return true;
+    }
     int Count(const QString &sql) const
     {
         CppSQLite3DB db;
@@ -92,11 +85,11 @@ private:
         return n;
     }
 
+    a11ytest::Bus m_bus;
     QTemporaryDir m_dir;
     QString m_db;
     QProcess m_app;
     QString m_window;
-    QPoint m_origin;
 };
 
 void TestBookkeepingE2E::initTestCase()
@@ -105,6 +98,7 @@ void TestBookkeepingE2E::initTestCase()
     const QString exe = QStringLiteral(KESTROVA_BIN_DIR) + QStringLiteral("/Kestrova");
     if (!QFile::exists(exe))
         QSKIP("Kestrova is not built");
+    QVERIFY2(m_bus.Start(), "no accessibility bus (a private session bus and at-spi2-core)");
     QVERIFY(QFile::copy(exe, m_dir.filePath(QStringLiteral("Kestrova"))));
     m_db = m_dir.filePath(QStringLiteral("Kestrova.db3"));
     QVERIFY(UpgradeSchema(m_db));
@@ -125,6 +119,7 @@ void TestBookkeepingE2E::initTestCase()
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
+    env.insert(QString::fromLatin1(a11ytest::kAlwaysOn), QStringLiteral("1"));
     if (::geteuid() == 0)
         env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox"));
     m_app.setProcessEnvironment(env);
@@ -144,10 +139,9 @@ void TestBookkeepingE2E::initTestCase()
     }
     QVERIFY2(!m_window.isEmpty(), "the main window did not appear");
     Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
-    m_origin = Origin(m_window);
     QThread::msleep(800);
     // The navigation cell 记账, then the journal page is up.
-    ClickAt(m_origin + QPoint(191, 50));
+    QVERIFY(ClickOn(QStringLiteral("push button"), QStringLiteral("记账")));
 }
 
 void TestBookkeepingE2E::cleanupTestCase()
@@ -164,17 +158,16 @@ void TestBookkeepingE2E::cleanupTestCase()
 
 void TestBookkeepingE2E::incomeIsBooked()
 {
-    ClickAt(m_origin + QPoint(33, 145)); // 记收入
+    QVERIFY(ClickOn(QStringLiteral("push button"), QStringLiteral("记收入")));
     const QString dialog = WaitForWindow(QStringLiteral("新增收入"));
     QVERIFY2(!dialog.isEmpty(), "the new-income dialog did not open");
-    const QPoint d = Origin(dialog);
     // The item list has the focus; the amount edit lets digits and one point through.
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
              QStringLiteral("salary")});
-    ClickAt(d + QPoint(430, 85));
+    QVERIFY(ClickOn(QStringLiteral("text"), QStringLiteral("收入金额")));
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
              QStringLiteral("12x.5.0")});
-    ClickAt(d + QPoint(172, 192)); // 保存
+    QVERIFY(ClickOn(QStringLiteral("push button"), QStringLiteral("保存")));
     QTRY_COMPARE_WITH_TIMEOUT(Count(QStringLiteral("select count(*) from Account;")), 1, 10000);
 
     CppSQLite3DB db;
@@ -199,7 +192,7 @@ void TestBookkeepingE2E::incomeIsBooked()
 
 void TestBookkeepingE2E::enterInExpenseKeepsTheEntry()
 {
-    ClickAt(m_origin + QPoint(102, 145)); // 记支出
+    QVERIFY(ClickOn(QStringLiteral("push button"), QStringLiteral("记支出")));
     const QString dialog = WaitForWindow(QStringLiteral("新增支出"));
     QVERIFY2(!dialog.isEmpty(), "the new-expense dialog did not open");
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),

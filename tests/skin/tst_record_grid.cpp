@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void colours();
     void buttonCellsWorkWhenWidened();
     void clicksAndHover();
+    void keysMoveTheCurrentRow();
     void textSourceForExport();
     void ellipsisPerColumn();
 };
@@ -226,6 +228,56 @@ void TestRecordGrid::clicksAndHover()
     QCOMPARE(grid.CellAt(grid.CellRect(5, 3).center()), qMakePair(5, 3));
     QCOMPARE(grid.CellAt(grid.CellRect(0, 3).center()), qMakePair(0, 3));
     QCOMPARE(grid.CellAt(grid.CellRect(7, 0).center()), qMakePair(7, 0));
+}
+
+void TestRecordGrid::keysMoveTheCurrentRow()
+{
+    QWidget window;
+    auto *grid = new RecordGridView(&window);
+    grid->SetLayout(NotesLikeLayout(22));
+    grid->SetRecords(Records(30));
+    grid->setGeometry(0, 0, 749, 300);
+    auto *after = new QLineEdit(&window);
+    after->setGeometry(0, 310, 100, 20);
+    window.resize(760, 340);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    grid->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(grid, &RecordGridView::leftClick);
+
+    // Down moves the row what 修改/删除 act on, as a press on its number does.
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->CurrentRow(), 2);
+    QCOMPARE(clicks.first(), (QVariantList{2, 0, false}));
+    QTest::keyClick(grid, Qt::Key_Up);
+    QTest::keyClick(grid, Qt::Key_Up); // never onto the heading row
+    QCOMPARE(grid->CurrentRow(), 1);
+    QTest::keyClick(grid, Qt::Key_End);
+    QCOMPARE(grid->CurrentRow(), 30); // the last record, not the blank rows
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->CurrentRow(), 30);
+    QVERIFY(grid->viewport()->rect().intersects(
+        grid->visualRect(grid->Model()->index(29, 0)))); // scrolled into view
+    QTest::keyClick(grid, Qt::Key_PageUp);
+    QVERIFY(grid->CurrentRow() < 30 && grid->CurrentRow() > 1);
+    QTest::keyClick(grid, Qt::Key_Home);
+    QCOMPARE(grid->CurrentRow(), 1);
+
+    // Left/Right stop on the columns that are seen: the width-0 button and
+    // key columns are skipped.
+    QCOMPARE(grid->currentIndex().column() + 1, 1);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(grid->currentIndex().column() + 1, 3);
+    QCOMPARE(grid->currentIndex().row() + 1, 1);
+    grid->SetColumnWidth(5, 60); // 修改 widened: now it is reached
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(grid->currentIndex().column() + 1, 5);
+
+    // Tab leaves the grid.
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QTRY_VERIFY(after->hasFocus());
 }
 
 void TestRecordGrid::textSourceForExport()

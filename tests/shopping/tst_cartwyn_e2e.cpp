@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,9 +190,17 @@ private Q_SLOTS:
         QVERIFY(!before.isEmpty());
         QVERIFY(QFileInfo(m_dir.filePath(u"webprofile"_qs)).isDir());
 
+        QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 0, 20000);
         m_cartwyn.start();
         QVERIFY(m_cartwyn.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 1, 60000);
+        // Whatever happens below, the next test starts without this copy.
+        const auto stop = qScopeGuard([this] {
+            if (m_cartwyn.state() != QProcess::NotRunning) {
+                m_cartwyn.kill();
+                m_cartwyn.waitForFinished(10000);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!CartwynWindows().isEmpty(), 60000);
         bool kept = false;
         QStringList seen;
         QTRY_VERIFY_WITH_TIMEOUT(

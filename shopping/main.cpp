@@ -1,9 +1,12 @@
 #include "platform/DisplayPlatform.h"
+#include "shopping/ui/ShopProfile.h"
 #include "shopping/ui/TestApp.h"
 #include "skin/ui/QtTranslations.h"
 #include "skin/ui/SkinAccessible.h"
 
 #include <QApplication>
+
+#include <vector>
 
 int main(int argc, char *argv[])
 {
@@ -11,7 +14,11 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Same display as Kestrova: XWayland in a Wayland session.
     PreferX11Display display(argc, argv);
-    QApplication app(argc, argv);
+    // The web engine's own texts (error pages, dialogs) in Chinese, unless
+    // the user named a language on the command line.
+    std::vector<char *> args = cartwyn::WithChineseEngine(argc, argv);
+    int count = int(args.size()) - 1;
+    QApplication app(count, args.data());
     display.Forget();
     QApplication::setApplicationName(QStringLiteral("Cartwyn"));
     QApplication::setOrganizationName(QStringLiteral("Cartwyn"));

@@ -11,6 +11,9 @@ struct ShortcutEntry
 {
     QString name;
     QString address;
+    // Where it was found, as the user sees it ("Firefox（default-release）");
+    // empty for an Internet shortcut.
+    QString source = {};
     bool operator==(const ShortcutEntry &) const = default;
 };
 

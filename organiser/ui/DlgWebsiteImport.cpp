@@ -3,6 +3,7 @@
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
+#include "organiser/logic/BrowserBookmarks.h"
 #include "organiser/logic/CategoryStore.h"
 #include "organiser/ui/RecordPage.h"
 #include "resources/KestrovaIds.h"
@@ -25,7 +26,8 @@ CDlgWebsiteImport::CDlgWebsiteImport(QWidget *parent, const QString &folder) : Q
 {
     setObjectName(QString::number(kid::IDD_DLG_WEBSITE_IMPORT));
     setWindowTitle(u"导入网址"_s);
-    setFixedSize(644, 396);
+    // Wide enough for the name, the address and the source side by side.
+    setFixedSize(784, 396);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kPageBack);
@@ -33,19 +35,20 @@ CDlgWebsiteImport::CDlgWebsiteImport(QWidget *parent, const QString &folder) : Q
 
     m_folder = new QLabel(this);
     m_folder->setObjectName(u"FolderLabel"_s);
-    m_folder->setGeometry(12, 10, 520, 24);
+    m_folder->setGeometry(12, 10, 660, 24);
     auto *choose = new QPushButton(u"选择文件夹…"_s, this);
     choose->setObjectName(u"ChooseFolder"_s);
     choose->setAutoDefault(false);
-    choose->setGeometry(540, 10, 92, 24);
+    choose->setGeometry(680, 10, 92, 24);
     connect(choose, &QPushButton::clicked, this, &CDlgWebsiteImport::ChooseFolder);
 
-    m_list = new QTableWidget(0, 2, this);
+    m_list = new QTableWidget(0, 3, this);
     m_list->setObjectName(QString::number(kid::IDC_IMPORT_LIST));
-    m_list->setGeometry(12, 40, 620, 290);
-    m_list->setHorizontalHeaderLabels({u"网站名称"_s, u"网址"_s});
+    m_list->setGeometry(12, 40, 760, 290);
+    m_list->setHorizontalHeaderLabels({u"网站名称"_s, u"网址"_s, u"来源"_s});
     m_list->setColumnWidth(0, 300);
     m_list->setColumnWidth(1, 300);
+    m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->hide();
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -69,12 +72,13 @@ CDlgWebsiteImport::CDlgWebsiteImport(QWidget *parent, const QString &folder) : Q
     m_category->setGeometry(244, 350, 160, 24);
 
     auto *save = new CGdipButton(this, kid::IDB_PNG_BAOCUN, kid::IDC_REC_SAVE);
-    save->setGeometry(492, 350, 63, 24);
+    save->setGeometry(632, 350, 63, 24);
     connect(save, &QAbstractButton::clicked, this, &CDlgWebsiteImport::Save);
     auto *cancel = new CGdipButton(this, kid::IDB_PNG_QUXIAO, kid::IDC_REC_CANCEL);
-    cancel->setGeometry(569, 350, 63, 24);
+    cancel->setGeometry(709, 350, 63, 24);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
 
+    ReadBrowsers();
     Scan(folder.isNull() ? DefaultFavoritesFolder() : folder);
     const QStringList choices = CategoryChoices(RecordKind::Website, DatabasePath());
     m_category->addItems(choices);
@@ -97,15 +101,36 @@ void CDlgWebsiteImport::Scan(const QString &folder)
         return !progress.wasCanceled();
     });
     progress.close();
+    m_shortcuts = entries;
+    Fill();
+}
+
+void CDlgWebsiteImport::ReadBrowsers()
+{
+    // A profile that cannot be read (a damaged file) adds nothing; the
+    // others are listed all the same.
+    m_bookmarks.clear();
+    for (const BookmarkSource &source : FindBrowserBookmarks())
+        m_bookmarks += ReadBookmarks(source);
+    Fill();
+}
+
+void CDlgWebsiteImport::Fill()
+{
+    const QList<ShortcutEntry> entries = m_shortcuts + m_bookmarks;
     m_list->setRowCount(int(entries.size()));
     for (int row = 0; row < entries.size(); ++row) {
-        auto *name = new QTableWidgetItem(entries.at(row).name);
+        const ShortcutEntry &entry = entries.at(row);
+        auto *name = new QTableWidgetItem(entry.name);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         name->setCheckState(Qt::Unchecked);
-        auto *address = new QTableWidgetItem(entries.at(row).address);
+        auto *address = new QTableWidgetItem(entry.address);
         address->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        auto *source = new QTableWidgetItem(entry.source.isEmpty() ? u"收藏夹"_s : entry.source);
+        source->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         m_list->setItem(row, 0, name);
         m_list->setItem(row, 1, address);
+        m_list->setItem(row, 2, source);
     }
 }
 

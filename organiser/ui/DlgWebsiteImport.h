@@ -1,6 +1,7 @@
 // The import dialog (3153, "导入网址"): the Internet shortcuts found below a
-// folder (~/Favorites by default, or one the user picks), ticked by the user
-// and saved as web sites of one category.
+// folder (~/Favorites by default, or one the user picks) and the bookmarks of
+// the user's Firefox, Chromium and Chrome profiles, each with its source,
+// ticked by the user and saved as web sites of one category.
 #pragma once
 
 #include "organiser/logic/ShortcutScan.h"
@@ -20,8 +21,11 @@ public:
 
     bool Saved() const { return m_saved; }
     QTableWidget *List() const { return m_list; }
-    // Replaces the list with the shortcuts below folder (progress, cancel).
+    // Replaces the shortcuts of the list with those below folder (progress,
+    // cancel); the browsers' bookmarks stay, after them.
     void Scan(const QString &folder);
+    // Reads the bookmarks of every browser profile found again.
+    void ReadBrowsers();
     void SelectAll();
     void Inverse();
     void Save();
@@ -34,5 +38,9 @@ private:
     QTableWidget *m_list;
     QComboBox *m_category;
     QLabel *m_folder;
+    QList<ShortcutEntry> m_shortcuts;
+    QList<ShortcutEntry> m_bookmarks;
     bool m_saved = false;
+
+    void Fill();
 };

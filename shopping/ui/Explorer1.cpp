@@ -1,10 +1,14 @@
 #include "shopping/ui/Explorer1.h"
 
+#include "platform/BrowserLauncher.h"
 #include "resources/CartwynIds.h"
+#include "shopping/ui/ShopProfile.h"
 
 #include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
 
 namespace cartwyn {
 
@@ -15,6 +19,25 @@ CExplorer1::CExplorer1(QWidget *parent) : QWebEngineView(parent)
     // Enter belongs to the web content (a form submits on it); the frame
     // around must not take it away.
     setProperty("skinPassEnter", true);
+    if (CShopProfile *profile = CShopProfile::Current())
+        setPage(new QWebEnginePage(profile->Profile(), this));
+    // Cartwyn has no windows of its own for a page: a link or script that
+    // asks for one goes to the user's browser. Leaving the request unanswered
+    // keeps the engine from opening anything itself.
+    connect(page(), &QWebEnginePage::newWindowRequested, this,
+            [](QWebEngineNewWindowRequest &request) {
+                if (const QString address = AddressForBrowser(request.requestedUrl());
+                    !address.isEmpty())
+                    OpenInBrowser(address);
+            });
+}
+
+QString CExplorer1::AddressForBrowser(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
+        return QString();
+    return url.toString(QUrl::FullyEncoded);
 }
 
 bool CExplorer1::event(QEvent *e)

@@ -1,5 +1,7 @@
 // The browser control of a shopping page: a web view that never shows a
-// context menu and never lets a right click reach the page.
+// context menu and never lets a right click reach the page. It uses the
+// program's web profile, and what a page asks to show in a new window
+// (target="_blank", window.open) opens in the user's own browser.
 #pragma once
 
 #include <QWebEngineView>
@@ -15,6 +17,10 @@ public:
     // Left, top, width and height of the control in its page.
     void SetPlacement(const QRect &rect) { setGeometry(rect); }
     void Navigate(const QUrl &url) { load(url); }
+
+    // The address a new-window request hands to the user's browser; empty
+    // for one that is not a web address (about:blank, javascript:, file:).
+    static QString AddressForBrowser(const QUrl &url);
 
 protected:
     bool event(QEvent *e) override;

@@ -2,6 +2,7 @@
 
 #include "platform/SingleInstance.h"
 #include "shopping/logic/MemoStore.h"
+#include "shopping/ui/ShopProfile.h"
 #include "shopping/ui/ShopWebPage.h"
 #include "shopping/ui/TestDlg.h"
 
@@ -20,6 +21,9 @@ int CTestApp::InitInstance()
         return 0;
 
     m_notesFolder = cartwyn::NotesFolder();
+    // Made before the pages and ended after them: the engine writes the
+    // cookies to disk when the last page of the profile is gone.
+    CShopProfile profile(CShopProfile::DefaultStorageFolder());
 
     // The window comes first; the web pages start loading right after its
     // first paint.

@@ -25,9 +25,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
@@ -186,6 +188,7 @@ private Q_SLOTS:
     void categoryClickFilters();
     void searchEngineSettings();
     void importDialog();
+    void importListsBrowserBookmarks();
     void editDialogEdgeCases();
     void contactsExportSource();
     void searchBarDrawnInFull_data();
@@ -823,6 +826,11 @@ void TestOrganiserPages::searchEngineSettings()
 
 void TestOrganiserPages::importDialog()
 {
+    // A home of its own, so the browsers of this machine's user stay out.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    qputenv("HOME", home.path().toLocal8Bit());
     QTemporaryDir fav;
     const auto write = [&](const QString &rel, const QByteArray &text) {
         QDir().mkpath(QFileInfo(fav.filePath(rel)).absolutePath());
@@ -859,6 +867,65 @@ void TestOrganiserPages::importDialog()
     page.OnImport();
     Settle();
     QCOMPARE(Ids(page.Grid()).size(), 2);
+}
+
+// The shortcuts of ~/Favorites and a Chromium profile's bookmarks in one
+// list, each with its source; ticks and saving as for shortcuts, names and
+// addresses saved exactly.
+void TestOrganiserPages::importListsBrowserBookmarks()
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    qputenv("HOME", home.path().toLocal8Bit());
+    qunsetenv("XDG_CONFIG_HOME");
+    const auto write = [&](const QString &rel, const QByteArray &text) {
+        QDir().mkpath(QFileInfo(home.filePath(rel)).absolutePath());
+        QFile f(home.filePath(rel));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(u"Favorites/a.url"_s, "[InternetShortcut]\nURL=http://a/\n");
+    write(u".config/chromium/Default/Bookmarks"_s,
+          R"({"roots": {"bookmark_bar": {"type": "folder", "children": [
+               {"type": "url", "name": " 书签 'x' ", "url": "http://b/?q=\"1\""},
+               {"type": "folder", "children": [{"type": "url", "name": "c", "url": "http://c/"}]}]},
+             "other": {"type": "folder", "children": []}}})");
+    // A damaged profile adds nothing and takes nothing away.
+    write(u".config/google-chrome/Default/Bookmarks"_s, R"({"roots": {"bookmark_bar": )");
+
+    CDlgWebsiteImport dialog;
+    QTableWidget *list = dialog.List();
+    QCOMPARE(list->columnCount(), 3);
+    QCOMPARE(list->horizontalHeaderItem(0)->text(), u"网站名称"_s);
+    QCOMPARE(list->horizontalHeaderItem(1)->text(), u"网址"_s);
+    QCOMPARE(list->horizontalHeaderItem(2)->text(), u"来源"_s);
+    QCOMPARE(list->columnWidth(0), 300);
+    QCOMPARE(list->columnWidth(1), 300);
+    QStringList rows;
+    for (int row = 0; row < list->rowCount(); ++row)
+        rows << list->item(row, 0)->text() + u'|' + list->item(row, 1)->text() + u'|' +
+                    list->item(row, 2)->text();
+    QCOMPARE(rows, (QStringList{u"a|http://a/|收藏夹"_s,
+                                u" 书签 'x' |http://b/?q=\"1\"|Chromium（Default）"_s,
+                                u"c|http://c/|Chromium（Default）"_s}));
+    for (int row = 0; row < list->rowCount(); ++row)
+        QCOMPARE(list->item(row, 0)->checkState(), Qt::Unchecked);
+    list->item(1, 0)->setCheckState(Qt::Checked);
+    dialog.Inverse();
+    dialog.Inverse();
+    dialog.Save();
+    QVERIFY(dialog.Saved());
+    CppSQLite3DB db;
+    db.Open(DatabasePath());
+    CppSQLite3Query q =
+        db.Query(u"select Name, Address from Website where Address=?"_s, {u"http://b/?q=\"1\""_s});
+    QVERIFY(!q.AtEnd());
+    QCOMPARE(q.ColumnText(0), u" 书签 'x' "_s);
 }
 
 void TestOrganiserPages::editDialogEdgeCases()

@@ -225,7 +225,7 @@ void TestOrganiserX11::dialogsOnScreen_data()
     QTest::newRow("new contact") << 1 << u"新增联系人"_s << QSize(501, 245);
     QTest::newRow("new site") << 2 << u"新增网址"_s << QSize(501, 245);
     QTest::newRow("change site") << 3 << u"修改网址"_s << QSize(501, 245);
-    QTest::newRow("import") << 4 << u"导入网址"_s << QSize(644, 396);
+    QTest::newRow("import") << 4 << u"导入网址"_s << QSize(784, 396);
 }
 
 void TestOrganiserX11::dialogsOnScreen()

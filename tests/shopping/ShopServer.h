@@ -1,6 +1,9 @@
 // A small web server on 127.0.0.1 serving the thirteen shopping pages, each
 // with a search form and scripts that record mouse buttons and context-menu
-// events in the page, for the tests of Cartwyn's pages.
+// events in the page and report the page's cookies before setting one
+// (/cookie?seen=...&set=...), for the tests of Cartwyn's pages. Beside them:
+// a page of links that ask for new windows and downloads (LinksPath()), a
+// file to download, and /broken/<name>, a download that breaks off.
 #pragma once
 
 #include <QDir>
@@ -57,9 +60,12 @@ public:
                 return false;
             done.write("<html><head><title>submitted</title></head><body>ok</body></html>");
         }
+        if (!WriteFile(LinksPath(), LinksHtml().toUtf8()) ||
+            !WriteFile(u"/cartsoft/test/data.bin"_qs, DownloadBytes()))
+            return false;
         m_process.setProgram(u"python3"_qs);
-        m_process.setArguments({u"-u"_qs, u"-m"_qs, u"http.server"_qs, u"0"_qs, u"--bind"_qs,
-                                u"127.0.0.1"_qs, u"--directory"_qs, m_root.path()});
+        m_process.setArguments(
+            {u"-u"_qs, u"-c"_qs, QString::fromLatin1(kServerScript), m_root.path()});
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start();
         if (!m_process.waitForStarted(10000))
@@ -88,6 +94,17 @@ public:
     }
 
     QString Host() const { return u"127.0.0.1:%1"_qs.arg(m_port); }
+    QString Url(const QString &path) const { return u"http://"_qs + Host() + path; }
+
+    static QString LinksPath() { return u"/cartsoft/test/links.htm"_qs; }
+    // What the file of the download link holds.
+    static QByteArray DownloadBytes()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 200000; ++i)
+            bytes.append(char('a' + i % 26));
+        return bytes;
+    }
 
     // Writes a config.ini that names this server as the maker's host.
     bool WriteConfigIni(const QString &iniPath) const
@@ -100,6 +117,49 @@ public:
     }
 
 private:
+    bool WriteFile(const QString &path, const QByteArray &bytes)
+    {
+        const QString file = m_root.path() + path;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+
+    // http.server as its command line runs it, with one more address: a
+    // download whose connection closes long before the length it announced.
+    static constexpr const char *kServerScript = R"(
+import functools, http.server, sys
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        if not self.path.startswith('/broken/'):
+            return super().do_GET()
+        self.send_response(200)
+        self.send_header('Content-Type', 'application/octet-stream')
+        self.send_header('Content-Disposition', 'attachment; filename="broken.bin"')
+        self.send_header('Content-Length', '10000000')
+        self.end_headers()
+        self.wfile.write(b'x' * 4096)
+        self.wfile.flush()
+        self.close_connection = True
+server = http.server.ThreadingHTTPServer(
+    ('127.0.0.1', 0), functools.partial(Handler, directory=sys.argv[1]))
+print('Serving HTTP on 127.0.0.1 port %d' % server.server_address[1], flush=True)
+server.serve_forever()
+)";
+
+    static QString LinksHtml()
+    {
+        return uR"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>links</title></head>
+<body style="margin:0;font:16px sans-serif">
+<a id="blank" target="_blank" href="/cartsoft/test/blank-target.htm?a=1&amp;b=%E4%B8%AD"
+   style="position:absolute;left:0;top:0;width:300px;height:100px;display:block">new window</a>
+<a id="download" href="/cartsoft/test/data.bin" download="商品清单.bin"
+   style="position:absolute;left:0;top:120px;width:300px;height:100px;display:block">download</a>
+<a id="broken" href="/broken/x"
+   style="position:absolute;left:0;top:240px;width:300px;height:100px;display:block">broken</a>
+</body></html>)"_qs;
+    }
+
     static QString PageHtml(const QString &path)
     {
         return uR"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>%1</title></head>
@@ -115,6 +175,10 @@ document.addEventListener('contextmenu', e => window.events.push('menu'));
 document.addEventListener('keydown', e => window.events.push('key:' + e.key));
 // A click anywhere in the page puts the caret in the search box.
 document.addEventListener('click', e => document.getElementById('q').focus());
+// The cookies this page sees, then one of its own that outlives the session.
+var mark = Math.random().toString(36).slice(2);
+new Image().src = '/cookie?seen=' + encodeURIComponent(document.cookie) + '&set=' + mark;
+document.cookie = 'kept=' + mark + '; max-age=31536000; path=/';
 </script></body></html>)"_qs.arg(path);
     }
 

@@ -2,7 +2,9 @@
 // names a local server, driven with xdotool in the X session: it loads all
 // thirteen pages, a second copy ends at once with status 0, Enter submits a
 // web form while Esc and Enter leave the program running, a note is written
-// into the memo folder beside the program, and the close button ends it.
+// into the memo folder beside the program, the close button ends it, and a
+// cookie that a page set is there again after a restart (the web profile is
+// kept beside the program).
 #include "ShopServer.h"
 #include "common/X11Tools.h"
 
@@ -10,8 +12,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -168,6 +173,55 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_cartwyn.state(), QProcess::NotRunning, 20000);
         QCOMPARE(m_cartwyn.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_cartwyn.exitCode(), 0);
+    }
+
+    // Every page reports the cookies it sees and then sets one of its own
+    // (ShopServer). After a restart, the first page to run sees one set in
+    // the run before.
+    void cookiesSurviveARestart()
+    {
+        QCOMPARE(m_cartwyn.state(), QProcess::NotRunning);
+        static const QRegularExpression cookie(u"^/cookie\\?seen=([^&]*)&set=(\\w+)$"_qs);
+        QSet<QString> before;
+        const qsizetype seenBefore = m_server.Requests().size();
+        for (const QString &r : m_server.Requests())
+            if (const auto m = cookie.match(r); m.hasMatch())
+                before.insert(m.captured(2));
+        QVERIFY(!before.isEmpty());
+        QVERIFY(QFileInfo(m_dir.filePath(u"webprofile"_qs)).isDir());
+
+        QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 0, 20000);
+        m_cartwyn.start();
+        QVERIFY(m_cartwyn.waitForStarted());
+        // Whatever happens below, the next test starts without this copy.
+        const auto stop = qScopeGuard([this] {
+            if (m_cartwyn.state() != QProcess::NotRunning) {
+                m_cartwyn.kill();
+                m_cartwyn.waitForFinished(10000);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!CartwynWindows().isEmpty(), 60000);
+        bool kept = false;
+        QStringList seen;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (
+                seen.clear(),
+                [&] {
+                    for (const QString &r : m_server.Requests().mid(seenBefore))
+                        if (const auto m = cookie.match(r); m.hasMatch()) {
+                            seen << m.captured(1);
+                            const QString value =
+                                QUrl::fromPercentEncoding(m.captured(1).toLatin1())
+                                    .section(u'=', 1);
+                            kept = kept || before.contains(value);
+                        }
+                }(),
+                kept || seen.size() >= 13),
+            90000);
+        QVERIFY2(kept, qPrintable(seen.join(u' ')));
+
+        QProcess::execute(u"wmctrl"_qs, {u"-i"_qs, u"-c"_qs, CartwynWindows().first()});
+        QTRY_COMPARE_WITH_TIMEOUT(m_cartwyn.state(), QProcess::NotRunning, 20000);
     }
 
     // Kestrova's 购物 cell starts the Cartwyn beside it, and a second click

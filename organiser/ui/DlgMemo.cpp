@@ -14,11 +14,6 @@ CDlgMemo::CDlgMemo(QWidget *parent) : RecordPage(RecordKind::Memo, kid::IDD_DLG_
           {u"时间"_s, u"标题"_s, u"内容"_s}, true);
 }
 
-CUGMemo *CDlgMemo::MemoGrid() const
-{
-    return static_cast<CUGMemo *>(Grid());
-}
-
 bool CDlgMemo::RunAddDialog()
 {
     CDlgMemoAdd dialog(this);

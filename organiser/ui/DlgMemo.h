@@ -10,7 +10,6 @@ class CDlgMemo : public RecordPage
     Q_OBJECT
 public:
     explicit CDlgMemo(QWidget *parent = nullptr);
-    CUGMemo *MemoGrid() const;
 
 protected:
     bool RunAddDialog() override;

@@ -13,8 +13,6 @@ class RecordGrid : public RecordGridView
 public:
     RecordGrid(RecordKind kind, const GridLayoutSpec &layout, QWidget *parent);
 
-    const RecordGridDef &Def() const { return m_def; }
-
     // Stores kind and text as the current search and reads its records on
     // the grid's reader thread; they replace the shown ones when they arrive
     // (loaded()). A newer search supersedes one still running.

@@ -15,11 +15,6 @@ class CDlgDianPu : public CTabContainer
 public:
     explicit CDlgDianPu(QWidget *parent = nullptr);
 
-    CDlgDianPuFuShi *FuShi() const { return m_fuShi; }
-    CDlgDianPuXieBao *XieBao() const { return m_xieBao; }
-    CDlgDianPuZhuangShi *ZhuangShi() const { return m_zhuangShi; }
-    CDlgDianPuShengHuo *ShengHuo() const { return m_shengHuo; }
-
 protected:
     void keyPressEvent(QKeyEvent *e) override;
 

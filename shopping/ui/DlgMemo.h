@@ -22,8 +22,6 @@ public:
     // For tests: a page over another notes folder.
     CDlgMemo(const QString &notesFolder, QWidget *parent);
 
-    const MemoBook &Book() const { return m_book; }
-
     void OnNew();
     void OnSave();
     void OnClear();

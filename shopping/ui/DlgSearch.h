@@ -14,10 +14,6 @@ class CDlgSearch : public CTabContainer
 public:
     explicit CDlgSearch(QWidget *parent = nullptr);
 
-    CDlgSearchTmall *Tmall() const { return m_tmall; }
-    CDlgSearch360Buy *Buy360() const { return m_360Buy; }
-    CDlgSearchDangDang *DangDang() const { return m_dangDang; }
-
 protected:
     void keyPressEvent(QKeyEvent *e) override;
 

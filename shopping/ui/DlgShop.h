@@ -14,10 +14,6 @@ class CDlgShop : public CTabContainer
 public:
     explicit CDlgShop(QWidget *parent = nullptr);
 
-    CDlgShopMall *Mall() const { return m_mall; }
-    CDlgShopTaoBao *TaoBao() const { return m_taoBao; }
-    CDlgShopPaiHangBang *PaiHangBang() const { return m_paiHangBang; }
-
 private:
     CDlgShopMall *m_mall = nullptr;
     CDlgShopTaoBao *m_taoBao = nullptr;

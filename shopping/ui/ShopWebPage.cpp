@@ -55,7 +55,6 @@ void CShopWebPage::Start()
     // The control's own 2-pixel left and top edges lie outside the page;
     // its right and bottom edges meet the page's.
     m_explorer->SetPlacement(QRect(-2, -2, width() + 2, height() + 2));
-    connect(m_explorer, &QWebEngineView::loadFinished, this, &CShopWebPage::LoadFinished);
     m_explorer->show();
     m_explorer->Navigate(UrlFor(m_path));
 }

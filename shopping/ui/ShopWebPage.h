@@ -33,9 +33,6 @@ public:
     // program's data folder. Tests point it elsewhere.
     static void UseConfigIni(const QString &iniPath);
 
-Q_SIGNALS:
-    void LoadFinished(bool ok);
-
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;

@@ -34,7 +34,6 @@ public:
     // that the left button is down on an element.
     virtual void Draw(QPainter &p, QPoint mouse, const QRect &update, bool pressed) = 0;
     virtual void OnAnimationTick() = 0;
-    virtual bool OnMouseMoveInside(QPoint) { return false; }
 
     // Makes the hover animation available (value non-zero).
     bool StartAnimationClock(int value);

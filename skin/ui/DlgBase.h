@@ -79,7 +79,6 @@ public:
 
     // Pages.
     void SetNavigationPage(int navId, QWidget *page);
-    QWidget *NavigationPage(int navId) const { return m_navPages.value(navId); }
     void SetSwitchOrder(const QList<QWidget *> &pages);
     // Shows `page` and hides every other page, in the switch order.
     void ShowPage(QWidget *page);
@@ -87,7 +86,6 @@ public:
 
     // Elements, in paint order (bands) and hit-test order (buttons).
     const QList<CArea *> &Areas() const { return m_areas; }
-    const QList<CControlBase *> &Controls() const { return m_controls; }
     CControlBase *Control(int id) const;
     const skin::FrameMouse &MouseState() const { return m_mouse; }
 

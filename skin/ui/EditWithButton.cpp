@@ -33,7 +33,6 @@ void CEditWithButton::SetupSearchBox()
     SetTextRect(QRect(4, 4, w - 15 - 4, 17 - 4));
     SetButtonRect(QRect(w - 15, 3, 30, 15));
     m_nButtonMessage = kDefaultMessage;
-    m_bButtonAlways = false;
 }
 
 void CEditWithButton::SetTextRect(const QRect &r)
@@ -84,8 +83,8 @@ void CEditWithButton::mouseMoveEvent(QMouseEvent *event)
 void CEditWithButton::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    const bool onButton = event->button() == Qt::LeftButton && m_rcButton.contains(p) &&
-                          (!text().isEmpty() || m_bButtonAlways);
+    const bool onButton =
+        event->button() == Qt::LeftButton && m_rcButton.contains(p) && !text().isEmpty();
     QLineEdit::mouseReleaseEvent(event);
     if (onButton)
         Q_EMIT ButtonClicked();

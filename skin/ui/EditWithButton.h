@@ -33,8 +33,6 @@ public:
 
     void SetTextRect(const QRect &r);   // left/top inclusive rectangle of the text
     void SetButtonRect(const QRect &r); // where a click counts as the button
-    QRect ButtonRect() const { return m_rcButton; }
-    void SetButtonAlways(bool always) { m_bButtonAlways = always; }
     unsigned m_nButtonMessage = kDefaultMessage;
 
     // The picture shown now (with-text picture when the box holds text).
@@ -56,5 +54,4 @@ private:
     QPixmap m_withText;
     QRect m_rcText;
     QRect m_rcButton;
-    bool m_bButtonAlways = false;
 };

@@ -36,7 +36,6 @@ public:
     bool IsDisabled() const { return m_bIsDisabled || !isEnabled(); }
     void SetToggle(bool toggle) { m_bIsToggle = toggle; }
     bool IsAlt() const { return m_bIsAlt; }
-    bool IsHovering() const { return m_bIsHovering; }
 
     enum class Picture {
         None,

@@ -63,14 +63,6 @@ int CListCtrlCl::InsertColumn(const QString &title, int index, int width)
     return index;
 }
 
-void CListCtrlCl::SetColumnFormat(int column, QChar format)
-{
-    if (column >= 0 && column < m_header->m_strFormat.size())
-        m_header->m_strFormat[column] = format;
-    viewport()->update();
-    m_header->viewport()->update();
-}
-
 void CListCtrlCl::SetRowHeight(int height)
 {
     m_nRowHeight = height;
@@ -102,11 +94,6 @@ void CListCtrlCl::SetItemColor(int column, int row, const QColor &c)
 void CListCtrlCl::SetColTextColor(int column, const QColor &c)
 {
     m_colText.append({column, -1, c});
-    viewport()->update();
-}
-void CListCtrlCl::SetItemTextColor(int column, int row, const QColor &c)
-{
-    m_cellText.append({column, row, c});
     viewport()->update();
 }
 
@@ -148,8 +135,6 @@ QColor CListCtrlCl::CellTextColor(int row, int column) const
 {
     QColor c = m_textColor;
     if (const ColourEntry *e = Find(m_colText, column, row, false))
-        c = e->colour;
-    if (const ColourEntry *e = Find(m_cellText, column, row, true))
         c = e->colour;
     return c;
 }

@@ -31,16 +31,11 @@ public:
 
     // Appends the title and a left-aligned column of that width at `index`.
     int InsertColumn(const QString &title, int index, int width);
-    // Column alignment: '0' left, '1' centre, '2' right.
-    void SetColumnFormat(int column, QChar format);
     void SetRowHeight(int height);
-    int RowHeight() const { return m_nRowHeight; }
     void SetBkColor(const QColor &c);
-    QColor BkColor() const { return m_back; }
     void SetColColor(int column, const QColor &c);
     void SetItemColor(int column, int row, const QColor &c);
     void SetColTextColor(int column, const QColor &c);
-    void SetItemTextColor(int column, int row, const QColor &c);
     void SetTextColor(const QColor &c)
     {
         m_textColor = c;
@@ -78,7 +73,6 @@ private:
     QList<ColourEntry> m_colBack;
     QList<ColourEntry> m_cellBack;
     QList<ColourEntry> m_colText;
-    QList<ColourEntry> m_cellText;
     QColor m_textColor = Qt::black;
     QColor m_back = Qt::white;
     int m_fontHeight = 12;

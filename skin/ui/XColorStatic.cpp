@@ -20,31 +20,13 @@ void CXColorStatic::SetBackgroundColor(const QColor &c)
     repaint();
 }
 
-void CXColorStatic::SetIcon(const QIcon &icon)
-{
-    m_icon = icon;
-    update();
-}
-
-void CXColorStatic::SetMargins(int x, int y)
-{
-    m_marginX = x;
-    m_marginY = y;
-    update();
-}
-
 void CXColorStatic::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), m_back);
-    if (!m_icon.isNull()) {
-        const QSize s = m_icon.actualSize(size());
-        m_icon.paint(&p, QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
-        return;
-    }
     p.setPen(m_text);
     p.setFont(font());
-    const QRect r = rect().translated(m_marginX, m_marginY);
+    const QRect r = rect();
     const Qt::Alignment h = alignment() & Qt::AlignHorizontal_Mask;
     if (alignment() & Qt::AlignVCenter)
         p.drawText(r, int(h | Qt::AlignVCenter | Qt::TextSingleLine), text());

@@ -8,7 +8,6 @@
 //                                           // centred line, else word wrap
 #pragma once
 
-#include <QIcon>
 #include <QLabel>
 
 class CXColorStatic : public QLabel
@@ -18,8 +17,6 @@ public:
     explicit CXColorStatic(QWidget *parent = nullptr);
     void SetTextColor(const QColor &c);
     void SetBackgroundColor(const QColor &c);
-    void SetIcon(const QIcon &icon);
-    void SetMargins(int x, int y);
     QColor TextColor() const { return m_text; }
     QColor BackgroundColor() const { return m_back; }
 
@@ -29,7 +26,4 @@ protected:
 private:
     QColor m_text;
     QColor m_back;
-    QIcon m_icon;
-    int m_marginX = 0;
-    int m_marginY = 0;
 };

@@ -98,8 +98,9 @@ void KestrovaSniTest::initTestCase()
     const QByteArray registered = HostLine();
     QVERIFY2(registered.startsWith("registered "),
              qPrintable(QStringLiteral("host said \"%1\"; host %2")
-                            .arg(QString::fromUtf8(registered),
-                                 m_host.state() == QProcess::Running ? u"running"_s : u"ended"_s)));
+                            .arg(QString::fromUtf8(registered), m_host.state() == QProcess::Running
+                                                                    ? QStringLiteral("running")
+                                                                    : QStringLiteral("ended"))));
 }
 
 void KestrovaSniTest::activationShowsHiddenWindow()

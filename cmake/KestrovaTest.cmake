@@ -27,7 +27,9 @@ function(kestrova_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
                        ENVIRONMENT "${env}")
   if(T_LABEL STREQUAL "x11" OR T_LABEL STREQUAL "e2e")
-    # One X session is shared: its tests take turns.
+    # One X session is shared: its tests take turns (this also keeps two
+    # programs' windows of the same title from meeting). Setting another
+    # RESOURCE_LOCK on such a test would replace this one: append instead.
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xsession)
   endif()
 endfunction()

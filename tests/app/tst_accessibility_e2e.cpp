@@ -4,9 +4,9 @@
 // press on any page is nameless, the pages switch with Alt+<n>, and an
 // income is booked with the keyboard alone.
 #include "common/Accessibility.h"
+#include "common/KestrovaCopy.h"
 #include "common/X11Tools.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QProcess>
@@ -14,8 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using x11test::Xdotool;
@@ -92,37 +90,12 @@ private:
 void TestAccessibilityE2E::initTestCase()
 {
     QVERIFY(qEnvironmentVariableIsSet("DISPLAY"));
-    const QString exe = QStringLiteral(KESTROVA_BIN_DIR) + QStringLiteral("/Kestrova");
-    if (!QFile::exists(exe))
+    if (!QFile::exists(a11ytest::KestrovaExecutable()))
         QSKIP("Kestrova is not built");
     QVERIFY2(m_bus.Start(), "no accessibility bus (a private session bus and at-spi2-core)");
-    QVERIFY(QFile::copy(exe, m_dir.filePath(QStringLiteral("Kestrova"))));
-    m_db = m_dir.filePath(QStringLiteral("Kestrova.db3"));
-    QVERIFY(UpgradeSchema(m_db));
-    {
-        CppSQLite3DB d;
-        d.Open(m_db);
-        d.Execute(QStringLiteral("insert into Project values (?,?,?);"),
-                  {QStringLiteral("salary"), QStringLiteral("收入"), QString()});
-        d.Close();
-    }
-    QFile ini(m_dir.filePath(QStringLiteral("config.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Maker]\r\nWebHost=127.0.0.1:9\r\n"); // nothing listens there
-    ini.close();
-    QDir().mkpath(m_dir.filePath(QStringLiteral("run")));
-    QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
-    env.insert(QString::fromLatin1(a11ytest::kAlwaysOn), QStringLiteral("1"));
-    if (::geteuid() == 0)
-        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox"));
-    m_app.setProcessEnvironment(env);
-    m_app.setWorkingDirectory(m_dir.path());
-    m_app.start(m_dir.filePath(QStringLiteral("Kestrova")), {});
-    QVERIFY(m_app.waitForStarted());
+    QString error;
+    QVERIFY2(a11ytest::PrepareKestrovaCopy(m_dir, &m_db, &error), qPrintable(error));
+    QVERIFY(a11ytest::StartKestrovaCopy(m_dir, m_app));
     QVERIFY2(a11ytest::WaitFor(Pid(), QStringLiteral("push button"), QStringLiteral("记事"), 30000),
              "the main window did not appear on the accessibility bus");
     QString window;

@@ -56,7 +56,7 @@ private Q_SLOTS:
     void cartwynNamesItsControls();
 
 private:
-    qint64 Pid() const { return m_app.processId(); }
+    qint64 Pid() const { return m_copy.app.processId(); }
     // The page named after its navigation button shows (its button does not count).
     bool PageShown(const QString &page, QList<a11ytest::Node> *nodes = nullptr) const
     {
@@ -72,19 +72,7 @@ private:
             *nodes = seen;
         return shown;
     }
-    int Count(const QString &sql) const
-    {
-        CppSQLite3DB db;
-        db.Open(m_db);
-        const int n = db.QueryInt(sql);
-        db.Close();
-        return n;
-    }
-
-    a11ytest::Bus m_bus;
-    QTemporaryDir m_dir;
-    QString m_db;
-    QProcess m_app;
+    a11ytest::KestrovaCopy m_copy;
 };
 
 void TestAccessibilityE2E::initTestCase()
@@ -92,10 +80,8 @@ void TestAccessibilityE2E::initTestCase()
     QVERIFY(qEnvironmentVariableIsSet("DISPLAY"));
     if (!QFile::exists(a11ytest::KestrovaExecutable()))
         QSKIP("Kestrova is not built");
-    QVERIFY2(m_bus.Start(), "no accessibility bus (a private session bus and at-spi2-core)");
     QString error;
-    QVERIFY2(a11ytest::PrepareKestrovaCopy(m_dir, &m_db, &error), qPrintable(error));
-    QVERIFY(a11ytest::StartKestrovaCopy(m_dir, m_app));
+    QVERIFY2(m_copy.Start(&error), qPrintable(error));
     QVERIFY2(a11ytest::WaitFor(Pid(), QStringLiteral("push button"), QStringLiteral("记事"), 30000),
              "the main window did not appear on the accessibility bus");
     QString window;
@@ -112,9 +98,9 @@ void TestAccessibilityE2E::initTestCase()
 
 void TestAccessibilityE2E::cleanupTestCase()
 {
-    if (m_app.state() != QProcess::NotRunning) {
-        m_app.kill();
-        m_app.waitForFinished(5000);
+    if (m_copy.app.state() != QProcess::NotRunning) {
+        m_copy.app.kill();
+        m_copy.app.waitForFinished(5000);
     }
 }
 
@@ -184,13 +170,13 @@ void TestAccessibilityE2E::keyboardBooksAnIncome()
     Type(u"12.5"_s);
     Key(u"Return"_s); // Enter neither saves nor closes
     QVERIFY(a11ytest::Find(Pid(), QStringLiteral("dialog"), QStringLiteral("新增收入")));
-    QCOMPARE(Count(u"select count(*) from Account;"_s), 0);
+    QCOMPARE(m_copy.Count(u"select count(*) from Account;"_s), 0);
     QVERIFY2(a11ytest::TabTo(Pid(), QStringLiteral("保存")), "Tab never reached 保存");
     Key(u"space"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(Count(u"select count(*) from Account;"_s), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_copy.Count(u"select count(*) from Account;"_s), 1, 10000);
     {
         CppSQLite3DB db;
-        db.Open(m_db);
+        db.Open(m_copy.database);
         CppSQLite3Query q = db.Query(u"select ProjectName, InAmount from Account;"_s);
         QVERIFY(!q.AtEnd());
         QCOMPARE(q.ColumnText(0), u"salary"_s);
@@ -212,7 +198,7 @@ void TestAccessibilityE2E::cartwynNamesItsControls()
     QDir().mkpath(dir.filePath(QStringLiteral("run")));
     QFile::setPermissions(dir.filePath(QStringLiteral("run")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = m_app.processEnvironment();
+    QProcessEnvironment env = m_copy.app.processEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
     QProcess cartwyn;
     cartwyn.setProcessEnvironment(env);

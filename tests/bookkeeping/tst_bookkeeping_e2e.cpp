@@ -45,7 +45,7 @@ private:
     {
         const QStringList ours =
             Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--pid"), QString::number(m_app.processId())})
+                     QStringLiteral("--pid"), QString::number(m_copy.app.processId())})
                 .split(u'\n');
         const QStringList named =
             Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -68,25 +68,13 @@ private:
     // Clicks the showing control with that role and name; false when none.
     bool ClickOn(const QString &role, const QString &name)
     {
-        const auto node = a11ytest::WaitFor(m_app.processId(), role, name, 10000);
+        const auto node = a11ytest::WaitFor(m_copy.app.processId(), role, name, 10000);
         if (!node)
             return false;
         ClickAt(node->Centre());
         return true;
     }
-    int Count(const QString &sql) const
-    {
-        CppSQLite3DB db;
-        db.Open(m_db);
-        const int n = db.QueryInt(sql);
-        db.Close();
-        return n;
-    }
-
-    a11ytest::Bus m_bus;
-    QTemporaryDir m_dir;
-    QString m_db;
-    QProcess m_app;
+    a11ytest::KestrovaCopy m_copy;
     QString m_window;
 };
 
@@ -95,16 +83,14 @@ void TestBookkeepingE2E::initTestCase()
     QVERIFY(qEnvironmentVariableIsSet("DISPLAY"));
     if (!QFile::exists(a11ytest::KestrovaExecutable()))
         QSKIP("Kestrova is not built");
-    QVERIFY2(m_bus.Start(), "no accessibility bus (a private session bus and at-spi2-core)");
     QString error;
-    QVERIFY2(a11ytest::PrepareKestrovaCopy(m_dir, &m_db, &error), qPrintable(error));
-    QVERIFY(a11ytest::StartKestrovaCopy(m_dir, m_app));
+    QVERIFY2(m_copy.Start(&error), qPrintable(error));
     m_window = WaitForWindow(QStringLiteral("Tallymoor"));
     if (m_window.isEmpty()) {
         // The frame's title may differ; take the first visible window of ours.
         for (int i = 0; i < 60 && m_window.isEmpty(); ++i) {
             m_window = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--pid"), QString::number(m_app.processId())})
+                                QStringLiteral("--pid"), QString::number(m_copy.app.processId())})
                            .section(u'\n', 0, 0);
             if (m_window.isEmpty())
                 QThread::msleep(500);
@@ -123,9 +109,9 @@ void TestBookkeepingE2E::cleanupTestCase()
         QProcess::execute(QStringLiteral("import"),
                           {QStringLiteral("-window"), QStringLiteral("root"),
                            QString::fromUtf8(shots) + QStringLiteral("/kestrova-journal.png")});
-    if (m_app.state() != QProcess::NotRunning) {
-        m_app.kill();
-        m_app.waitForFinished(5000);
+    if (m_copy.app.state() != QProcess::NotRunning) {
+        m_copy.app.kill();
+        m_copy.app.waitForFinished(5000);
     }
 }
 
@@ -141,10 +127,11 @@ void TestBookkeepingE2E::incomeIsBooked()
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
              QStringLiteral("12x.5.0")});
     QVERIFY(ClickOn(QStringLiteral("push button"), QStringLiteral("保存")));
-    QTRY_COMPARE_WITH_TIMEOUT(Count(QStringLiteral("select count(*) from Account;")), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_copy.Count(QStringLiteral("select count(*) from Account;")), 1,
+                              10000);
 
     CppSQLite3DB db;
-    db.Open(m_db);
+    db.Open(m_copy.database);
     CppSQLite3Query q = db.Query(QStringLiteral(
         "select AccountCode, ProjectName, AccountType, InAmount, OutAmount, AccountDate, "
         "CreateDate from Account;"));
@@ -175,10 +162,12 @@ void TestBookkeepingE2E::enterInExpenseKeepsTheEntry()
     QThread::msleep(600);
     // The typed entry is still there to be saved or cancelled.
     QVERIFY(!FindWindow(QStringLiteral("新增支出")).isEmpty());
-    QCOMPARE(Count(QStringLiteral("select count(*) from Account where ProjectName='rent';")), 0);
+    QCOMPARE(m_copy.Count(QStringLiteral("select count(*) from Account where ProjectName='rent';")),
+             0);
     Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     QTRY_VERIFY(FindWindow(QStringLiteral("新增支出")).isEmpty());
-    QCOMPARE(Count(QStringLiteral("select count(*) from Account where ProjectName='rent';")), 0);
+    QCOMPARE(m_copy.Count(QStringLiteral("select count(*) from Account where ProjectName='rent';")),
+             0);
 }
 
 QTEST_GUILESS_MAIN(TestBookkeepingE2E)

@@ -62,6 +62,9 @@ class TestCartwynE2e : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        // The Cartwyn of a test that ran just before may still be closing
+        // its window, which would be counted as ours.
+        QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 0, 20000);
         QVERIFY(m_server.Start());
         QVERIFY(m_dir.isValid());
         m_program = m_dir.filePath(u"Cartwyn"_qs);

@@ -70,7 +70,9 @@ private:
 
 QByteArray KestrovaSniTest::HostLine()
 {
-    if (!m_host.canReadLine() && !m_host.waitForReadyRead(10000))
+    // The event loop turns meanwhile: the tray icon registers over D-Bus
+    // from it.
+    if (!QTest::qWaitFor([this] { return m_host.canReadLine(); }, 10000))
         return {};
     return m_host.readLine().trimmed();
 }

@@ -14,17 +14,27 @@
 namespace x11test {
 
 // Runs a tool to its end, killed after timeoutMs, and gives its standard
-// output without the surrounding blanks.
+// output without the surrounding blanks. A query that walks the window tree
+// (xdotool search, xprop, xwininfo) dies with BadWindow when another program
+// closes a window under it; it is asked again rather than read as empty.
 inline QString Run(const QString &program, const QStringList &args, int timeoutMs = 20000)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        qWarning() << program << "timed out" << args;
-        p.kill();
-        p.waitForFinished(1000);
+    const bool query = program != QLatin1String("xdotool") || args.isEmpty() ||
+                       args.first() == QLatin1String("search") ||
+                       args.first().startsWith(QLatin1String("get"));
+    for (int attempt = 0;; ++attempt) {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(timeoutMs)) {
+            qWarning() << program << "timed out" << args;
+            p.kill();
+            p.waitForFinished(1000);
+        }
+        const QByteArray out = p.readAllStandardOutput();
+        if (query && attempt < 5 && p.readAllStandardError().contains("BadWindow"))
+            continue;
+        return QString::fromLocal8Bit(out).trimmed();
     }
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
 inline QString Xdotool(const QStringList &args, int timeoutMs = 20000)

@@ -21,6 +21,7 @@
 namespace {
 
 using x11test::Xdotool;
+using x11test::XdotoolSucceeds;
 
 void Click(int x, int y)
 {
@@ -246,8 +247,17 @@ private Q_SLOTS:
         QProcess main;
         main.setProcessEnvironment(m_cartwyn.processEnvironment());
         main.setWorkingDirectory(folder.path());
+        // What both programs said is shown when the test fails.
         main.setStandardOutputFile(QProcess::nullDevice());
-        main.setStandardErrorFile(QProcess::nullDevice());
+        main.setStandardErrorFile(folder.filePath(u"kestrova.log"_qs));
+        const auto report = qScopeGuard([&folder] {
+            if (!QTest::currentTestFailed())
+                return;
+            QFile log(folder.filePath(u"kestrova.log"_qs));
+            if (log.open(QIODevice::ReadOnly))
+                qWarning().noquote() << "Kestrova and Cartwyn said:\n" << log.readAll().right(8000);
+            qWarning().noquote() << Xdotool({u"search"_qs, u"--name"_qs, u"."_qs});
+        });
         main.start(folder.filePath(u"Kestrova"_qs), {});
         QVERIFY(main.waitForStarted());
         QString frame;
@@ -264,6 +274,10 @@ private Q_SLOTS:
         QTest::qWait(2000);                 // the frame settles before it takes clicks
         Click(x + 5 + 76 * 3 + 35, y + 60); // 购物
         QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 1, 60000);
+        // Cartwyn's window may now lie over the cell; the click is meant for
+        // Kestrova's.
+        QVERIFY(XdotoolSucceeds({u"windowactivate"_qs, u"--sync"_qs, frame}));
+        QTest::qWait(500);
         Click(x + 5 + 76 * 3 + 35, y + 60);
         QTest::qWait(3000); // a second copy would have shown itself by now
         QCOMPARE(CartwynWindows().size(), 1);

@@ -1,12 +1,13 @@
-// Kestrova start-up: fix the database path, wait one second, take the
-// single-instance guard (or ask the running copy to show its window), bring
-// the schema up to date, run the main window.
+// Kestrova start-up: fix the database path, wait until one second after the
+// process started, take the single-instance guard (or ask the running copy to show its window),
+// bring the schema up to date, run the main window.
 #include "app/StartupWindow.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
 #include "desktop/ui/DesktopManager.h"
 #include "platform/AppFolders.h"
 #include "platform/DisplayPlatform.h"
+#include "platform/ProcessClock.h"
 #include "platform/SingleInstance.h"
 #include "settings/logic/SafeFileCopy.h"
 #include "skin/ui/QtTranslations.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QThread>
 
 int main(int argc, char *argv[])
 {
@@ -41,7 +41,11 @@ int main(int argc, char *argv[])
         if (!guard.WaitToAcquire(10000))
             return 0;
     } else {
-        QThread::msleep(1000);
+        // Every start waits one second before it looks for a running copy.
+        // The second counts from the process's start: loading the program,
+        // the display connection and the translations happen inside it
+        // rather than before it, and none of them touches another copy.
+        SleepUntilProcessAge(1000);
         if (!guard.TryAcquire()) {
             // Already running: bring that copy's window to the user.
             guard.AskHolderToShow();

@@ -12,6 +12,7 @@
 #include "settings/logic/SafeFileCopy.h"
 #include "skin/ui/QtTranslations.h"
 #include "skin/ui/SkinAccessible.h"
+#include "skin/ui/SkinPaint.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,8 +44,10 @@ int main(int argc, char *argv[])
     } else {
         // Every start waits one second before it looks for a running copy.
         // The second counts from the process's start: loading the program,
-        // the display connection and the translations happen inside it
-        // rather than before it, and none of them touches another copy.
+        // the display connection, the translations and reading the skin's
+        // pictures and fonts happen inside it rather than before or after
+        // it, and none of them touches another copy.
+        PrepareSkin(QStringLiteral("记事本通讯录记账网址导航工具设置关于新增修改删除查询"));
         SleepUntilProcessAge(1000);
         if (!guard.TryAcquire()) {
             // Already running: bring that copy's window to the user.

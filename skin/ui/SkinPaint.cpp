@@ -2,6 +2,8 @@
 
 #include "skin/logic/SkinGeometry.h"
 
+#include <QDirIterator>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
@@ -49,6 +51,19 @@ bool LoadPngImage(int number, QPixmap &out)
         return false;
     out = pm;
     return true;
+}
+
+void PrepareSkin(const QString &sampleText)
+{
+    const bool sharp = SkinPictureRatio() >= 2;
+    QDirIterator pictures(QStringLiteral(":/png"), {QStringLiteral("*.png")}, QDir::Files);
+    while (pictures.hasNext()) {
+        const QString path = pictures.next();
+        if (path.endsWith(QLatin1String("@2x.png")) == sharp)
+            QPixmap(path).isNull(); // loading a named file fills the cache
+    }
+    for (const QFont &font : {SkinFont(12), SkinFont(16), SkinPointFont(10), QFont()})
+        QFontMetrics(font).boundingRect(sampleText);
 }
 
 QString PngLabel(int number)

@@ -34,6 +34,11 @@ QFont SkinPointFont(int pointSize);
 // logical size but sharp.
 QPixmap LoadPngImage(int number);
 bool LoadPngImage(int number, QPixmap &out);
+// Reads every picture of the program into Qt's pixmap cache, where
+// LoadPngImage finds them, and loads the skin's fonts with the glyphs of the
+// given text: work that needs nothing but the display, done while start-up
+// waits anyway, so that the first window is built from memory.
+void PrepareSkin(const QString &sampleText);
 // The ratio of the pictures LoadPngImage gives on this display (1 or 2).
 qreal SkinPictureRatio();
 // The text a picture shows (its PNG text "Label": 保存, 记事, 关闭...), for

@@ -4,6 +4,7 @@
 #include "data/logic/TextRows.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -416,6 +417,45 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, name);
         QCOMPARE(CppSQLite3Exception::CodeName(code), name);
+    }
+    // A file the program makes stores text as UTF-16; a file made elsewhere
+    // keeps its own encoding, and text written through either reads back.
+    // The file's name may hold any character.
+    void fileEncodingIsKept_data()
+    {
+        QTest::addColumn<QString>("existing"); // encoding of a file made beforehand; empty: none
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("new file") << QString() << QStringLiteral("UTF-16le");
+        QTest::newRow("UTF-8 file") << QStringLiteral("UTF-8") << QStringLiteral("UTF-8");
+        QTest::newRow("UTF-16be file") << QStringLiteral("UTF-16be") << QStringLiteral("UTF-16be");
+    }
+    void fileEncodingIsKept()
+    {
+        QFETCH(QString, existing);
+        QFETCH(QString, expected);
+        const QString path = Path(QStringLiteral("编码 %1 (#?).db3").arg(QTest::currentDataTag()));
+        if (!existing.isEmpty()) {
+            sqlite3 *raw = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+            const QByteArray sql = "PRAGMA encoding='" + existing.toLatin1() +
+                                   "'; CREATE TABLE T (ID INTEGER PRIMARY KEY, Name TEXT);"
+                                   " INSERT INTO T(Name) VALUES('旧的');";
+            QCOMPARE(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        }
+        {
+            CppSQLite3DB db;
+            Fixture(db, QFileInfo(path).fileName());
+            db.Execute(QStringLiteral("INSERT INTO T(Name) VALUES(?);"), {QStringLiteral("新的")});
+            CppSQLite3Query q = db.Query(QStringLiteral("PRAGMA encoding;"));
+            QCOMPARE(q.ColumnText(0), expected);
+        }
+        CppSQLite3DB again;
+        again.Open(path);
+        CppSQLite3Query q = again.Query(QStringLiteral("SELECT group_concat(Name, ',') FROM T;"));
+        QCOMPARE(q.ColumnText(0),
+                 existing.isEmpty() ? QStringLiteral("新的") : QStringLiteral("旧的,新的"));
+        QVERIFY(QFile::exists(path));
     }
 };
 

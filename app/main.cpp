@@ -23,7 +23,11 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Workspaces, hotkeys and the tray need X11: XWayland in a Wayland session.
     PreferX11Display display(argc, argv);
-    QApplication app(argc, argv);
+    // The navigation page's web engine speaks Chinese too (its error page),
+    // unless the user named a language on the command line.
+    std::vector<char *> args = WithChineseWebEngine(argc, argv);
+    int count = int(args.size()) - 1;
+    QApplication app(count, args.data());
     display.Forget();
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Tallymoor"));

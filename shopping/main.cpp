@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     PreferX11Display display(argc, argv);
     // The web engine's own texts (error pages, dialogs) in Chinese, unless
     // the user named a language on the command line.
-    std::vector<char *> args = cartwyn::WithChineseEngine(argc, argv);
+    std::vector<char *> args = WithChineseWebEngine(argc, argv);
     int count = int(args.size()) - 1;
     QApplication app(count, args.data());
     display.Forget();

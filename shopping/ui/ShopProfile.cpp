@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
@@ -14,8 +13,6 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
-
-#include <algorithm>
 
 namespace cartwyn {
 
@@ -89,18 +86,6 @@ QString ReasonText(int reason)
 }
 
 } // namespace
-
-std::vector<char *> WithChineseEngine(int argc, char **argv)
-{
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    static char lang[] = "--lang=zh-CN";
-    std::vector<char *> args(argv, argv + argc);
-    if (std::none_of(args.begin(), args.end(),
-                     [](const char *a) { return qstrncmp(a, "--lang=", 7) == 0; }))
-        args.push_back(lang);
-    args.push_back(nullptr);
-    return args;
-}
 
 CShopProfile::CShopProfile(const QString &storageFolder, QObject *parent) : QObject(parent)
 {

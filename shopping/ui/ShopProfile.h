@@ -17,12 +17,6 @@ class QWebEngineProfile;
 
 namespace cartwyn {
 
-// The program's arguments for QApplication with the web engine's language
-// set to Chinese (--lang=zh-CN, which its error pages and texts follow)
-// unless they name one already; the default QLocale becomes Chinese too. The
-// result ends with a null pointer; its size() - 1 is the count.
-std::vector<char *> WithChineseEngine(int argc, char **argv);
-
 class CShopProfile : public QObject
 {
     Q_OBJECT

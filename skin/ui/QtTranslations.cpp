@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
+
+#include <algorithm>
 
 bool LoadQtTranslations()
 {
@@ -19,4 +22,16 @@ bool LoadQtTranslations()
             base = true;
     }
     return base;
+}
+
+std::vector<char *> WithChineseWebEngine(int argc, char **argv)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    static char lang[] = "--lang=zh-CN";
+    std::vector<char *> args(argv, argv + argc);
+    if (std::none_of(args.begin(), args.end(),
+                     [](const char *a) { return qstrncmp(a, "--lang=", 7) == 0; }))
+        args.push_back(lang);
+    args.push_back(nullptr);
+    return args;
 }

@@ -8,6 +8,7 @@
 
 #include "shopping/ui/Explorer1.h"
 #include "shopping/ui/ShopProfile.h"
+#include "skin/ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -274,7 +275,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> args = WithChineseEngine(argc, argv);
+    std::vector<char *> args = WithChineseWebEngine(argc, argv);
     int count = int(args.size()) - 1;
     QApplication app(count, args.data());
     TestShopBrowsing test;

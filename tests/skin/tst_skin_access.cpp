@@ -74,6 +74,8 @@ private Q_SLOTS:
     void highDpiPicturesMatchTheirStandardOnes_data();
     void highDpiPicturesMatchTheirStandardOnes();
     void qtDialogsSpeakChinese();
+    void webEngineIsToldChinese_data();
+    void webEngineIsToldChinese();
 };
 
 void TestSkinAccess::initTestCase()
@@ -261,6 +263,38 @@ void TestSkinAccess::highDpiPicturesMatchTheirStandardOnes()
     // At ratio 1 the standard picture is used.
     QCOMPARE(SkinPictureRatio(), 1.0);
     QCOMPARE(LoadPngImage(number).size(), standard.size());
+}
+
+void TestSkinAccess::webEngineIsToldChinese_data()
+{
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("none") << QStringList{u"Kestrova"_s}
+                          << QStringList{u"Kestrova"_s, u"--lang=zh-CN"_s};
+    QTest::newRow("others kept") << QStringList{u"Kestrova"_s, u"-platform"_s, u"xcb"_s}
+                                 << QStringList{u"Kestrova"_s, u"-platform"_s, u"xcb"_s,
+                                                u"--lang=zh-CN"_s};
+    QTest::newRow("the user's language") << QStringList{u"Kestrova"_s, u"--lang=en-US"_s}
+                                         << QStringList{u"Kestrova"_s, u"--lang=en-US"_s};
+}
+
+void TestSkinAccess::webEngineIsToldChinese()
+{
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, expected);
+    std::vector<QByteArray> storage;
+    std::vector<char *> argv;
+    for (const QString &a : given)
+        storage.push_back(a.toLocal8Bit());
+    for (QByteArray &a : storage)
+        argv.push_back(a.data());
+    const std::vector<char *> args = WithChineseWebEngine(int(argv.size()), argv.data());
+    QVERIFY(!args.empty());
+    QCOMPARE(args.back(), nullptr);
+    QStringList got;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        got << QString::fromLocal8Bit(args[i]);
+    QCOMPARE(got, expected);
 }
 
 void TestSkinAccess::qtDialogsSpeakChinese()

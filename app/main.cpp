@@ -1,6 +1,6 @@
 // Kestrova start-up: fix the database path, wait until one second after the
-// process started, take the single-instance guard (or ask the running copy to show its window),
-// bring the schema up to date, run the main window.
+// process started, take the single-instance guard (or ask the running copy
+// to show its window), bring the schema up to date, run the main window.
 #include "app/StartupWindow.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"

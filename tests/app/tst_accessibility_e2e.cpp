@@ -82,8 +82,10 @@ void TestAccessibilityE2E::initTestCase()
         QSKIP("Kestrova is not built");
     QString error;
     QVERIFY2(m_copy.Start(&error), qPrintable(error));
-    QVERIFY2(a11ytest::WaitFor(Pid(), QStringLiteral("push button"), QStringLiteral("记事"), 30000),
-             "the main window did not appear on the accessibility bus");
+    QVERIFY2(
+        a11ytest::WaitFor(Pid(), QStringLiteral("push button"), QStringLiteral("记事"), 30000),
+        qPrintable(QStringLiteral("the main window did not appear on the accessibility bus; ") +
+                   m_copy.Said()));
     QString window;
     x11test::WaitFor([&] {
         window = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),

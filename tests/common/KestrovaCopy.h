@@ -64,10 +64,27 @@ struct KestrovaCopy
                        QStringLiteral("--no-sandbox"));
         app.setProcessEnvironment(env);
         app.setWorkingDirectory(dir.path());
+        // Kept in a file (an unread pipe could stall the copy) for Said().
+        app.setStandardOutputFile(QProcess::nullDevice());
+        app.setStandardErrorFile(dir.filePath(QStringLiteral("stderr.log")));
         app.start(dir.filePath(QStringLiteral("Kestrova")), {});
         if (!app.waitForStarted())
             return fail(QStringLiteral("the program did not start"));
         return true;
+    }
+
+    // Whether the copy still runs, and the end of what it wrote to stderr:
+    // for the message of a test that waited for it in vain.
+    QString Said() const
+    {
+        QFile log(dir.filePath(QStringLiteral("stderr.log")));
+        const QString text = log.open(QIODevice::ReadOnly)
+                                 ? QString::fromLocal8Bit(log.readAll().right(2000))
+                                 : QString();
+        return (app.state() == QProcess::Running
+                    ? QStringLiteral("the copy runs; it said:\n")
+                    : QStringLiteral("the copy has ended; it said:\n")) +
+               text;
     }
 
     // One number read from the copy's database.

@@ -12,6 +12,7 @@
 #include "app/TrayIcon.h"
 #include "bookkeeping/ui/DlgProject.h"
 #include "bookkeeping/ui/UGProjectEdit.h"
+#include "common/GridTexts.h"
 #include "data/logic/CppSQLite3.h"
 #include "organiser/logic/CategoryStore.h"
 #include "organiser/ui/CategoryList.h"
@@ -64,16 +65,6 @@ QStringList ReadLines(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-// Every cell of a grid, for "is this record listed".
-QStringList GridTexts(const RecordGridView *grid)
-{
-    QStringList texts;
-    for (int row = 0; row < grid->RowCount(); ++row)
-        for (int column = 0; column < grid->ColumnCount(); ++column)
-            texts << grid->Text(row, column);
-    return texts;
 }
 
 // Runs `action`, answering every message box it opens with OK; their texts.

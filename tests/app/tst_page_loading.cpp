@@ -11,6 +11,7 @@
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "bookkeeping/ui/UGProjectEdit.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
+#include "common/GridTexts.h"
 #include "data/logic/CppSQLite3.h"
 #include "organiser/ui/DlgAddressBook.h"
 #include "organiser/ui/DlgMemo.h"
@@ -28,15 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList GridTexts(const RecordGridView *grid)
-{
-    QStringList texts;
-    for (int row = 0; row < grid->RowCount(); ++row)
-        for (int column = 0; column < grid->ColumnCount(); ++column)
-            texts << grid->Text(row, column);
-    return texts;
-}
 
 void Execute(const QString &sql, const QStringList &values)
 {

@@ -4,12 +4,12 @@
 // only in its WAL), Chromium and Chrome Bookmarks files (nested folders, the
 // three roots, malformed content), and the profile folders found through
 // $HOME and $XDG_CONFIG_HOME.
+#include "common/TestFiles.h"
 #include "data/logic/CppSQLite3.h"
 #include "organiser/logic/BrowserBookmarks.h"
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -253,12 +253,7 @@ void TestBrowserBookmarks::profilesOfEveryBrowser()
     QTemporaryDir home;
     QTemporaryDir config; // $XDG_CONFIG_HOME away from ~/.config
     QVERIFY(home.isValid() && config.isValid());
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    const auto restore = qScopeGuard([&] {
-        qputenv("HOME", oldHome);
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-    });
+    const testfiles::ScopedEnvironment env({"HOME", "XDG_CONFIG_HOME"});
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
 

@@ -2,6 +2,7 @@
 // controls, searching, the kept filter, deletes, the category list, the link
 // column and the search-engine settings.
 #include "RunFromCopy.h"
+#include "common/TestFiles.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "data/logic/SchemaUpgrade.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
@@ -828,8 +828,7 @@ void TestOrganiserPages::importDialog()
 {
     // A home of its own, so the browsers of this machine's user stay out.
     QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    const testfiles::ScopedEnvironment env({"HOME"});
     qputenv("HOME", home.path().toLocal8Bit());
     QTemporaryDir fav;
     const auto write = [&](const QString &rel, const QByteArray &text) {
@@ -875,12 +874,7 @@ void TestOrganiserPages::importDialog()
 void TestOrganiserPages::importListsBrowserBookmarks()
 {
     QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    const auto restore = qScopeGuard([&] {
-        qputenv("HOME", oldHome);
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-    });
+    const testfiles::ScopedEnvironment env({"HOME", "XDG_CONFIG_HOME"});
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
     const auto write = [&](const QString &rel, const QByteArray &text) {

@@ -4,6 +4,7 @@
 // whole entry's command line with exactly the address that was given, the
 // look-up never holds up the caller, and an address that would be an option
 // never reaches it.
+#include "common/TestFiles.h"
 #include "platform/BrowserLauncher.h"
 
 #include <QDir>
@@ -12,21 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-bool WriteFile(const QString &path, const QByteArray &content, bool executable = false)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(content);
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    return true;
-}
-
-} // namespace
+using testfiles::WriteFile;
 
 class BrowserLauncherTest : public QObject
 {

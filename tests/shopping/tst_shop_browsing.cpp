@@ -5,6 +5,7 @@
 // chosen file, a download that breaks off says so in Chinese, and the
 // engine's error page is in Chinese.
 #include "ShopServer.h"
+#include "common/TestFiles.h"
 
 #include "shopping/ui/Explorer1.h"
 #include "shopping/ui/ShopProfile.h"
@@ -21,20 +22,9 @@
 
 using namespace cartwyn;
 
-namespace {
+using testfiles::WriteFile;
 
-bool WriteFile(const QString &path, const QByteArray &content, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(content);
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    return true;
-}
+namespace {
 
 // Runs action on the first top-level widget of type T that shows up.
 template <typename T> void WhenShown(const QString &name, const std::function<void(T *)> &action)

@@ -38,6 +38,13 @@ struct Node
     QPoint Centre() const { return extents.center(); }
 };
 
+// The accessibility bus the tool reads; empty: the one it finds itself.
+inline QString &ToolBusAddress()
+{
+    static QString address;
+    return address;
+}
+
 // The accessibility bus of the test's session bus (the X session's own).
 class Bus
 {
@@ -47,6 +54,7 @@ public:
     Bus &operator=(const Bus &) = delete;
     ~Bus()
     {
+        ToolBusAddress().clear();
         if (m_launcher.state() != QProcess::NotRunning) {
             m_launcher.terminate();
             if (!m_launcher.waitForFinished(3000)) {
@@ -55,11 +63,19 @@ public:
             }
         }
     }
-    // False without a private session bus or the launcher.
+    // False without a private session bus or the launcher. The launcher of
+    // an earlier test may still own the bus's name, or have left its address
+    // on the X root window, while it goes: the program asks the session bus
+    // for the accessibility bus once ours owns the name, and the tool, which
+    // would read the root window first, is given the address itself. (Qt 6.4
+    // never registers when AT_SPI_BUS_ADDRESS is set, so the program must not
+    // be given it.)
     bool Start()
     {
         if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
             return false;
+        ToolBusAddress().clear();
+        x11test::WaitFor([] { return OwnerPid() == 0; }, 10000);
         // Its bus daemon outlives the test by a moment: it must not hold the
         // test's output open.
         m_launcher.setStandardOutputFile(QProcess::nullDevice());
@@ -68,20 +84,37 @@ public:
                          {QStringLiteral("--launch-immediately")});
         if (!m_launcher.waitForStarted(5000))
             return false;
-        // The launcher answers once it has registered org.a11y.Bus.
-        return x11test::WaitFor(
-            [] {
-                return !x11test::Run(QStringLiteral("dbus-send"),
-                                     {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                      QStringLiteral("--dest=org.a11y.Bus"),
-                                      QStringLiteral("/org/a11y/bus"),
-                                      QStringLiteral("org.a11y.Bus.GetAddress")})
-                            .isEmpty();
-            },
-            10000);
+        // Ours once it owns org.a11y.Bus; then it tells its address.
+        if (!x11test::WaitFor([this] { return OwnerPid() == m_launcher.processId(); }, 10000))
+            return false;
+        const QString reply =
+            Ask({QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                 QStringLiteral("org.a11y.Bus.GetAddress")});
+        const QString address = reply.section(u'"', 1, 1);
+        if (address.isEmpty())
+            return false;
+        ToolBusAddress() = address;
+        return true;
     }
 
 private:
+    // A method call on the session bus; its printed reply.
+    static QString Ask(const QStringList &call)
+    {
+        return x11test::Run(
+            QStringLiteral("dbus-send"),
+            QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply")} + call);
+    }
+    // The process that owns org.a11y.Bus; 0 when none does.
+    static qint64 OwnerPid()
+    {
+        const QString reply = Ask(
+            {QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+             QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
+             QStringLiteral("string:org.a11y.Bus")});
+        return reply.section(QStringLiteral("uint32 "), 1, 1).trimmed().toLongLong();
+    }
+
     QProcess m_launcher;
 };
 
@@ -110,6 +143,11 @@ inline std::optional<QByteArray> Tool(const QStringList &args, int timeoutMs = 3
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!ToolBusAddress().isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), ToolBusAddress());
+        p.setProcessEnvironment(env);
+    }
     // Debian's python, which has python3-pyatspi (not one a user put first on PATH).
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{ToolPath()} + args);
     if (!p.waitForFinished(timeoutMs)) {

@@ -182,8 +182,10 @@ void TestDesktopPages::desktopPageControls()
         const QImage expected(QStringLiteral(":/png/%1.png").arg(png));
         QVERIFY2(!expected.isNull(), qPrintable(QString::number(png)));
         const QImage shown = page.findChild<QLabel *>(QString::number(id))->pixmap().toImage();
-        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32),
-                 expected.convertToFormat(QImage::Format_ARGB32));
+        // Compared as a pixmap holds it: premultiplied, so a half-transparent
+        // pixel is not told apart by the rounding of the way back.
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
     QCOMPARE(one->size(), QImage(u":/png/235.png"_s).size());
     QCOMPARE(two->size(), QImage(u":/png/236.png"_s).size());

@@ -1,4 +1,5 @@
 #include "XlsReader.h"
+#include "common/FileDialogs.h"
 #include "export/ui/ExportDialog.h"
 
 #include <QApplication>
@@ -67,9 +68,7 @@ void TestExportDialog::dialogOffersXlsAndWritesChosenFile()
         filters = d->nameFilters();
         confirms = !d->testOption(QFileDialog::DontConfirmOverwrite);
         selected = d->findChild<QLineEdit *>()->text();
-        d->setDirectory(dir.path());
-        d->selectFile(dir.filePath(QStringLiteral("人脉")));
-        QMetaObject::invokeMethod(d, "accept");
+        testdialogs::ChooseFile(d, dir.filePath(QStringLiteral("人脉")));
     });
     ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("人脉"), kContactsColumns);
 

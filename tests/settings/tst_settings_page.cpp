@@ -1,4 +1,5 @@
 #include "SettingsFixture.h"
+#include "common/FileDialogs.h"
 #include "data/logic/DatabasePath.h"
 #include "resources/KestrovaIds.h"
 #include "settings/logic/Autostart.h"
@@ -73,8 +74,7 @@ void Choosing(const QString &path, const std::function<void()> &action)
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, as its OK button does
+        testdialogs::ChooseFile(dialog, path);
     });
     timer.start();
     action();

@@ -5,6 +5,7 @@
 // chosen file, a download that breaks off says so in Chinese, and the
 // engine's error page is in Chinese.
 #include "ShopServer.h"
+#include "common/FileDialogs.h"
 #include "common/TestFiles.h"
 
 #include "shopping/ui/Explorer1.h"
@@ -194,8 +195,7 @@ private Q_SLOTS:
         QString suggested;
         WhenShown<QFileDialog>(u"SaveDownload"_qs, [&](QFileDialog *dialog) {
             suggested = dialog->selectedFiles().value(0);
-            dialog->selectFile(target);
-            static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
+            testdialogs::ChooseFile(dialog, target);
         });
         bool progressShown = false;
         QTimer watch;
@@ -234,8 +234,7 @@ private Q_SLOTS:
     {
         const QString target = m_dir.filePath(u"chosen/broken.bin"_qs);
         WhenShown<QFileDialog>(u"SaveDownload"_qs, [&](QFileDialog *dialog) {
-            dialog->selectFile(target);
-            static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
+            testdialogs::ChooseFile(dialog, target);
         });
         QString message;
         WhenShown<QMessageBox>(u"DownloadFailed"_qs, [&](QMessageBox *box) {

@@ -6,27 +6,22 @@
 #include "PrivateXServer.h"
 #include "app/KestrovaDlg.h"
 #include "app/TrayIcon.h"
+#include "common/X11Tools.h"
 #include "data/ui/Notice.h"
 #include "skin/ui/ControlBase.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
+using x11test::Xdotool;
 
-QString Run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
+namespace {
 
 QString Prop(WId id, const char *name)
 {
-    return Run(QStringLiteral("xprop"),
-               {QStringLiteral("-id"), QString::number(id), QString::fromLatin1(name)});
+    return x11test::Run(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"), QString::number(id), QString::fromLatin1(name)},
+                        10000);
 }
 
 bool Iconic(WId id)
@@ -43,10 +38,9 @@ bool SkipsTaskbar(WId id)
 void ClickElement(CDlgBase *frame, int id)
 {
     const QPoint c = frame->mapToGlobal(frame->Control(id)->m_rect.center());
-    Run(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(c.x()), QString::number(c.y())});
+    Xdotool({QStringLiteral("mousemove"), QString::number(c.x()), QString::number(c.y())}, 10000);
     QTest::qWait(150);
-    Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")}, 10000);
 }
 
 } // namespace
@@ -109,7 +103,7 @@ void KestrovaNoTrayTest::captionButtonsIconify()
     QCOMPARE(ended.count(), 0); // still running
 
     // The window manager brings it back, as the taskbar would.
-    Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(w.winId())});
+    Xdotool({QStringLiteral("windowactivate"), QString::number(w.winId())}, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!Iconic(w.winId()), 5000);
 }
 

@@ -55,10 +55,8 @@ private:
 
 bool ShellE2ETest::Mapped(const QString &window) const
 {
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-    p.waitForFinished(5000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).contains(QStringLiteral("IsViewable"));
+    return x11test::Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, 5000)
+        .contains(QStringLiteral("IsViewable"));
 }
 
 // The shown main window (920 x 680, "Tallymoor 2.0") of a process, if any.
@@ -171,14 +169,7 @@ void ShellE2ETest::shoppingCellStartsCartwynBesideIt()
 void ShellE2ETest::closeHidesAndProgramStays()
 {
     ClickAt(m_origin + QPoint(905, 8));
-    auto mapped = [this] {
-        QProcess p;
-        p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), m_window});
-        p.waitForFinished(5000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput())
-            .contains(QStringLiteral("IsViewable"));
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(!mapped(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Mapped(m_window), 10000);
     QTest::qWait(500);
     QCOMPARE(m_kestrova.state(), QProcess::Running);
 }

@@ -1,9 +1,9 @@
 // The real Kestrova executable, copied into a folder of its own: where its
 // database lands, and how a second copy behaves while the first runs.
 #include "common/LockHolder.h"
+#include "common/X11Tools.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -12,6 +12,8 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+
+using x11test::WaitFor;
 
 namespace {
 
@@ -23,24 +25,23 @@ QString Program()
 // Visible top-level windows of a process, as the X server sees them.
 int WindowsOf(qint64 pid)
 {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--pid"), QString::number(pid)});
-    p.waitForFinished(5000);
-    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size();
+    return x11test::Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--pid"), QString::number(pid)},
+                            5000)
+        .split(u'\n', Qt::SkipEmptyParts)
+        .size();
 }
 
 // Visible windows of a process whose title is exactly `title`: "Tallymoor 2.0"
 // is the main window.
 QStringList WindowsNamed(qint64 pid, const QString &title)
 {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(pid), QStringLiteral("--name"),
-             u'^' + QRegularExpression::escape(title) + u'$'});
-    p.waitForFinished(5000);
-    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return x11test::Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--pid"), QString::number(pid),
+                             QStringLiteral("--name"),
+                             u'^' + QRegularExpression::escape(title) + u'$'},
+                            5000)
+        .split(u'\n', Qt::SkipEmptyParts);
 }
 
 // Message boxes captioned with the program's name (the tray icon's window
@@ -49,19 +50,16 @@ QStringList BoxesOf(qint64 pid)
 {
     // Every window, mapped or not: a workspace change may hide a box that is
     // still open. A closed box's window is gone.
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid),
-                  QStringLiteral("--name"), QStringLiteral("^Kestrova$")});
-    search.waitForFinished(5000);
+    const QStringList windows =
+        x11test::Xdotool({QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid),
+                          QStringLiteral("--name"), QStringLiteral("^Kestrova$")},
+                         5000)
+            .split(u'\n', Qt::SkipEmptyParts);
     QStringList boxes;
-    for (const QString &w :
-         QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-        QProcess p;
-        p.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), w, QStringLiteral("_NET_WM_WINDOW_TYPE")});
-        p.waitForFinished(5000);
-        if (p.readAllStandardOutput().contains("_NET_WM_WINDOW_TYPE_DIALOG"))
+    for (const QString &w : windows) {
+        if (x11test::Run(QStringLiteral("xprop"),
+                         {QStringLiteral("-id"), w, QStringLiteral("_NET_WM_WINDOW_TYPE")}, 5000)
+                .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG")))
             boxes << w;
     }
     return boxes;
@@ -71,20 +69,7 @@ QStringList BoxesOf(qint64 pid)
 // that as OK.
 void CloseBox(const QString &window)
 {
-    QProcess::execute(QStringLiteral("wmctrl"),
-                      {QStringLiteral("-i"), QStringLiteral("-c"), window});
-}
-
-bool WaitFor(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition())
-            return true;
-        QTest::qWait(100);
-    }
-    return condition();
+    x11test::Run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), window});
 }
 
 } // namespace

@@ -14,16 +14,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using testfiles::WriteFile;
 
 namespace {
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 void Pragma(CppSQLite3DB &db, const QString &sql)
 {
@@ -196,7 +189,7 @@ void TestBrowserBookmarks::firefoxInUseByAnotherConnection()
 void TestBrowserBookmarks::firefoxDamagedFile()
 {
     const QString path = m_dir.filePath(u"damaged/places.sqlite"_s);
-    WriteFile(path, QByteArray("SQLite format 3") + QByteArray(4096, '\x7f'));
+    QVERIFY(WriteFile(path, QByteArray("SQLite format 3") + QByteArray(4096, '\x7f')));
     QString error;
     QVERIFY(ReadFirefoxBookmarks(path, u"src"_s, &error).isEmpty());
     QVERIFY(!error.isEmpty());
@@ -216,7 +209,7 @@ void TestBrowserBookmarks::firefoxDamagedFile()
 void TestBrowserBookmarks::chromiumTree()
 {
     const QString path = m_dir.filePath(u"chrome/Bookmarks"_s);
-    WriteFile(path, kChromeBookmarks);
+    QVERIFY(WriteFile(path, kChromeBookmarks));
     QString error;
     const QList<ShortcutEntry> expected = {{u"Qt"_s, u"https://www.qt.io/"_s, u"c"_s},
                                            {u"'q' \"r\""_s, u"http://x/?a='1'&b=\"2\""_s, u"c"_s},
@@ -242,7 +235,7 @@ void TestBrowserBookmarks::chromiumMalformed()
 {
     QFETCH(QByteArray, content);
     const QString path = m_dir.filePath(u"bad/Bookmarks"_s);
-    WriteFile(path, content);
+    QVERIFY(WriteFile(path, content));
     QString error;
     QVERIFY(ReadChromiumBookmarks(path, u"c"_s, &error).isEmpty());
     QVERIFY(!error.isEmpty());
@@ -261,27 +254,28 @@ void TestBrowserBookmarks::profilesOfEveryBrowser()
     // found by its folder, one named but without places.sqlite.
     const QString ff = home.filePath(u".mozilla/firefox"_s);
     const QString elsewhere = home.filePath(u"elsewhere/abs.profile"_s);
-    WriteFile(ff + u"/profiles.ini"_s, "[Install4F96D1932A9F858E]\nDefault=x1.default-release\n\n"
-                                       "[Profile1]\nName=工作\nIsRelative=0\nPath=" +
-                                           elsewhere.toUtf8() +
-                                           "\n\n[Profile0]\nName=default-release\nIsRelative=1\n"
-                                           "Path=x1.default-release\nDefault=1\n\n"
-                                           "[Profile2]\nName=gone\nIsRelative=1\nPath=x2.gone\n\n"
-                                           "[General]\nStartWithLastProfile=1\nVersion=2\n");
+    QVERIFY(WriteFile(ff + u"/profiles.ini"_s,
+                      "[Install4F96D1932A9F858E]\nDefault=x1.default-release\n\n"
+                      "[Profile1]\nName=工作\nIsRelative=0\nPath=" +
+                          elsewhere.toUtf8() +
+                          "\n\n[Profile0]\nName=default-release\nIsRelative=1\n"
+                          "Path=x1.default-release\nDefault=1\n\n"
+                          "[Profile2]\nName=gone\nIsRelative=1\nPath=x2.gone\n\n"
+                          "[General]\nStartWithLastProfile=1\nVersion=2\n"));
     for (const QString &folder :
          QStringList{ff + u"/x1.default-release"_s, elsewhere, ff + u"/zz.unlisted"_s})
-        WriteFile(folder + u"/places.sqlite"_s, "");
+        QVERIFY(WriteFile(folder + u"/places.sqlite"_s, ""));
     QVERIFY(QDir().mkpath(ff + u"/x2.gone"_s));
     // The same profile through a link is listed once.
     QVERIFY(QFile::link(ff + u"/x1.default-release"_s, ff + u"/link-to-x1"_s));
 
     // Chromium under $XDG_CONFIG_HOME, not ~/.config; Chrome beside it.
-    WriteFile(config.filePath(u"chromium/Profile 10/Bookmarks"_s), "{}");
-    WriteFile(config.filePath(u"chromium/Profile 2/Bookmarks"_s), "{}");
-    WriteFile(config.filePath(u"chromium/Default/Bookmarks"_s), "{}");
+    QVERIFY(WriteFile(config.filePath(u"chromium/Profile 10/Bookmarks"_s), "{}"));
+    QVERIFY(WriteFile(config.filePath(u"chromium/Profile 2/Bookmarks"_s), "{}"));
+    QVERIFY(WriteFile(config.filePath(u"chromium/Default/Bookmarks"_s), "{}"));
     QVERIFY(QDir().mkpath(config.filePath(u"chromium/System Profile"_s)));
-    WriteFile(config.filePath(u"google-chrome/Default/Bookmarks"_s), "{}");
-    WriteFile(home.filePath(u".config/chromium/Default/Bookmarks"_s), "{}"); // not used
+    QVERIFY(WriteFile(config.filePath(u"google-chrome/Default/Bookmarks"_s), "{}"));
+    QVERIFY(WriteFile(home.filePath(u".config/chromium/Default/Bookmarks"_s), "{}")); // not used
 
     using K = BookmarkSource::Kind;
     const QList<BookmarkSource> expected = {

@@ -1,5 +1,6 @@
 // Queries, categories, search settings and shortcut scans of the notes,
 // contacts and web-sites pages, against a small database built here.
+#include "common/TestFiles.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "organiser/logic/CategoryStore.h"
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
+using testfiles::WriteFile;
 
 Q_DECLARE_METATYPE(RecordKind)
 Q_DECLARE_METATYPE(CategoryEdit)
@@ -37,14 +39,6 @@ QStringList Column(const QString &path, const QString &sql, const QStringList &v
     for (CppSQLite3Query q = db.Query(sql, values); !q.AtEnd(); q.Next())
         out.append(q.ColumnText(0));
     return out;
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 } // namespace
@@ -454,7 +448,7 @@ void TestOrganiserLogic::searchSettingValues()
     QFETCH(QByteArray, line);
     QFETCH(bool, checked);
     const QString ini = m_dir.filePath(u"values.ini"_s);
-    WriteFile(ini, "[Search]\r\n" + line + "\r\n");
+    QVERIFY(WriteFile(ini, "[Search]\r\n" + line + "\r\n"));
     QCOMPARE(ReadSearchSetting(SearchEngine::Google, ini), checked);
 }
 
@@ -480,7 +474,8 @@ void TestOrganiserLogic::searchSettingWritesCreateFile()
 void TestOrganiserLogic::searchAddresses()
 {
     const QString ini = m_dir.filePath(u"engines.ini"_s);
-    WriteFile(ini, "[Search]\nSouGou=1\nBaiDu=0\nGoogle=1\n[SearchEngines]\nGoogle=127.0.0.1:9\n");
+    QVERIFY(WriteFile(
+        ini, "[Search]\nSouGou=1\nBaiDu=0\nGoogle=1\n[SearchEngines]\nGoogle=127.0.0.1:9\n"));
     const QStringList addresses = SearchAddresses(u"a&b #c 中"_s, ini);
     QCOMPARE(addresses,
              (QStringList{u"http://127.0.0.1:9/search?q=a%26b%20%23c%20%E4%B8%AD"_s,
@@ -494,13 +489,14 @@ void TestOrganiserLogic::searchAddresses()
 void TestOrganiserLogic::shortcutScan()
 {
     const QString root = m_dir.filePath(u"fav1"_s);
-    WriteFile(root + u"/Top.url"_s, "[InternetShortcut]\r\nURL=http://top/\r\n");
-    WriteFile(root + u"/sub/One.url"_s,
-              "[DEFAULT]\r\nBASEURL=x\r\n[InternetShortcut]\r\nURL=http://one/\r\n");
-    WriteFile(root + u"/sub/Two.url"_s, "[InternetShortcut]\nURL=www.two.cn\nIconIndex=0\n");
-    WriteFile(root + u"/sub/nokey.url"_s, "[InternetShortcut]\r\nIconFile=x\r\n");
-    WriteFile(root + u"/sub/empty.url"_s, "[InternetShortcut]\r\nURL=\r\n");
-    WriteFile(root + u"/sub/readme.txt"_s, "nothing here");
+    QVERIFY(WriteFile(root + u"/Top.url"_s, "[InternetShortcut]\r\nURL=http://top/\r\n"));
+    QVERIFY(WriteFile(root + u"/sub/One.url"_s,
+                      "[DEFAULT]\r\nBASEURL=x\r\n[InternetShortcut]\r\nURL=http://one/\r\n"));
+    QVERIFY(
+        WriteFile(root + u"/sub/Two.url"_s, "[InternetShortcut]\nURL=www.two.cn\nIconIndex=0\n"));
+    QVERIFY(WriteFile(root + u"/sub/nokey.url"_s, "[InternetShortcut]\r\nIconFile=x\r\n"));
+    QVERIFY(WriteFile(root + u"/sub/empty.url"_s, "[InternetShortcut]\r\nURL=\r\n"));
+    QVERIFY(WriteFile(root + u"/sub/readme.txt"_s, "nothing here"));
 
     // Depth first, in the file system's own order; the last found is on top.
     QList<ShortcutEntry> found;
@@ -549,9 +545,10 @@ void TestOrganiserLogic::shortcutNames()
 void TestOrganiserLogic::shortcutValues()
 {
     const QString root = m_dir.filePath(u"fav2"_s);
-    WriteFile(root + u"/q.bookmark"_s, "[InternetShortcut]\r\nURL=  http://x/?a='1'&b=\"2\"  \r\n");
-    WriteFile(root + u"/long.url"_s,
-              "[InternetShortcut]\r\nURL=http://" + QByteArray(2000, 'a') + "\r\n");
+    QVERIFY(WriteFile(root + u"/q.bookmark"_s,
+                      "[InternetShortcut]\r\nURL=  http://x/?a='1'&b=\"2\"  \r\n"));
+    QVERIFY(WriteFile(root + u"/long.url"_s,
+                      "[InternetShortcut]\r\nURL=http://" + QByteArray(2000, 'a') + "\r\n"));
     QCOMPARE(ReadShortcutAddress(root + u"/q.bookmark"_s), u"http://x/?a='1'&b=\"2\""_s);
     QCOMPARE(ReadShortcutAddress(root + u"/long.url"_s).size(), 1023);
     const QList<ShortcutEntry> list = ScanShortcuts(root);
@@ -562,14 +559,14 @@ void TestOrganiserLogic::scanReadsOnlyWhatCanBeAShortcut()
 {
     const QString root = m_dir.filePath(u"fav5"_s);
     const QByteArray head = "[InternetShortcut]\r\nURL=http://";
-    WriteFile(root + u"/plain.url"_s, head + "plain/\r\n");
+    QVERIFY(WriteFile(root + u"/plain.url"_s, head + "plain/\r\n"));
     // Padded after the address: 64 KiB still counts, one byte more does not.
     const auto padded = [&](const char *host, qsizetype size) -> QByteArray {
         QByteArray text = head + host + "/\r\n";
         return text + QByteArray(size - text.size(), ' ');
     };
-    WriteFile(root + u"/limit.url"_s, padded("limit", 64 * 1024));
-    WriteFile(root + u"/big.url"_s, padded("big", 64 * 1024 + 1));
+    QVERIFY(WriteFile(root + u"/limit.url"_s, padded("limit", 64 * 1024)));
+    QVERIFY(WriteFile(root + u"/big.url"_s, padded("big", 64 * 1024 + 1)));
     // A FIFO with no writer would block the reader for good; so would a
     // device reached through a link.
     const QString fifo = root + u"/sub/pipe.url"_s;
@@ -592,8 +589,8 @@ void TestOrganiserLogic::scanCancelsAndSurvivesLoops()
 {
     const QString root = m_dir.filePath(u"fav3"_s);
     for (int i = 0; i < 40; ++i)
-        WriteFile(root + u"/d%1/s.url"_s.arg(i % 4) + QString::number(i),
-                  "[InternetShortcut]\nURL=http://s/\n");
+        QVERIFY(WriteFile(root + u"/d%1/s.url"_s.arg(i % 4) + QString::number(i),
+                          "[InternetShortcut]\nURL=http://s/\n"));
     QVERIFY(QFile::link(root, root + u"/d0/loop"_s));
     bool cancelled = true;
     QCOMPARE(ScanShortcuts(root, {}, &cancelled).size(), 40);

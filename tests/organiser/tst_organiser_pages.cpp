@@ -831,14 +831,9 @@ void TestOrganiserPages::importDialog()
     const testfiles::ScopedEnvironment env({"HOME"});
     qputenv("HOME", home.path().toLocal8Bit());
     QTemporaryDir fav;
-    const auto write = [&](const QString &rel, const QByteArray &text) {
-        QDir().mkpath(QFileInfo(fav.filePath(rel)).absolutePath());
-        QFile f(fav.filePath(rel));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    };
-    write(u"a.url"_s, "[InternetShortcut]\nURL=http://a/\n");
-    write(u"sub/b's \"b\".url"_s, "[InternetShortcut]\nURL=http://b/?x='1'\n");
+    QVERIFY(testfiles::WriteFile(fav.filePath(u"a.url"_s), "[InternetShortcut]\nURL=http://a/\n"));
+    QVERIFY(testfiles::WriteFile(fav.filePath(u"sub/b's \"b\".url"_s),
+                                 "[InternetShortcut]\nURL=http://b/?x='1'\n"));
     CDlgWebsite page;
     Settle();
     page.show();
@@ -877,20 +872,16 @@ void TestOrganiserPages::importListsBrowserBookmarks()
     const testfiles::ScopedEnvironment env({"HOME", "XDG_CONFIG_HOME"});
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
-    const auto write = [&](const QString &rel, const QByteArray &text) {
-        QDir().mkpath(QFileInfo(home.filePath(rel)).absolutePath());
-        QFile f(home.filePath(rel));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    };
-    write(u"Favorites/a.url"_s, "[InternetShortcut]\nURL=http://a/\n");
-    write(u".config/chromium/Default/Bookmarks"_s,
-          R"({"roots": {"bookmark_bar": {"type": "folder", "children": [
+    QVERIFY(testfiles::WriteFile(home.filePath(u"Favorites/a.url"_s),
+                                 "[InternetShortcut]\nURL=http://a/\n"));
+    QVERIFY(testfiles::WriteFile(home.filePath(u".config/chromium/Default/Bookmarks"_s),
+                                 R"({"roots": {"bookmark_bar": {"type": "folder", "children": [
                {"type": "url", "name": " 书签 'x' ", "url": "http://b/?q=\"1\""},
                {"type": "folder", "children": [{"type": "url", "name": "c", "url": "http://c/"}]}]},
-             "other": {"type": "folder", "children": []}}})");
+             "other": {"type": "folder", "children": []}}})"));
     // A damaged profile adds nothing and takes nothing away.
-    write(u".config/google-chrome/Default/Bookmarks"_s, R"({"roots": {"bookmark_bar": )");
+    QVERIFY(testfiles::WriteFile(home.filePath(u".config/google-chrome/Default/Bookmarks"_s),
+                                 R"({"roots": {"bookmark_bar": )"));
 
     CDlgWebsiteImport dialog;
     QTableWidget *list = dialog.List();

@@ -2,6 +2,7 @@
 // user's (fake) browser unchanged, the navigation page loads the maker's
 // page from a local server, and Enter in the pages' fields closes nothing.
 #include "RunFromCopy.h"
+#include "common/TestFiles.h"
 #include "data/logic/DatabasePath.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "organiser/logic/RecordStore.h"
@@ -33,21 +34,7 @@
 #endif
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void WriteFile(const QString &path, const QByteArray &bytes, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
-}
-
-} // namespace
+using testfiles::WriteFile;
 
 class TestOrganiserX11 : public QObject
 {
@@ -75,15 +62,17 @@ void TestOrganiserX11::initTestCase()
     // each argument followed by a NUL byte.
     m_browserOut = m_dir.filePath(u"browser.out"_s);
     const QString program = m_dir.filePath(u"fakebrowser"_s);
-    WriteFile(program,
-              "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + m_browserOut.toUtf8() + ".tmp\"\nmv \"" +
-                  m_browserOut.toUtf8() + ".tmp\" \"" + m_browserOut.toUtf8() + "\"\n",
-              true);
-    WriteFile(m_dir.filePath(u"data/applications/fakebrowser.desktop"_s),
-              "[Desktop Entry]\nType=Application\nName=Fake\nExec=" + program.toUtf8() + " %u\n");
-    WriteFile(m_dir.filePath(u"config/mimeapps.list"_s),
-              "[Default Applications]\nx-scheme-handler/http=fakebrowser.desktop\n"
-              "text/html=fakebrowser.desktop\n");
+    QVERIFY(WriteFile(program,
+                      "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + m_browserOut.toUtf8() +
+                          ".tmp\"\nmv \"" + m_browserOut.toUtf8() + ".tmp\" \"" +
+                          m_browserOut.toUtf8() + "\"\n",
+                      true));
+    QVERIFY(WriteFile(m_dir.filePath(u"data/applications/fakebrowser.desktop"_s),
+                      "[Desktop Entry]\nType=Application\nName=Fake\nExec=" + program.toUtf8() +
+                          " %u\n"));
+    QVERIFY(WriteFile(m_dir.filePath(u"config/mimeapps.list"_s),
+                      "[Default Applications]\nx-scheme-handler/http=fakebrowser.desktop\n"
+                      "text/html=fakebrowser.desktop\n"));
     qputenv("XDG_DATA_HOME", m_dir.filePath(u"data"_s).toUtf8());
     qputenv("XDG_CONFIG_HOME", m_dir.filePath(u"config"_s).toUtf8());
     qputenv("XDG_DATA_DIRS", m_dir.filePath(u"none"_s).toUtf8());
@@ -131,8 +120,8 @@ void TestOrganiserX11::navigationPageLoadsMakerPage()
     QSKIP("built without Qt WebEngine");
 #else
     const QString root = m_dir.filePath(u"www"_s);
-    WriteFile(root + u"/kestrovasoft/tallysoft/website/index.htm"_s,
-              "<html><head><title>Kestrova links</title></head><body>links</body></html>");
+    QVERIFY(WriteFile(root + u"/kestrovasoft/tallysoft/website/index.htm"_s,
+                      "<html><head><title>Kestrova links</title></head><body>links</body></html>"));
     quint16 port = 0;
     {
         QTcpServer probe;
@@ -156,7 +145,8 @@ void TestOrganiserX11::navigationPageLoadsMakerPage()
         }(),
         10000);
     // The maker's host comes from config.ini in the program's data folder.
-    WriteFile(ConfigIniPath(), "[Maker]\r\nWebHost=127.0.0.1:" + QByteArray::number(port) + "\r\n");
+    QVERIFY(WriteFile(ConfigIniPath(),
+                      "[Maker]\r\nWebHost=127.0.0.1:" + QByteArray::number(port) + "\r\n"));
 
     QWidget host;
     host.resize(920, 683);
@@ -249,8 +239,9 @@ void TestOrganiserX11::dialogsOnScreen()
         break;
     default: {
         const QString fav = m_dir.filePath(u"fav"_s);
-        WriteFile(fav + u"/Qt.url"_s, "[InternetShortcut]\r\nURL=https://www.qt.io/\r\n");
-        WriteFile(fav + u"/dev/SQLite.url"_s, "[InternetShortcut]\r\nURL=https://sqlite.org/\r\n");
+        QVERIFY(WriteFile(fav + u"/Qt.url"_s, "[InternetShortcut]\r\nURL=https://www.qt.io/\r\n"));
+        QVERIFY(WriteFile(fav + u"/dev/SQLite.url"_s,
+                          "[InternetShortcut]\r\nURL=https://sqlite.org/\r\n"));
         dialog = std::make_unique<CDlgWebsiteImport>(nullptr, fav);
         break;
     }

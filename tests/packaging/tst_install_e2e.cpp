@@ -4,9 +4,10 @@
 // name it, and the installed programs, started with a temporary HOME in the X
 // session, keep their data in the user's data folder, load the counter from
 // the installed tree and write nothing into it.
+#include "common/X11Tools.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -16,7 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
+using x11test::WaitFor;
 
 namespace {
 
@@ -45,6 +46,8 @@ struct Result
     QString output;
 };
 
+// Runs a program to its end in the given environment: its exit code (-1
+// when it crashed or was killed) and everything it printed.
 Result Run(const QString &program, const QStringList &args,
            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
            int timeoutMs = 120000)
@@ -59,30 +62,13 @@ Result Run(const QString &program, const QStringList &args,
             QString::fromUtf8(p.readAll()).trimmed()};
 }
 
-QString XDoTool(const QStringList &args)
-{
-    return Run(QStringLiteral("xdotool"), args, QProcessEnvironment::systemEnvironment(), 10000)
-        .output;
-}
-
-bool WaitFor(const std::function<bool()> &condition, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition())
-            return true;
-        QTest::qWait(100);
-    }
-    return condition();
-}
-
 // The program's main window by its title (its tray icon is a window too).
 QStringList VisibleWindows(qint64 pid, const QString &title)
 {
-    return XDoTool({QStringLiteral("search"), QStringLiteral("--all"),
-                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
-                    QStringLiteral("--name"), title})
+    return x11test::Xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(pid), QStringLiteral("--name"), title},
+                            10000)
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
@@ -91,8 +77,8 @@ const QString kCartwynTitle = QStringLiteral("^Cartwyn$");
 
 QPoint WindowOrigin(const QString &window)
 {
-    const QString shell =
-        XDoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    const QString shell = x11test::Xdotool(
+        {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, 10000);
     const auto x = QRegularExpression(QStringLiteral("X=(\\d+)")).match(shell);
     const auto y = QRegularExpression(QStringLiteral("Y=(\\d+)")).match(shell);
     return {x.captured(1).toInt(), y.captured(1).toInt()};
@@ -101,11 +87,13 @@ QPoint WindowOrigin(const QString &window)
 void Click(const QPoint &at)
 {
     // The frame tracks the element under the mouse from its moves first.
-    XDoTool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    x11test::Xdotool(
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}, 10000);
     QTest::qWait(150);
-    XDoTool({QStringLiteral("mousemove"), QString::number(at.x() + 1), QString::number(at.y())});
+    x11test::Xdotool(
+        {QStringLiteral("mousemove"), QString::number(at.x() + 1), QString::number(at.y())}, 10000);
     QTest::qWait(150);
-    XDoTool({QStringLiteral("click"), QStringLiteral("1")});
+    x11test::Xdotool({QStringLiteral("click"), QStringLiteral("1")}, 10000);
     QTest::qWait(300);
 }
 
@@ -308,7 +296,7 @@ private Q_SLOTS:
             return maps.open(QIODevice::ReadOnly) &&
                    QString::fromUtf8(maps.readAll()).contains(counter);
         };
-        QVERIFY2(WaitFor(mapped), "the counter was not loaded from the installed tree");
+        QVERIFY2(WaitFor(mapped, 30000), "the counter was not loaded from the installed tree");
 
         // Start at login, from the settings page: the entry starts this program.
         QTest::qWait(1000); // placed by the window manager

@@ -224,7 +224,7 @@ private Q_SLOTS:
             90000);
         QVERIFY2(kept, qPrintable(seen.join(u' ')));
 
-        QProcess::execute(u"wmctrl"_qs, {u"-i"_qs, u"-c"_qs, CartwynWindows().first()});
+        x11test::Run(u"wmctrl"_qs, {u"-i"_qs, u"-c"_qs, CartwynWindows().first()});
         QTRY_COMPARE_WITH_TIMEOUT(m_cartwyn.state(), QProcess::NotRunning, 20000);
     }
 
@@ -236,7 +236,7 @@ private Q_SLOTS:
         if (!QFile::exists(kestrova))
             QSKIP("Kestrova is not built in this build folder");
         for (const QString &w : CartwynWindows())
-            QProcess::execute(u"wmctrl"_qs, {u"-i"_qs, u"-c"_qs, w});
+            x11test::Run(u"wmctrl"_qs, {u"-i"_qs, u"-c"_qs, w});
         QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 0, 20000);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
@@ -284,7 +284,7 @@ private Q_SLOTS:
 
         // A window-manager close ends Cartwyn like its close button; then
         // Kestrova goes.
-        QProcess::execute(u"wmctrl"_qs, {u"-i"_qs, u"-c"_qs, CartwynWindows().first()});
+        x11test::Run(u"wmctrl"_qs, {u"-i"_qs, u"-c"_qs, CartwynWindows().first()});
         QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 0, 20000);
         main.terminate();
         if (!main.waitForFinished(10000))

@@ -2,6 +2,7 @@
 
 #include "desktop/ui/DesktopManager.h"
 #include "resources/KestrovaIds.h"
+#include "skin/ui/SkinPaint.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -15,7 +16,7 @@ const QColor kPageBackground(218, 225, 230);
 
 QPixmap Png(int number, QSize fallback)
 {
-    QPixmap pixmap(QStringLiteral(":/png/%1.png").arg(number));
+    QPixmap pixmap = LoadPngImage(number);
     if (pixmap.isNull()) {
         // Keep the layout when a picture is missing from the resources.
         pixmap = QPixmap(fallback);
@@ -32,9 +33,9 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus); // Tab reaches it, Space presses it
-        resize(m_pixmap.size());
+        resize(sizeHint());
     }
-    QSize sizeHint() const override { return m_pixmap.size(); }
+    QSize sizeHint() const override { return m_pixmap.deviceIndependentSize().toSize(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -58,7 +59,7 @@ QLabel *Picture(QWidget *parent, int id, int png, QSize fallback, QPoint at)
     label->setObjectName(QString::number(id));
     const QPixmap pixmap = Png(png, fallback);
     label->setPixmap(pixmap);
-    label->setGeometry(QRect(at, pixmap.size()));
+    label->setGeometry(QRect(at, pixmap.deviceIndependentSize().toSize()));
     return label;
 }
 

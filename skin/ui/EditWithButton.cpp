@@ -1,5 +1,7 @@
 #include "skin/ui/EditWithButton.h"
 
+#include "skin/ui/SkinPaint.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -18,8 +20,8 @@ CEditWithButton::CEditWithButton(QWidget *parent) : QLineEdit(parent)
 
 bool CEditWithButton::LoadBitmaps()
 {
-    m_empty = QPixmap(QStringLiteral(":/bmp/137.png"));
-    m_withText = QPixmap(QStringLiteral(":/bmp/138.png"));
+    m_empty = LoadSkinPicture(QStringLiteral(":/bmp/137.png"));
+    m_withText = LoadSkinPicture(QStringLiteral(":/bmp/138.png"));
     return !m_empty.isNull() && !m_withText.isNull();
 }
 
@@ -29,7 +31,7 @@ void CEditWithButton::SetupSearchBox()
     if (accessibleName().isEmpty())
         setAccessibleName(QStringLiteral("搜索"));
     LoadBitmaps();
-    const int w = m_empty.isNull() ? width() : m_empty.width();
+    const int w = m_empty.isNull() ? width() : m_empty.deviceIndependentSize().toSize().width();
     SetTextRect(QRect(4, 4, w - 15 - 4, 17 - 4));
     SetButtonRect(QRect(w - 15, 3, 30, 15));
     m_nButtonMessage = kDefaultMessage;
@@ -56,8 +58,8 @@ void CEditWithButton::Layout()
     if (m_rcText.isEmpty())
         return;
     const QPixmap &bmp = CurrentBitmap();
-    if (!bmp.isNull() && size() != bmp.size())
-        resize(bmp.size());
+    if (!bmp.isNull() && size() != bmp.deviceIndependentSize().toSize())
+        resize(bmp.deviceIndependentSize().toSize());
     const int right = std::max(0, width() - (m_rcText.x() + m_rcText.width()));
     setTextMargins(m_rcText.x(), 0, right, 0);
 }

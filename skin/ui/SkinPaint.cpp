@@ -36,17 +36,21 @@ qreal SkinPictureRatio()
     return qGuiApp && qGuiApp->devicePixelRatio() >= 1.5 ? 2.0 : 1.0;
 }
 
-bool LoadPngImage(int number, QPixmap &out)
+QPixmap LoadSkinPicture(const QString &path)
 {
-    if (SkinPictureRatio() >= 2) {
-        QPixmap sharp(QStringLiteral(":/png/%1@2x.png").arg(number));
+    if (SkinPictureRatio() >= 2 && path.endsWith(QLatin1String(".png"))) {
+        QPixmap sharp(path.chopped(4) + QLatin1String("@2x.png"));
         if (!sharp.isNull()) {
             sharp.setDevicePixelRatio(2);
-            out = sharp;
-            return true;
+            return sharp;
         }
     }
-    QPixmap pm(QStringLiteral(":/png/%1.png").arg(number));
+    return QPixmap(path);
+}
+
+bool LoadPngImage(int number, QPixmap &out)
+{
+    QPixmap pm = LoadSkinPicture(QStringLiteral(":/png/%1.png").arg(number));
     if (pm.isNull())
         return false;
     out = pm;

@@ -34,6 +34,9 @@ QFont SkinPointFont(int pointSize);
 // logical size but sharp.
 QPixmap LoadPngImage(int number);
 bool LoadPngImage(int number, QPixmap &out);
+// The same rule for any picture of the skin by its resource path
+// (":/bmp/137.png" finds ":/bmp/137@2x.png").
+QPixmap LoadSkinPicture(const QString &path);
 // Reads every picture of the program into Qt's pixmap cache, where
 // LoadPngImage finds them, and loads the skin's fonts with the glyphs of the
 // given text: work that needs nothing but the display, done while start-up

@@ -51,12 +51,16 @@ void CDlgMemo::Build()
     m_list->InsertColumn(QStringLiteral("备忘标题"), 0, 80);
     m_list->InsertColumn(QStringLiteral("文件路径"), 1, 0);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, where the arrow keys open the notes as clicks do; a
+    // click leaves the keys where they were.
+    m_list->setFocusPolicy(Qt::TabFocus);
+    m_list->setAccessibleName(QStringLiteral("备忘列表"));
     // The title column fills the list; the path column is there for the page
     // only and is never seen.
     m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_list->setColumnHidden(1, true);
     connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) { OnOpen(row); });
+    connect(m_list, &CListCtrlCl::RowChosenByKey, this, &CDlgMemo::OnOpen);
 
     m_new = new CGdipButton(this, cid::IDB_PNG_MEMO_NEW, cid::IDC_MEMO_NEW);
     m_new->setGeometry(201, 1, 63, 24);

@@ -2,6 +2,7 @@
 
 #include "skin/ui/SkinPaint.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -49,8 +50,28 @@ CListCtrlCl::CListCtrlCl(QWidget *parent) : QTableWidget(parent), m_header(new C
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    setTabKeyNavigation(false);
     setItemDelegate(new RowDelegate(this));
     m_header->setStretchLastSection(false);
+}
+
+void CListCtrlCl::keyPressEvent(QKeyEvent *event)
+{
+    const int before = currentRow();
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && rowCount() > 0 && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        // The first and the last row, as in a list (a table's Home and End
+        // stay in the row).
+        setCurrentCell(event->key() == Qt::Key_Home ? 0 : rowCount() - 1, qMax(0, currentColumn()));
+        event->accept();
+    } else {
+        QTableWidget::keyPressEvent(event);
+    }
+    const int after = currentRow();
+    if (after >= 0 && after != before) {
+        selectRow(after);
+        Q_EMIT RowChosenByKey(after);
+    }
 }
 
 int CListCtrlCl::InsertColumn(const QString &title, int index, int width)

@@ -58,6 +58,14 @@ public:
     QFont ListFont() const;
     static QColor SelectedBackground() { return QColor(0x6F, 0x76, 0x7A); }
 
+Q_SIGNALS:
+    // The keys (Up, Down, Page Up/Down, Home, End) moved the selection to
+    // `row`: the keyboard's click on it. Tab leaves the list.
+    void RowChosenByKey(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     struct ColourEntry
     {

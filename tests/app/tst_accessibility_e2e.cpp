@@ -220,11 +220,12 @@ void TestAccessibilityE2E::cartwynNamesItsControls()
     QVERIFY(!window.isEmpty());
     Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     QThread::msleep(500);
-    Key(u"alt+7"_s); // 备忘: the notes page takes the keys at its first button
+    Key(u"alt+7"_s); // 备忘: the notes page takes the keys at its list, then 新建
     QVERIFY(x11test::WaitFor([&] {
         const auto f = a11ytest::Focused(pid);
-        return f && f->name == u"新建"_s;
+        return f && f->name == u"备忘列表"_s;
     }));
+    QVERIFY(a11ytest::TabTo(pid, u"新建"_s, 1));
     QStringList buttons;
     QStringList nameless;
     for (const a11ytest::Node &n : a11ytest::Tree(pid)) {

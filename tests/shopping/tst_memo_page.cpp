@@ -140,6 +140,36 @@ private Q_SLOTS:
         QCOMPARE(img.pixelColor(100, 300), QColor(0x4C, 0x55, 0x59)); // list 0x59554C
     }
 
+    // Tab reaches the list, the arrow keys open the notes as clicks do, and
+    // Tab goes on past the list's hidden path column.
+    void keysOpenNotes()
+    {
+        QVERIFY(QDir().mkpath(m_folder));
+        for (const QString &name : {u"a"_qs, u"b"_qs, u"c"_qs}) {
+            QFile f(m_folder + name + u".txt"_qs);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(name.toLatin1());
+        }
+        MakePage();
+        QCOMPARE(List()->GetItemCount(), 3);
+        QCOMPARE(List()->focusPolicy(), Qt::TabFocus);
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
+                          List()->visualItemRect(List()->item(0, 0)).center());
+        const QString first = List()->GetItemText(0, 0);
+        QCOMPARE(Title()->text(), first);
+        List()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(List(), Qt::Key_Down);
+        QCOMPARE(Title()->text(), List()->GetItemText(1, 0));
+        QCOMPARE(Content()->toPlainText().trimmed(), List()->GetItemText(1, 0));
+        QCOMPARE(List()->GetSelectedRow(), 1);
+        QTest::keyClick(List(), Qt::Key_End);
+        QCOMPARE(Title()->text(), List()->GetItemText(2, 0));
+        QTest::keyClick(List(), Qt::Key_Home);
+        QCOMPARE(Title()->text(), first);
+        QTest::keyClick(List(), Qt::Key_Tab);
+        QVERIFY(!List()->hasFocus());
+    }
+
     void newTypeSaveReopen()
     {
         MakePage();

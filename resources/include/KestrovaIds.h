@@ -236,5 +236,4 @@ inline constexpr int IDC_LED_KEYBOARD = 1100;
 inline constexpr int IDC_LED_LBUTTON = 1101;
 inline constexpr int IDC_LED_RBUTTON = 1102;
 inline constexpr int HOTKEY_DESKTOP_BASE = 52000; // plus the workspace's position
-inline constexpr int HOTKEY_SHOW_HIDE = 52010;
 } // namespace kid

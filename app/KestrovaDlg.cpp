@@ -37,7 +37,7 @@ FrameConfig CKestrovaDlg::MakeConfig()
     return FrameConfig{}; // the frame's defaults are this program's values
 }
 
-CKestrovaDlg::CKestrovaDlg(QWidget *parent) : CDlgBase(MakeConfig(), parent)
+CKestrovaDlg::CKestrovaDlg(QWidget *parent, Desktop desktop) : CDlgBase(MakeConfig(), parent)
 {
 #ifdef KESTROVA_HAVE_GL_MARKER
     // The navigation page's browser draws through OpenGL and is made on its
@@ -88,15 +88,6 @@ CKestrovaDlg::CKestrovaDlg(QWidget *parent) : CDlgBase(MakeConfig(), parent)
     m_icon = QIcon(LoadPngImage(kid::IDR_MAINFRAME));
     setWindowIcon(m_icon);
 
-    m_tray = new CTrayIcon(this);
-    m_tray->Create(this, m_icon);
-    connect(m_tray, &CTrayIcon::Command, this, &CKestrovaDlg::OnCommand);
-
-    m_hookLibrary.Install(ExecutableFolder());
-
-    // Workspace list, second workspace, hotkeys.
-    m_desktop = new DesktopIntegration(this);
-
     // A tray host that goes away while the window is hidden would leave
     // nothing to bring it back: the window comes back iconified then.
     m_trayWatch.setInterval(2000);
@@ -110,6 +101,24 @@ CKestrovaDlg::CKestrovaDlg(QWidget *parent) : CDlgBase(MakeConfig(), parent)
     });
 
     connect(this, &CDlgBase::DialogEnded, this, &CKestrovaDlg::Teardown);
+
+    if (desktop == Desktop::AttachNow)
+        AttachToDesktop();
+}
+
+void CKestrovaDlg::AttachToDesktop()
+{
+    if (m_attached || m_tornDown)
+        return;
+    m_attached = true;
+    m_tray = new CTrayIcon(this);
+    m_tray->Create(this, m_icon);
+    connect(m_tray, &CTrayIcon::Command, this, &CKestrovaDlg::OnCommand);
+
+    m_hookLibrary.Install(ExecutableFolder());
+
+    // Workspace list, second workspace, hotkeys.
+    m_desktop = new DesktopIntegration(this);
 }
 
 CKestrovaDlg::~CKestrovaDlg()

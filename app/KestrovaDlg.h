@@ -28,8 +28,14 @@ class CKestrovaDlg : public CDlgBase
 {
     Q_OBJECT
 public:
-    explicit CKestrovaDlg(QWidget *parent = nullptr);
+    // What the window does on the desktop beyond itself: the tray icon, the
+    // outside library and the workspaces with their hotkeys. Start-up builds
+    // the window while it waits, and attaches it only once it is the one
+    // copy that runs; everyone else attaches it at once.
+    enum class Desktop { AttachNow, AttachLater };
+    explicit CKestrovaDlg(QWidget *parent = nullptr, Desktop desktop = Desktop::AttachNow);
     ~CKestrovaDlg() override;
+    void AttachToDesktop();
 
     static FrameConfig MakeConfig();
 
@@ -68,6 +74,7 @@ private:
     CTrayIcon *m_tray = nullptr;
     DesktopHookLibrary m_hookLibrary;
     DesktopIntegration *m_desktop = nullptr;
+    bool m_attached = false;
     bool m_tornDown = false;
     // While hidden to the tray: looks whether the tray host is still there.
     QTimer m_trayWatch;

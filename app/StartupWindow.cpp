@@ -48,12 +48,26 @@ void PrepareDatabase(DbErrorBatch &startupErrors)
     UpgradeSchema(path);
 }
 
-int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors, SingleInstanceGuard *guard)
+std::unique_ptr<CKestrovaDlg> BuildMainWindow()
 {
     // The pages read their rows when first shown, after the window's first
     // paint: the window appears as fast on a large database as on an empty one.
     FirstShowLoad::SetDeferred(true);
-    CKestrovaDlg window;
+    auto window = std::make_unique<CKestrovaDlg>(nullptr, CKestrovaDlg::Desktop::AttachLater);
+    // What showing would do first, done now: the styles worked out for every
+    // widget and the native window made (not mapped: nobody sees it yet).
+    window->ensurePolished();
+    window->winId();
+    return window;
+}
+
+int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors, SingleInstanceGuard *guard,
+                  std::unique_ptr<CKestrovaDlg> built)
+{
+    if (!built)
+        built = BuildMainWindow();
+    CKestrovaDlg &window = *built;
+    window.AttachToDesktop();
     QObject::connect(&window, &CDlgBase::DialogEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     if (guard)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+class CKestrovaDlg;
 class QApplication;
 class DbErrorBatch;
 class SingleInstanceGuard;
@@ -14,8 +17,15 @@ inline constexpr int kUiBusyTimeoutMs = 3000;
 // window is up.
 void PrepareDatabase(DbErrorBatch &startupErrors);
 
-// Builds the main window, shows it and runs the event loop until it ends.
-// What start-up collected is told in one message once the window is up.
-// With the held guard, another start of the program shows the window.
+// The main window as start-up builds it before it knows it is the copy that
+// runs: nothing on the desktop yet (no tray icon, no hotkeys), and pages that
+// read the database only when first shown, after the window's first paint.
+std::unique_ptr<CKestrovaDlg> BuildMainWindow();
+
+// Attaches the window (built here when none is given) to the desktop, shows
+// it and runs the event loop until it ends. What start-up collected is told
+// in one message once the window is up. With the held guard, another start
+// of the program shows the window.
 int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors,
-                  SingleInstanceGuard *guard = nullptr);
+                  SingleInstanceGuard *guard = nullptr,
+                  std::unique_ptr<CKestrovaDlg> window = nullptr);

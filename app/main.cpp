@@ -1,6 +1,8 @@
 // Kestrova start-up: fix the database path, wait until one second after the
-// process started, take the single-instance guard (or ask the running copy
-// to show its window), bring the schema up to date, run the main window.
+// process started (building the window meanwhile), take the single-instance
+// guard (or ask the running copy to show its window), bring the schema up to
+// date, run the main window.
+#include "app/KestrovaDlg.h"
 #include "app/StartupWindow.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
@@ -40,6 +42,7 @@ int main(int argc, char *argv[])
     SetDatabasePath(DataFolder() + QLatin1Char('/') + QString::fromUtf16(kDatabaseFileName));
 
     SingleInstanceGuard guard(QStringLiteral("kestrovaapplication2.0"));
+    std::unique_ptr<CKestrovaDlg> window;
     if (qEnvironmentVariableIsSet(CDesktopManager::PlacementVariable())) {
         // A copy that replaces us on another workspace starts while we are
         // still quitting: it waits for the guard, long enough for a slow exit.
@@ -52,6 +55,10 @@ int main(int argc, char *argv[])
         // pictures and fonts happen inside it rather than before or after
         // it, and none of them touches another copy.
         PrepareSkin(QStringLiteral("记事本通讯录记账网址导航工具设置关于新增修改删除查询"));
+        // So is building the window: its pages read nothing before they are
+        // shown, and it meets the desktop (tray, hotkeys) only once the guard
+        // is ours. A copy that gives up at the guard never shows it.
+        window = BuildMainWindow();
         SleepUntilProcessAge(1000);
         if (!guard.TryAcquire()) {
             // Already running: bring that copy's window to the user.
@@ -69,5 +76,5 @@ int main(int argc, char *argv[])
     DbErrorBatch startupErrors;
     PrepareDatabase(startupErrors);
 
-    return RunMainWindow(app, startupErrors, &guard);
+    return RunMainWindow(app, startupErrors, &guard, std::move(window));
 }

@@ -33,7 +33,10 @@ qint64 MillisecondsSinceProcessStart()
     if (ticks < 0 || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0)
         return -1;
     const qint64 nowMs = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    const qint64 startMs = ticks * 1000 / perSecond;
+    // The system counts the start in whole ticks (10 ms): the process began
+    // somewhere inside that tick, so its end is taken, and the age is never
+    // more than the real one (a wait for an age lasts at least that long).
+    const qint64 startMs = (ticks + 1) * 1000 / perSecond;
     return nowMs >= startMs ? nowMs - startMs : -1;
 }
 

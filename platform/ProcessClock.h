@@ -5,8 +5,9 @@
 
 #include <QByteArray>
 
-// Milliseconds since this process was started; -1 when the system does not
-// say (no /proc).
+// Milliseconds since this process was started, never more than the real
+// age (the system's record is in ticks of 10 ms); -1 when the system does
+// not say (no /proc).
 qint64 MillisecondsSinceProcessStart();
 
 // The start time, in clock ticks since boot, read from the text of a

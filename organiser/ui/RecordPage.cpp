@@ -58,10 +58,13 @@ void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList
 
     m_categories = new CategoryList(m_kind, m_grid, singleSelection, this);
     m_categories->setGeometry(places.list);
-    m_categories->Fill();
 
-    // Every record, as the search "all" with the empty text.
-    m_load = new FirstShowLoad(this, [this] { m_grid->Reload(); });
+    // The categories, and every record as the search "all" with the empty
+    // text: both read when the page is first shown.
+    m_load = new FirstShowLoad(this, [this] {
+        m_categories->Fill();
+        m_grid->Reload();
+    });
 }
 
 bool RecordPage::RowsLoaded() const
@@ -71,9 +74,11 @@ bool RecordPage::RowsLoaded() const
 
 void RecordPage::ReloadAll()
 {
+    // A page not shown yet reads everything when it is.
+    if (!RowsLoaded())
+        return;
     m_categories->Fill();
-    if (RowsLoaded())
-        m_grid->Reload();
+    m_grid->Reload();
 }
 
 void RecordPage::PlaceSearchKind()

@@ -21,6 +21,12 @@ bool LoadQtTranslations()
         if (qstrcmp(module, "qtbase") == 0)
             base = true;
     }
+    // The program still works; its file dialogs and message-box buttons are
+    // English then, and whoever wonders why finds the reason here.
+    if (!base)
+        qWarning("Qt's Chinese translations are not in %s (Debian: qt6-translations-l10n); "
+                 "Qt's own dialogs stay English",
+                 qPrintable(folder));
     return base;
 }
 

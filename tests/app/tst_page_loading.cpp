@@ -13,6 +13,7 @@
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
 #include "common/GridTexts.h"
 #include "data/logic/CppSQLite3.h"
+#include "organiser/ui/CategoryList.h"
 #include "organiser/ui/DlgAddressBook.h"
 #include "organiser/ui/DlgMemo.h"
 #include "organiser/ui/DlgNavigation.h"
@@ -110,7 +111,11 @@ void PageLoadingTest::hiddenPagesLoadOnFirstShow()
     CDlgWeb *web = w.m_dlgWeb;
     CDlgZiJinLiuShui *journal = w.m_dlgJiZhang->m_ziJinLiuShui;
     CDlgProject *items = w.m_dlgJiZhang->m_project;
-    // Built, not shown: no page has read a row, no browser exists.
+    // Built, not shown: no page has read a row or a category (start-up
+    // builds the window before the schema is brought up to date), no
+    // browser exists.
+    QVERIFY(w.m_dlgMemo->Categories()->Entries().isEmpty());
+    QVERIFY(w.m_dlgAddressBook->Categories()->Entries().isEmpty());
     QVERIFY(!w.m_dlgMemo->RowsLoaded());
     QVERIFY(!GridTexts(w.m_dlgMemo->Grid()).contains(u"note before start"_s));
     QVERIFY(!journal->RowsLoaded());
@@ -137,8 +142,12 @@ void PageLoadingTest::hiddenPagesLoadOnFirstShow()
     QVERIFY(!web->m_website->RowsLoaded());
     QVERIFY(!web->m_navigation->Browser());
 
+    QVERIFY(!w.m_dlgMemo->Categories()->Entries().isEmpty());
+    QVERIFY(w.m_dlgAddressBook->Categories()->Entries().isEmpty());
+
     w.ShowPage(w.m_dlgAddressBook);
     QTRY_VERIFY(w.m_dlgAddressBook->RowsLoaded());
+    QVERIFY(!w.m_dlgAddressBook->Categories()->Entries().isEmpty());
     QTRY_VERIFY(GridTexts(w.m_dlgAddressBook->Grid()).contains(u"contact before start"_s));
     const QStringList contacts = GridTexts(w.m_dlgAddressBook->Grid());
     QVERIFY(contacts.contains(u"contact before start"_s));
@@ -200,8 +209,12 @@ void PageLoadingTest::restoreLeavesUnshownPagesToTheirShow()
     QVERIFY(!w.m_dlgAddressBook->RowsLoaded());
     QVERIFY(!w.m_dlgJiZhang->m_ziJinLiuShui->RowsLoaded());
 
+    QVERIFY(!w.m_dlgMemo->Categories()->Entries().isEmpty());
+    QVERIFY(w.m_dlgAddressBook->Categories()->Entries().isEmpty());
+
     w.ShowPage(w.m_dlgAddressBook);
     QTRY_VERIFY(w.m_dlgAddressBook->RowsLoaded());
+    QVERIFY(!w.m_dlgAddressBook->Categories()->Entries().isEmpty());
     QTRY_VERIFY(GridTexts(w.m_dlgAddressBook->Grid()).contains(u"restored contact"_s));
     const QStringList contacts = GridTexts(w.m_dlgAddressBook->Grid());
     QVERIFY(contacts.contains(u"old contact"_s));

@@ -97,6 +97,22 @@ QString FormatTotal(double value)
     return QString::asprintf("%.02f", value);
 }
 
+namespace {
+
+// The two sums as the page shows them; the profit is worked out from the
+// shown figures, so it always equals their difference.
+JournalTotals TotalsOf(double in, double out)
+{
+    JournalTotals totals;
+    totals.income = FormatTotal(in);
+    totals.expense = FormatTotal(out);
+    totals.profit = FormatTotal(AmountValue(totals.income, QLocale::c()) -
+                                AmountValue(totals.expense, QLocale::c()));
+    return totals;
+}
+
+} // namespace
+
 JournalTotals ComputeTotals(const QStringList &incomes, const QStringList &expenses,
                             const QLocale &locale)
 {
@@ -106,12 +122,7 @@ JournalTotals ComputeTotals(const QStringList &incomes, const QStringList &expen
         in += AmountValue(t, locale);
     for (const QString &t : expenses)
         out += AmountValue(t, locale);
-    JournalTotals totals;
-    totals.income = FormatTotal(in);
-    totals.expense = FormatTotal(out);
-    totals.profit = FormatTotal(AmountValue(totals.income, QLocale::c()) -
-                                AmountValue(totals.expense, QLocale::c()));
-    return totals;
+    return TotalsOf(in, out);
 }
 
 JournalTotals ComputeTotals(const TextRows &rows, int incomeField, int expenseField,
@@ -123,10 +134,5 @@ JournalTotals ComputeTotals(const TextRows &rows, int incomeField, int expenseFi
         in += AmountValue(rows.Utf8(r, incomeField), locale);
         out += AmountValue(rows.Utf8(r, expenseField), locale);
     }
-    JournalTotals totals;
-    totals.income = FormatTotal(in);
-    totals.expense = FormatTotal(out);
-    totals.profit = FormatTotal(AmountValue(totals.income, QLocale::c()) -
-                                AmountValue(totals.expense, QLocale::c()));
-    return totals;
+    return TotalsOf(in, out);
 }

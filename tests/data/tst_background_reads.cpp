@@ -17,6 +17,24 @@ namespace {
 const QString kEndless =
     QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) "
                    "select count(*) from n;");
+
+// A read of the endless statement on its own connection: says when it has
+// started, and keeps the code SQLite stopped it with.
+auto EndlessRead(const QString &path, QSemaphore *started, int *code)
+{
+    return [path, started, code](const BackgroundReads::Request &request) {
+        CppSQLite3DB db;
+        db.SetCancelCheck(request.CancelCheck());
+        db.Open(path);
+        started->release();
+        try {
+            return db.QueryInt(kEndless);
+        } catch (const CppSQLite3Exception &e) {
+            *code = e.Code();
+            return -1;
+        }
+    };
+}
 } // namespace
 
 class TestBackgroundReads : public QObject
@@ -71,20 +89,7 @@ void TestBackgroundReads::supersededStatementIsInterrupted()
     int firstCode = 0;
     QList<int> delivered;
     const QString path = Path();
-    reads.Start<int>(
-        [&, path](const BackgroundReads::Request &request) {
-            CppSQLite3DB db;
-            db.SetCancelCheck(request.CancelCheck());
-            db.Open(path);
-            started.release();
-            try {
-                return db.QueryInt(kEndless);
-            } catch (const CppSQLite3Exception &e) {
-                firstCode = e.Code();
-                return -1;
-            }
-        },
-        [&](int &v) { delivered.append(v); });
+    reads.Start<int>(EndlessRead(path, &started, &firstCode), [&](int &v) { delivered.append(v); });
     started.acquire();
     QTest::qWait(20);
     reads.Start<int>(
@@ -109,20 +114,7 @@ void TestBackgroundReads::ownerGoingAwayStopsTheRead()
     {
         QObject owner;
         BackgroundReads reads(&owner);
-        reads.Start<int>(
-            [&, path](const BackgroundReads::Request &request) {
-                CppSQLite3DB db;
-                db.SetCancelCheck(request.CancelCheck());
-                db.Open(path);
-                started.release();
-                try {
-                    return db.QueryInt(kEndless);
-                } catch (const CppSQLite3Exception &e) {
-                    code = e.Code();
-                    return -1;
-                }
-            },
-            [&](int &) { delivered = true; });
+        reads.Start<int>(EndlessRead(path, &started, &code), [&](int &) { delivered = true; });
         started.acquire();
     } // waits for the read, which must stop rather than run on
     QCOMPARE(code, SQLITE_INTERRUPT);

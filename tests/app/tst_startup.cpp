@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 using x11test::WaitFor;
@@ -156,6 +157,28 @@ private Q_SLOTS:
         QVERIFY(WaitFor([&] { return WindowsOf(third->processId()) > 0; }, 10000));
         QCOMPARE(third->state(), QProcess::Running);
         Kill(third);
+    }
+
+    // A copy that finds the guard taken leaves before it reads or makes a
+    // database, although it builds its window while it waits its second.
+    void secondCopyTouchesNoDatabase()
+    {
+        QTemporaryDir base;
+        const QString folder = base.filePath(QStringLiteral("held"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(Program(), folder + QStringLiteral("/Kestrova")));
+        // The guard as a running copy holds it.
+        QFile guard(m_home.filePath(QStringLiteral("run/kestrovaapplication2.0.lock")));
+        QVERIFY(guard.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(guard.handle(), LOCK_EX | LOCK_NB), 0);
+
+        QProcess *copy = Start(folder);
+        QVERIFY(copy->waitForStarted());
+        QVERIFY(copy->waitForFinished(10000));
+        QCOMPARE(copy->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy->exitCode(), 0);
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/Kestrova.db3")));
+        ::flock(guard.handle(), LOCK_UN);
     }
 
     // Temporary files of copies killed before their rename go at start; a

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <ctime>
 #include <unistd.h>
 
@@ -22,28 +23,41 @@ qint64 StartTicksFromStat(const QByteArray &stat)
     return ok && ticks >= 0 ? ticks : -1;
 }
 
+qint64 AgeFromStartTicks(qint64 startTicks, long ticksPerSecond, qint64 nowMs)
+{
+    if (startTicks < 0 || ticksPerSecond <= 0)
+        return -1;
+    // The system counts the start in whole ticks (10 ms): the process began
+    // somewhere inside that tick, so its end is taken, and the age is never
+    // more than the real one (a wait for an age lasts at least that long).
+    // Still inside the start tick: no whole age yet.
+    const qint64 startMs = (startTicks + 1) * 1000 / ticksPerSecond;
+    return std::max<qint64>(0, nowMs - startMs);
+}
+
 qint64 MillisecondsSinceProcessStart()
 {
     QFile stat(QStringLiteral("/proc/self/stat"));
     if (!stat.open(QIODevice::ReadOnly))
         return -1;
-    const qint64 ticks = StartTicksFromStat(stat.readAll());
-    const long perSecond = ::sysconf(_SC_CLK_TCK);
     timespec now{};
-    if (ticks < 0 || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+    if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0)
         return -1;
-    const qint64 nowMs = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    // The system counts the start in whole ticks (10 ms): the process began
-    // somewhere inside that tick, so its end is taken, and the age is never
-    // more than the real one (a wait for an age lasts at least that long).
-    const qint64 startMs = (ticks + 1) * 1000 / perSecond;
-    return nowMs >= startMs ? nowMs - startMs : -1;
+    return AgeFromStartTicks(StartTicksFromStat(stat.readAll()), ::sysconf(_SC_CLK_TCK),
+                             qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
 }
 
 void SleepUntilProcessAge(qint64 ms)
 {
-    const qint64 age = MillisecondsSinceProcessStart();
-    const qint64 remaining = age < 0 ? ms : ms - age;
-    if (remaining > 0)
-        QThread::msleep(static_cast<unsigned long>(remaining));
+    qint64 age = MillisecondsSinceProcessStart();
+    if (age < 0) {
+        QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, ms)));
+        return;
+    }
+    // Read again after each sleep: inside the start tick the age reads 0
+    // while the tick's end is still ahead.
+    while (age >= 0 && age < ms) {
+        QThread::msleep(static_cast<unsigned long>(ms - age));
+        age = MillisecondsSinceProcessStart();
+    }
 }

@@ -14,6 +14,11 @@ qint64 MillisecondsSinceProcessStart();
 // /proc/<pid>/stat file; -1 when the text does not hold it.
 qint64 StartTicksFromStat(const QByteArray &stat);
 
+// The age at `nowMs` (boot clock) of a process started in tick `startTicks`
+// of `ticksPerSecond`, counted from the end of that tick: 0 inside it, -1
+// for a start or a clock the system did not give.
+qint64 AgeFromStartTicks(qint64 startTicks, long ticksPerSecond, qint64 nowMs);
+
 // Sleeps until the process is at least `ms` old; when its age is unknown,
 // sleeps the whole `ms`.
 void SleepUntilProcessAge(qint64 ms);

@@ -32,6 +32,26 @@ private Q_SLOTS:
         QCOMPARE(StartTicksFromStat(stat), ticks);
     }
 
+    void ageFromStartTicks_data()
+    {
+        QTest::addColumn<qint64>("ticks");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<qint64>("age");
+        // 100 ticks a second: tick 500 runs from 5000 to 5010 ms.
+        QTest::newRow("inside the start tick") << qint64(500) << qint64(5004) << qint64(0);
+        QTest::newRow("at the tick's end") << qint64(500) << qint64(5010) << qint64(0);
+        QTest::newRow("a second on") << qint64(500) << qint64(6010) << qint64(1000);
+        QTest::newRow("no start") << qint64(-1) << qint64(6010) << qint64(-1);
+    }
+    void ageFromStartTicks()
+    {
+        QFETCH(qint64, ticks);
+        QFETCH(qint64, now);
+        QFETCH(qint64, age);
+        QCOMPARE(AgeFromStartTicks(ticks, 100, now), age);
+        QCOMPARE(AgeFromStartTicks(ticks, 0, now), qint64(-1));
+    }
+
     // The age is known here and grows; a wait for an age already reached
     // returns at once, one for a later age lasts until then.
     void sleepsUntilTheAge()

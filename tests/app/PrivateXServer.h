@@ -36,7 +36,8 @@ inline void StopAll()
     pids.clear();
 }
 
-inline pid_t Spawn(const QList<QByteArray> &args, int keepFd = -1)
+// Starts a program with its output to /dev/null, or to `log` when given.
+inline pid_t Spawn(const QList<QByteArray> &args, int keepFd = -1, const QByteArray &log = {})
 {
     // Everything the child needs is made before the fork: only plain system
     // calls run between fork and exec.
@@ -46,9 +47,11 @@ inline pid_t Spawn(const QList<QByteArray> &args, int keepFd = -1)
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
+        const int out = log.isEmpty()
+                            ? ::open("/dev/null", O_WRONLY)
+                            : ::open(log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
         for (int fd = 3; fd < 256; ++fd)
             if (fd != keepFd)
                 ::close(fd);
@@ -67,15 +70,20 @@ inline bool Quiet(const QString &program, const QStringList &args)
     return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// Xvfb and openbox; false when either does not come up.
-inline bool Start()
+inline bool Alive(pid_t pid)
+{
+    return ::waitpid(pid, nullptr, WNOHANG) == 0;
+}
+
+// Xvfb and openbox, once; false when either does not come up.
+inline bool StartOnce(const QByteArray &log)
 {
     int fds[2];
     if (::pipe(fds) != 0)
         return false;
     const pid_t x = Spawn({"Xvfb", "-displayfd", QByteArray::number(fds[1]), "-screen", "0",
                            "1024x768x24", "-nolisten", "tcp"},
-                          fds[1]);
+                          fds[1], log);
     ::close(fds[1]);
     if (x <= 0) {
         ::close(fds[0]);
@@ -88,14 +96,45 @@ inline bool Start()
         return false;
     const QByteArray display = ':' + QByteArray(buffer, int(n)).trimmed();
     qputenv("DISPLAY", display);
-    std::atexit(StopAll);
-    if (Spawn({"openbox", "--sm-disable"}) <= 0)
+    const pid_t wm = Spawn({"openbox", "--sm-disable"}, -1, log);
+    if (wm <= 0)
         return false;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 150; ++i) {
         if (Quiet(QStringLiteral("wmctrl"), {QStringLiteral("-m")}))
             return true;
+        if (!Alive(x) || !Alive(wm))
+            return false;
         QThread::msleep(100);
     }
+    return false;
+}
+
+// Xvfb and openbox; a loaded machine may need a second start. False when
+// neither start came up: DISPLAY is then as it was, and what the servers
+// said is on stderr.
+inline bool Start()
+{
+    static const bool registered = std::atexit(StopAll) == 0;
+    Q_UNUSED(registered);
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray log = "/tmp/privatex-" + QByteArray::number(::getpid()) + ".log";
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        if (StartOnce(log)) {
+            ::unlink(log.constData());
+            return true;
+        }
+        StopAll();
+        qputenv("DISPLAY", display);
+        std::fprintf(stderr, "privatex: no private X server with a window manager (attempt %d)\n",
+                     attempt);
+    }
+    if (FILE *f = std::fopen(log.constData(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, f))
+            std::fputs(line, stderr);
+        std::fclose(f);
+    }
+    ::unlink(log.constData());
     return false;
 }
 

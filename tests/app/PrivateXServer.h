@@ -110,11 +110,13 @@ inline bool StartOnce(const QByteArray &log)
 }
 
 // Xvfb and openbox; a loaded machine may need a second start. False when
-// neither start came up: DISPLAY is then as it was, and what the servers
-// said is on stderr.
+// neither start came up: DISPLAY is then as it was. What the servers said
+// in a start that failed is on stderr.
 inline bool Start()
 {
-    static const bool registered = std::atexit(StopAll) == 0;
+    // The list StopAll reads is made first, so that it is destroyed only
+    // after StopAll has run at exit.
+    static const bool registered = (Children(), std::atexit(StopAll) == 0);
     Q_UNUSED(registered);
     const QByteArray display = qgetenv("DISPLAY");
     const QByteArray log = "/tmp/privatex-" + QByteArray::number(::getpid()) + ".log";
@@ -125,16 +127,18 @@ inline bool Start()
         }
         StopAll();
         qputenv("DISPLAY", display);
-        std::fprintf(stderr, "privatex: no private X server with a window manager (attempt %d)\n",
+        std::fprintf(stderr,
+                     "privatex: no private X server with a window manager (attempt %d); "
+                     "Xvfb and openbox said:\n",
                      attempt);
+        if (FILE *f = std::fopen(log.constData(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, f))
+                std::fputs(line, stderr);
+            std::fclose(f);
+        }
+        ::unlink(log.constData());
     }
-    if (FILE *f = std::fopen(log.constData(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, f))
-            std::fputs(line, stderr);
-        std::fclose(f);
-    }
-    ::unlink(log.constData());
     return false;
 }
 

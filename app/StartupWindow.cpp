@@ -61,12 +61,9 @@ std::unique_ptr<CKestrovaDlg> BuildMainWindow()
     return window;
 }
 
-int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors, SingleInstanceGuard *guard,
-                  std::unique_ptr<CKestrovaDlg> built)
+int RunMainWindow(QApplication &app, CKestrovaDlg &window, DbErrorBatch &startupErrors,
+                  SingleInstanceGuard *guard)
 {
-    if (!built)
-        built = BuildMainWindow();
-    CKestrovaDlg &window = *built;
     window.AttachToDesktop();
     QObject::connect(&window, &CDlgBase::DialogEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);

@@ -22,10 +22,9 @@ void PrepareDatabase(DbErrorBatch &startupErrors);
 // read the database only when first shown, after the window's first paint.
 std::unique_ptr<CKestrovaDlg> BuildMainWindow();
 
-// Attaches the window (built here when none is given) to the desktop, shows
-// it and runs the event loop until it ends. What start-up collected is told
-// in one message once the window is up. With the held guard, another start
-// of the program shows the window.
-int RunMainWindow(QApplication &app, DbErrorBatch &startupErrors,
-                  SingleInstanceGuard *guard = nullptr,
-                  std::unique_ptr<CKestrovaDlg> window = nullptr);
+// Attaches the window to the desktop, shows it and runs the event loop
+// until it ends. What start-up collected is told in one message once the
+// window is up. With the held guard, another start of the program shows the
+// window.
+int RunMainWindow(QApplication &app, CKestrovaDlg &window, DbErrorBatch &startupErrors,
+                  SingleInstanceGuard *guard = nullptr);

@@ -42,7 +42,13 @@ int main(int argc, char *argv[])
     SetDatabasePath(DataFolder() + QLatin1Char('/') + QString::fromUtf16(kDatabaseFileName));
 
     SingleInstanceGuard guard(QStringLiteral("kestrovaapplication2.0"));
-    std::unique_ptr<CKestrovaDlg> window;
+    // Until the guard is ours nothing here touches another copy: the skin's
+    // pictures and fonts are read and the window is built, its pages reading
+    // nothing before they are shown and the window meeting the desktop (tray,
+    // hotkeys) only once the guard is ours. A copy that gives up at the guard
+    // never shows it.
+    PrepareSkin(QStringLiteral("记事本通讯录记账网址导航工具设置关于新增修改删除查询"));
+    const std::unique_ptr<CKestrovaDlg> window = BuildMainWindow();
     if (qEnvironmentVariableIsSet(CDesktopManager::PlacementVariable())) {
         // A copy that replaces us on another workspace starts while we are
         // still quitting: it waits for the guard, long enough for a slow exit.
@@ -50,15 +56,8 @@ int main(int argc, char *argv[])
             return 0;
     } else {
         // Every start waits one second before it looks for a running copy.
-        // The second counts from the process's start: loading the program,
-        // the display connection, the translations and reading the skin's
-        // pictures and fonts happen inside it rather than before or after
-        // it, and none of them touches another copy.
-        PrepareSkin(QStringLiteral("记事本通讯录记账网址导航工具设置关于新增修改删除查询"));
-        // So is building the window: its pages read nothing before they are
-        // shown, and it meets the desktop (tray, hotkeys) only once the guard
-        // is ours. A copy that gives up at the guard never shows it.
-        window = BuildMainWindow();
+        // The second counts from the process's start, so loading the program,
+        // the display connection and the work above happen inside it.
         SleepUntilProcessAge(1000);
         if (!guard.TryAcquire()) {
             // Already running: bring that copy's window to the user.
@@ -76,5 +75,5 @@ int main(int argc, char *argv[])
     DbErrorBatch startupErrors;
     PrepareDatabase(startupErrors);
 
-    return RunMainWindow(app, startupErrors, &guard, std::move(window));
+    return RunMainWindow(app, *window, startupErrors, &guard);
 }

@@ -70,6 +70,8 @@ int RunMainWindow(QApplication &app, CKestrovaDlg &window, DbErrorBatch &startup
     if (guard)
         guard->ListenForShowRequests([&window] { window.ShowOnCurrentWorkspace(); });
     window.show();
+    // The user started the program: its window takes the keys (once mapped).
+    window.activateWindow();
     // After the window appears and the page shown first has read its rows:
     // one message for all that start-up collected, that read included.
     const auto tell = [&window, &startupErrors] {

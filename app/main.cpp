@@ -12,6 +12,7 @@
 #include "platform/ProcessClock.h"
 #include "platform/SingleInstance.h"
 #include "settings/logic/SafeFileCopy.h"
+#include "skin/ui/FocusReturn.h"
 #include "skin/ui/QtTranslations.h"
 #include "skin/ui/SkinAccessible.h"
 #include "skin/ui/SkinPaint.h"
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
     // tell screen readers their painted buttons and the fields' labels.
     LoadQtTranslations();
     skin::InstallAccessibility();
+    skin::InstallFocusReturn(app);
 
     SetDatabasePath(DataFolder() + QLatin1Char('/') + QString::fromUtf16(kDatabaseFileName));
 

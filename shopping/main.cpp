@@ -1,6 +1,7 @@
 #include "platform/DisplayPlatform.h"
 #include "shopping/ui/ShopProfile.h"
 #include "shopping/ui/TestApp.h"
+#include "skin/ui/FocusReturn.h"
 #include "skin/ui/QtTranslations.h"
 #include "skin/ui/SkinAccessible.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     // tell screen readers their painted buttons and the fields' labels.
     LoadQtTranslations();
     skin::InstallAccessibility();
+    skin::InstallFocusReturn(app);
     cartwyn::CTestApp theApp;
     return theApp.InitInstance();
 }

@@ -5,8 +5,15 @@
 
 CLEDScreen::CLEDScreen(QWidget *parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The display has no background of its own: wherever no segment is
+    // drawn the parent window shows through (the images keep those pixels
+    // fully transparent), so it never asks for an opaque paint.
 }
+
+namespace {
+// Images of the display keep the key colour as fully transparent pixels.
+constexpr QImage::Format kKeyedFormat = QImage::Format_ARGB32_Premultiplied;
+} // namespace
 
 void CLEDScreen::Layout()
 {
@@ -17,7 +24,7 @@ void CLEDScreen::Layout()
         m_screen = QImage();
         return;
     }
-    m_screen = QImage(qMax(1, width()), qMax(1, height()), QImage::Format_RGB32);
+    m_screen = QImage(qMax(1, width()), qMax(1, height()), kKeyedFormat);
     DrawStrip();
     Render();
 }
@@ -30,8 +37,8 @@ void CLEDScreen::DrawStrip()
         m_strip = QImage();
         return;
     }
-    m_strip = QImage(w, h, QImage::Format_RGB32);
-    m_strip.fill(m_background);
+    m_strip = QImage(w, h, kKeyedFormat);
+    m_strip.fill(Qt::transparent);
     QPainter p(&m_strip);
     auto draw = [&](int cell, int bits, const QColor &colour) {
         QPen pen(colour, m_geometry.pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -59,7 +66,7 @@ void CLEDScreen::Render()
 {
     if (m_screen.isNull())
         return;
-    m_screen.fill(m_background);
+    m_screen.fill(Qt::transparent);
     if (m_strip.isNull())
         return;
     QPainter p(&m_screen);
@@ -105,13 +112,11 @@ void CLEDScreen::resizeEvent(QResizeEvent *event)
 void CLEDScreen::paintEvent(QPaintEvent *)
 {
     if (m_screen.isNull() && !m_laidOut) {
-        m_screen = QImage(qMax(1, width()), qMax(1, height()), QImage::Format_RGB32);
+        m_screen = QImage(qMax(1, width()), qMax(1, height()), kKeyedFormat);
         Render();
     }
+    if (m_screen.isNull())
+        return; // nothing but key colour: the parent shows through
     QPainter p(this);
-    if (m_screen.isNull()) {
-        p.fillRect(rect(), m_background);
-        return;
-    }
     p.drawImage(0, 0, m_screen);
 }

@@ -1,6 +1,7 @@
 // A row of seven-segment cells showing a short text of digits, '#' and '*'.
 // Every glyph is drawn once into a strip; showing a text only copies strip
-// cells into the screen image that painting puts on the widget.
+// cells into the screen image that painting puts on the widget; cells are
+// transparent between the segments, so the window behind shows there.
 #pragma once
 
 #include "desktop/logic/LedGeometry.h"
@@ -26,10 +27,8 @@ public:
     void Layout();
 
     void SetParentWindow(QWidget *parentWindow) { m_parentWindow = parentWindow; }
-    void SetBackgroundColor(const QColor &c) { m_background = c; }
     void SetLitColor(const QColor &c) { m_lit = c; }
     void SetUnlitColor(const QColor &c) { m_unlit = c; }
-    QColor BackgroundColor() const { return m_background; }
     QColor LitColor() const { return m_lit; }
     QColor UnlitColor() const { return m_unlit; }
 
@@ -50,7 +49,6 @@ private:
 
     QString m_text;
     QPointer<QWidget> m_parentWindow;
-    QColor m_background{255, 0, 255};
     QColor m_lit{0, 255, 0};
     QColor m_unlit; // not set until the owner chooses one
     bool m_laidOut = false;

@@ -1,8 +1,9 @@
 // The real Kestrova, copied into a temporary folder, read and driven through
 // the accessibility bus as a screen reader and a keyboard user would: the
 // eight navigation buttons are named push buttons, no control a user can
-// press on any page is nameless, the pages switch with Alt+<n>, and an
-// income is booked with the keyboard alone.
+// press on any page is nameless, the pages switch with Alt+<n>, an
+// income is booked with the keyboard alone, and the window has the keys at
+// start and again after a dialog closes.
 #include "common/Accessibility.h"
 #include "common/KestrovaCopy.h"
 #include "common/X11Tools.h"
@@ -49,10 +50,12 @@ class TestAccessibilityE2E : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void windowTakesKeysAtStart();
     void navigationButtonsAreNamed();
     void everyPageNamesItsControls_data();
     void everyPageNamesItsControls();
     void keyboardBooksAnIncome();
+    void keysReturnAfterDialog();
     void cartwynNamesItsControls();
 
 private:
@@ -73,6 +76,8 @@ private:
         return shown;
     }
     a11ytest::KestrovaCopy m_copy;
+    quint64 m_window = 0;
+    bool m_activeAtStart = false;
 };
 
 void TestAccessibilityE2E::initTestCase()
@@ -94,8 +99,19 @@ void TestAccessibilityE2E::initTestCase()
         return !window.isEmpty();
     });
     QVERIFY(!window.isEmpty());
-    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    m_window = window.toULongLong();
+    // The window takes the keys by itself; the other tests go on (activated
+    // by hand) when it does not, and windowTakesKeysAtStart says so.
+    m_activeAtStart =
+        x11test::WaitFor([this] { return x11test::ActiveWindow() == m_window; }, 10000);
+    if (!m_activeAtStart)
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     QThread::msleep(500);
+}
+
+void TestAccessibilityE2E::windowTakesKeysAtStart()
+{
+    QVERIFY2(m_activeAtStart, "the main window was not the active window after start");
 }
 
 void TestAccessibilityE2E::cleanupTestCase()
@@ -188,6 +204,28 @@ void TestAccessibilityE2E::keyboardBooksAnIncome()
     }
     // The journal's grid reads out the new record's cells.
     QVERIFY(a11ytest::WaitFor(Pid(), QStringLiteral("table cell"), QStringLiteral("salary")));
+}
+
+void TestAccessibilityE2E::keysReturnAfterDialog()
+{
+    // A dialog closed with Esc gives the keys back to the button that
+    // opened it, and the next key reaches the window with no click between.
+    Key(u"alt+3"_s);
+    QVERIFY(a11ytest::WaitFor(Pid(), QStringLiteral("push button"), QStringLiteral("记收入")));
+    QVERIFY2(a11ytest::TabTo(Pid(), QStringLiteral("记收入")), "Tab never reached 记收入");
+    Key(u"space"_s);
+    QVERIFY(a11ytest::WaitFor(Pid(), QStringLiteral("dialog"), QStringLiteral("新增收入")));
+    Key(u"Escape"_s);
+    QVERIFY(x11test::WaitFor([&] {
+        return !a11ytest::Find(Pid(), QStringLiteral("dialog"), QStringLiteral("新增收入"));
+    }));
+    QVERIFY(x11test::WaitFor([this] { return x11test::ActiveWindow() == m_window; }, 5000));
+    QVERIFY(x11test::WaitFor([&] {
+        const auto f = a11ytest::Focused(Pid());
+        return f && f->name == u"记收入"_s;
+    }));
+    Key(u"alt+1"_s);
+    QVERIFY2(PageShown(QStringLiteral("记事")), "Alt+1 after the dialog did not reach the window");
 }
 
 void TestAccessibilityE2E::cartwynNamesItsControls()

@@ -1,8 +1,8 @@
 // Kestrova's main window in the real X session (Xvfb + openbox + tint2):
 // its size cannot go below 920 x 680, it has the skip-taskbar and skip-pager
 // states across a hide/show cycle, a drag on the caption strip moves it, its icon sits in the
-// tray and a double click there shows the hidden window while a single click
-// does not, and Esc/Enter typed into it do not close it.
+// tray and a double click there shows the hidden window, active, while a
+// single click does not, and Esc/Enter typed into it do not close it.
 #include "DataFolderFixture.h"
 #include "app/KestrovaDlg.h"
 #include "app/TrayIcon.h"
@@ -121,6 +121,8 @@ void KestrovaX11Test::trayIconDoubleClickShows()
     Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
              QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
     QTRY_VERIFY_WITH_TIMEOUT(m_w->isVisible(), 5000);
+    // Shown, it takes the keys at once: the next key press is the program's.
+    QTRY_COMPARE_WITH_TIMEOUT(x11test::ActiveWindow(), quint64(m_w->winId()), 5000);
 }
 
 void KestrovaX11Test::escAndEnterDoNotClose()

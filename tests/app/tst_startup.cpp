@@ -141,14 +141,28 @@ private Q_SLOTS:
                         10000));
         QVERIFY(WaitFor([&] { return WindowsOf(first->processId()) > 0; }, 10000));
 
+        // The window has the keys from the start.
+        const quint64 window =
+            x11test::Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--pid"), QString::number(first->processId())})
+                .section(u'\n', 0, 0)
+                .toULongLong();
+        QVERIFY(window != 0);
+        QVERIFY(WaitFor([&] { return x11test::ActiveWindow() == window; }, 10000));
+
         // A second copy waits its second, finds the guard taken and leaves
-        // quietly, without a window.
+        // quietly, without a window; the first copy's window, minimised
+        // meanwhile, comes back with the keys.
+        x11test::Xdotool(
+            {QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(window)});
+        QVERIFY(WaitFor([&] { return x11test::ActiveWindow() != window; }, 5000));
         QProcess *second = Start(folder);
         QVERIFY(second->waitForStarted());
         QVERIFY(second->waitForFinished(4000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(WaitFor([&] { return x11test::ActiveWindow() == window; }, 5000));
 
         // Killed outright, the first copy leaves no guard behind.
         Kill(first);

@@ -68,6 +68,18 @@ inline bool XdotoolServing(const QStringList &args)
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// The window the window manager names as active (_NET_ACTIVE_WINDOW on the
+// root window), or 0 when it names none or cannot be asked.
+inline quint64 ActiveWindow()
+{
+    const QString out = Run(QStringLiteral("xprop"),
+                            {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    // "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x600006"
+    bool ok = false;
+    const quint64 id = out.section(u' ', -1).toULongLong(&ok, 0);
+    return ok ? id : 0;
+}
+
 inline bool WaitFor(const std::function<bool()> &condition, int ms = 15000)
 {
     QElapsedTimer t;

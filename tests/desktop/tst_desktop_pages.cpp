@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPalette>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -65,9 +66,10 @@ void TestDesktopPages::displayPixels_data()
     QTest::newRow("8: middle lit") << u"8"_s << 10 << 22 << kLit;
     QTest::newRow("0: middle unlit") << u"0"_s << 10 << 22 << kUnlit;
     QTest::newRow("blank cell after the text: unlit") << u"8"_s << 26 + 10 << 1 << kUnlit;
-    QTest::newRow("gap between cells: background") << u"88"_s << 25 << 22 << kMagenta;
-    QTest::newRow("inside a cell: background") << u"8"_s << 12 << 12 << kMagenta;
-    QTest::newRow("minus sign: plain background") << u"-5"_s << 10 << 1 << kMagenta;
+    // Where no segment is drawn the window behind shows: never the colour key.
+    QTest::newRow("gap between cells: window behind") << u"88"_s << 25 << 22 << kPage;
+    QTest::newRow("inside a cell: window behind") << u"8"_s << 12 << 12 << kPage;
+    QTest::newRow("minus sign: window behind") << u"-5"_s << 10 << 1 << kPage;
     QTest::newRow("digit after the sign") << u"-5"_s << 26 + 10 << 1 << kLit;
     QTest::newRow("12345: fifth cell") << u"12345"_s << 4 * 26 + 10 << 22 << kLit;
     QTest::newRow("12345: sixth cell blank") << u"12345"_s << 5 * 26 + 10 << 22 << kUnlit;
@@ -82,9 +84,14 @@ void TestDesktopPages::displayPixels()
     QFETCH(int, y);
     QFETCH(QRgb, colour);
     QWidget host;
+    host.resize(258, 45);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, QColor(kPage));
+    host.setPalette(palette);
+    host.setAutoFillBackground(true);
     CLEDScreen *d = MakeDisplay(&host, text);
     QCOMPARE(d->Geometry().CellCount(d->width()), 10);
-    const QImage image = d->grab().toImage();
+    const QImage image = host.grab().toImage();
     QCOMPARE(At(image, x, y), colour);
 }
 
@@ -131,12 +138,17 @@ void TestDesktopPages::keyboardPageColours()
         const QPoint origin = d->geometry().topLeft();
         QCOMPARE(d->LitColor().rgb() & 0xFFFFFF, kLit);
         QCOMPARE(d->UnlitColor().rgb() & 0xFFFFFF, kUnlit);
-        // "0" in the first cell: top lit, middle unlit; magenta inside.
+        // "0" in the first cell: top lit, middle unlit; the page inside.
         const QPoint top = Led::SegmentLine(d->Geometry(), 0, 0).center() + origin;
         const QPoint middle = Led::SegmentLine(d->Geometry(), 6, 0).center() + origin;
         QCOMPARE(At(image, top.x(), top.y()), kLit);
         QCOMPARE(At(image, middle.x(), middle.y()), kUnlit);
-        QCOMPARE(At(image, middle.x(), (top.y() + middle.y()) / 2), kMagenta);
+        QCOMPARE(At(image, middle.x(), (top.y() + middle.y()) / 2), kPage);
+        // The colour key never reaches the screen, between cells or around them.
+        for (int y = d->y(); y <= d->geometry().bottom(); ++y) {
+            for (int x = d->x(); x <= d->geometry().right(); ++x)
+                QVERIFY2(At(image, x, y) != kMagenta, qPrintable(u"%1,%2"_s.arg(x).arg(y)));
+        }
         QCOMPARE(d->Geometry().CellCount(d->width()), 10);
     }
 }

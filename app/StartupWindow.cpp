@@ -43,6 +43,9 @@ void PrepareDatabase(DbErrorBatch &startupErrors)
         // instead, and the window keeps the short wait once it is up.
         if (failure->IsBusy())
             CppSQLite3DB::SetDefaultBusyTimeout(0);
+        // The upgrade runs once the file answers: the first connection
+        // opened after the other program lets go.
+        PutOffSchemaUpgrade(path);
         return;
     }
     UpgradeSchema(path);

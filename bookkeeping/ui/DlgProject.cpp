@@ -46,7 +46,23 @@ CDlgProject::CDlgProject(QWidget *parent) : QWidget(parent)
     m_grid = new CUGProjectEdit(this);
     m_grid->setGeometry(0, 44, 918, 475);
     // The grid's first load: all items.
-    m_load = new FirstShowLoad(this, [this] { m_grid->LoadItems(ProjectFilterText(m_filter)); });
+    m_load = new FirstShowLoad(this, [this] { LoadItems(); });
+    if (m_readFailed) // the load ran at once, before m_load was set
+        m_load->Rearm();
+}
+
+void CDlgProject::LoadItems()
+{
+    m_readFailed = !m_grid->LoadItems(ProjectFilterText(m_filter));
+    if (!m_load)
+        return;
+    // A load that could not read (the file held by another program) is
+    // tried again when the page next comes up; a kind chosen that reads
+    // stands in for it.
+    if (m_readFailed)
+        m_load->Rearm();
+    else
+        m_load->MarkLoaded();
 }
 
 bool CDlgProject::RowsLoaded() const
@@ -57,7 +73,7 @@ bool CDlgProject::RowsLoaded() const
 void CDlgProject::OnKind(int filter)
 {
     m_filter = filter;
-    m_grid->LoadItems(ProjectFilterText(filter));
+    LoadItems();
 }
 
 void CDlgProject::OnNew()
@@ -65,7 +81,7 @@ void CDlgProject::OnNew()
     CDlgProjectNew dlg(this);
     dlg.exec();
     if (dlg.Saved())
-        m_grid->LoadItems(ProjectFilterText(m_filter));
+        LoadItems();
 }
 
 void CDlgProject::OnEdit()

@@ -26,6 +26,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <limits>
 
 using bookui::Dlu;
 
@@ -220,6 +221,10 @@ CDlgTongJiTu::CDlgTongJiTu(QWidget *parent) : QWidget(parent)
     connect(m_year, &QComboBox::currentIndexChanged, this, &CDlgTongJiTu::OnYearChosen);
     connect(bars, &QBarSeries::clicked, this, [this](int index) { ShowItemsOf(index + 1); });
     connect(bars, &QBarSeries::hovered, this, &CDlgTongJiTu::OnBarHovered);
+    // The month's figures stay up while the pointer rests on its bar. Left
+    // alone, the view answers the pointer's rest with the help text of the
+    // chart item under it, which has none, and that takes the figures away.
+    m_monthlyView->viewport()->installEventFilter(this);
     connect(m_profitLine, &QLineSeries::hovered, this, &CDlgTongJiTu::OnProfitHovered);
     connect(wholeYear, &CGdipButton::clicked, this, [this] { ShowItemsOf(0); });
     connect(save, &CGdipButton::clicked, this, &CDlgTongJiTu::OnSave);
@@ -371,6 +376,13 @@ void CDlgTongJiTu::ShowItems()
               p.income, kIncomeColour);
 }
 
+bool CDlgTongJiTu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_monthlyView->viewport() && event->type() == QEvent::ToolTip)
+        return true; // the hover text is ours; the chart's items have none
+    return QWidget::eventFilter(watched, event);
+}
+
 void CDlgTongJiTu::OnBarHovered(bool status, int index, QBarSet *)
 {
     if (!status || index < 0 || index >= 12) {
@@ -379,10 +391,12 @@ void CDlgTongJiTu::OnBarHovered(bool status, int index, QBarSet *)
     }
     const CashFlowPeriod &p = m_report.months[size_t(index)];
     const JournalTotals t = TotalsOf(p.income, p.expense);
+    // Shown until the pointer leaves the bar (hovered false), not for the
+    // few seconds a tool tip usually lasts.
     QToolTip::showText(QCursor::pos(),
                        QStringLiteral("%1\n收入：%2\n支出：%3\n盈利：%4")
                            .arg(MonthName(index + 1), t.income, t.expense, t.profit),
-                       m_monthlyView);
+                       m_monthlyView, QRect(), std::numeric_limits<int>::max());
 }
 
 void CDlgTongJiTu::OnProfitHovered(const QPointF &point, bool state)

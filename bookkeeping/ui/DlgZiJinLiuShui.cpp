@@ -40,10 +40,12 @@ QDateTimeEdit *Picker(QWidget *parent, int id, const QRect &place)
     return p;
 }
 
+// The totals are the grid's, worked out by 统计: shown, never typed.
 QLineEdit *TotalEdit(QWidget *parent, int id, const QRect &place)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::number(id));
+    e->setReadOnly(true);
     e->setGeometry(place);
     return e;
 }
@@ -95,6 +97,19 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
     ShowRange();
     // The grid's first load: this month up to now, the range the pickers show.
     m_load = new FirstShowLoad(this, [this] { m_grid->Reload(m_range.from, m_range.to); });
+    // A first load that could not read (the file held by another program)
+    // is tried again when the page next comes up; 查询 that reads stands in
+    // for it.
+    connect(m_grid, &CUGZiJinLiuShui::loaded, this, [this] {
+        if (m_grid->LoadFailed())
+            m_load->Rearm();
+        else
+            m_load->MarkLoaded();
+    });
+
+    // Totals shown belong to the rows they were worked out from: whatever
+    // replaces the rows (查询, an entry, an edit, a delete) takes them away.
+    connect(m_grid->Model(), &QAbstractItemModel::modelReset, this, &CDlgZiJinLiuShui::ClearTotals);
 
     connect(m_preset, &QComboBox::currentIndexChanged, this, &CDlgZiJinLiuShui::OnPreset);
     connect(m_from, &QDateTimeEdit::dateTimeChanged, this, &CDlgZiJinLiuShui::OnFromChanged);
@@ -190,6 +205,13 @@ void CDlgZiJinLiuShui::ShowTotals()
     m_income->setText(t.income);
     m_expense->setText(t.expense);
     m_profit->setText(t.profit);
+}
+
+void CDlgZiJinLiuShui::ClearTotals()
+{
+    m_income->clear();
+    m_expense->clear();
+    m_profit->clear();
 }
 
 void CDlgZiJinLiuShui::OnExport()

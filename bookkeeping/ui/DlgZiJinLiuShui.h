@@ -37,6 +37,7 @@ private:
     void OnToChanged();
     void ShowRange();
     void ShowTotals();
+    void ClearTotals();
 
     JournalRange m_range;
     bool m_showing = false;

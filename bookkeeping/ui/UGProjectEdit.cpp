@@ -34,19 +34,22 @@ CUGProjectEdit::CUGProjectEdit(QWidget *parent) : RecordGridView(parent)
     });
 }
 
-void CUGProjectEdit::LoadItems(const QString &filter)
+bool CUGProjectEdit::LoadItems(const QString &filter)
 {
     QList<ProjectItem> items;
+    bool read = true;
     try {
         ReadProjects(DatabasePath(), filter, items);
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e); // the grid keeps what was read
+        read = false;
     }
     QList<QStringList> records;
     records.reserve(items.size());
     for (const ProjectItem &i : items)
         records.append({QString(), i.name, i.accountType, i.shuoMing});
     SetRecords(std::move(records));
+    return read;
 }
 
 QString CUGProjectEdit::CurrentName() const

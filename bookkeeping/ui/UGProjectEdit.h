@@ -12,8 +12,9 @@ public:
 
     explicit CUGProjectEdit(QWidget *parent = nullptr);
 
-    // Reloads for "全部", "收入" or "支出".
-    void LoadItems(const QString &filter);
+    // Reloads for "全部", "收入" or "支出"; false when the items could not
+    // be read (the failure is told, the grid keeps what was read).
+    bool LoadItems(const QString &filter);
 
     // The item name of the highlighted row (empty on an empty row).
     QString CurrentName() const;

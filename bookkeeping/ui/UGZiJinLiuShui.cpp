@@ -78,6 +78,7 @@ void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
         [this](JournalLoad &load) {
             SetRows(GridRows{std::move(load.rows), journalgrid::ColumnFields()});
             m_currentCode = Text(1, journalgrid::kCodeColumn);
+            m_loadFailed = load.error.has_value();
             if (load.error)
                 ShowDbError(this, *load.error);
             Q_EMIT loaded();

@@ -30,6 +30,8 @@ public:
     void WhenLoaded(std::function<void()> then) { m_reads.WhenIdle(std::move(then)); }
     // Again with the loaded range (after an edit or a delete).
     void ReloadLoaded() { Reload(m_loadedFrom, m_loadedTo); }
+    // The last reload could not read the range (its failure was told).
+    bool LoadFailed() const { return m_loadFailed; }
     QDateTime LoadedFrom() const { return m_loadedFrom; }
     QDateTime LoadedTo() const { return m_loadedTo; }
 
@@ -53,6 +55,7 @@ private:
     QDateTime m_loadedFrom;
     QDateTime m_loadedTo;
     QString m_currentCode;
+    bool m_loadFailed = false;
     // Start-up's one failure box waits for the first load's report.
     std::unique_ptr<DbErrorBatchWait> m_batchWait;
     BackgroundReads m_reads{this};

@@ -1,5 +1,7 @@
 #include "data/logic/CppSQLite3.h"
 
+#include "data/logic/SchemaUpgrade.h"
+
 #include <QFileInfo>
 #include <QUrl>
 
@@ -21,6 +23,17 @@ QString ErrorText(sqlite3 *db)
         return {};
     const void *msg = sqlite3_errmsg16(db);
     return msg ? QString::fromUtf16(static_cast<const char16_t *>(msg)) : QString();
+}
+
+// The connection's extended code for the failure just reported as `code`
+// (or `fallback` when that is SQLITE_OK), when it tells the same failure.
+int ExtendedCode(sqlite3 *db, int code, int fallback)
+{
+    const int reported = code != SQLITE_OK ? code : fallback;
+    if (!db)
+        return reported;
+    const int extended = sqlite3_extended_errcode(db);
+    return (extended & 0xff) == (reported & 0xff) ? extended : reported;
 }
 
 const char16_t *Utf16(const QString &s)
@@ -59,7 +72,12 @@ int LeadingInt(QStringView text)
 // ---------------------------------------------------------------- exception
 
 CppSQLite3Exception::CppSQLite3Exception(int code, const QString &detail)
-    : m_code(code), m_detail(detail),
+    : CppSQLite3Exception(code, detail, code)
+{
+}
+
+CppSQLite3Exception::CppSQLite3Exception(int code, const QString &detail, int sqliteCode)
+    : m_code(code), m_sqliteCode(sqliteCode), m_detail(detail),
       m_message(QStringLiteral("%1[%2]: %3").arg(CodeName(code)).arg(code).arg(detail))
 {
 }
@@ -92,6 +110,15 @@ bool CppSQLite3Exception::IsBusy() const
 {
     const int primary = m_code & 0xff; // extended codes carry the primary one below
     return m_code != CPPSQLITE_ERROR && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
+}
+
+bool CppSQLite3Exception::IsReadOnly() const
+{
+    for (int code : {m_code, m_sqliteCode}) {
+        if (code != CPPSQLITE_ERROR && (code & 0xff) == SQLITE_READONLY)
+            return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- query
@@ -158,7 +185,7 @@ void CppSQLite3Query::Next()
         const int fin = sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         const QString text = ErrorText(m_db); // finalize hands over the reason
-        throw CppSQLite3Exception(fin != SQLITE_OK ? fin : rc, text);
+        throw CppSQLite3Exception(fin != SQLITE_OK ? fin : rc, text, ExtendedCode(m_db, fin, rc));
     }
 }
 
@@ -250,7 +277,7 @@ CppSQLite3DB::~CppSQLite3DB()
 
 void CppSQLite3DB::ThrowLast(int code)
 {
-    throw CppSQLite3Exception(code, ErrorText(m_db));
+    throw CppSQLite3Exception(code, ErrorText(m_db), ExtendedCode(m_db, code, code));
 }
 
 void CppSQLite3DB::Open(const QString &path)
@@ -267,6 +294,8 @@ void CppSQLite3DB::Open(const QString &path)
     sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
     if (m_cancelled)
         sqlite3_progress_handler(m_db, 4000, AskCancelled, &m_cancelled);
+    // A file start-up found held gets its schema before it is used.
+    RunPutOffSchemaUpgrade(path);
 }
 
 void CppSQLite3DB::OpenReadOnly(const QString &path)
@@ -341,10 +370,11 @@ int CppSQLite3DB::Execute(const QString &sql, const QStringList &values)
         if (rc == SQLITE_ERROR) {
             // The legacy interface hands over SQLite's own reason only on
             // reset; without it every failure would read "SQL logic error".
-            sqlite3_reset(stmt);
+            const int reason = sqlite3_reset(stmt);
             const QString text = ErrorText(m_db);
+            const int sqliteCode = ExtendedCode(m_db, reason, SQLITE_ERROR);
             sqlite3_finalize(stmt);
-            throw CppSQLite3Exception(SQLITE_ERROR, text);
+            throw CppSQLite3Exception(SQLITE_ERROR, text, sqliteCode);
         }
         // The legacy prepare reports most failures of a step as SQLITE_ERROR
         // and leaves the precise code (SQLITE_BUSY, ...) to finalize.
@@ -403,7 +433,7 @@ CppSQLite3Query CppSQLite3DB::Query(const QString &sql, const QStringList &value
         const QString text = ErrorText(m_db);
         if (fin == SQLITE_SCHEMA)
             continue;
-        throw CppSQLite3Exception(fin != SQLITE_OK ? fin : rc, text);
+        throw CppSQLite3Exception(fin != SQLITE_OK ? fin : rc, text, ExtendedCode(m_db, fin, rc));
     }
 }
 

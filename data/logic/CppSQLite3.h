@@ -18,8 +18,14 @@ class CppSQLite3Exception
 {
 public:
     CppSQLite3Exception(int code, const QString &detail);
+    // `sqliteCode`: what SQLite itself said of the failure, an extended code
+    // when it has one; the thrown code can be more general (a failed step
+    // always throws SQLITE_ERROR).
+    CppSQLite3Exception(int code, const QString &detail, int sqliteCode);
 
     int Code() const { return m_code; }
+    // SQLite's own code for the failure (the thrown code when none was kept).
+    int SqliteCode() const { return m_sqliteCode; }
     const QString &Message() const { return m_message; }
     const QString &Detail() const { return m_detail; }
 
@@ -27,9 +33,13 @@ public:
     static QString CodeName(int code);
     // True when another connection holds the file (SQLITE_BUSY or SQLITE_LOCKED).
     bool IsBusy() const;
+    // True when the file can only be read: a write failed with
+    // SQLITE_READONLY or one of its extended codes.
+    bool IsReadOnly() const;
 
 private:
     int m_code;
+    int m_sqliteCode;
     QString m_detail;
     QString m_message;
 };
@@ -87,6 +97,9 @@ public:
     CppSQLite3DB &operator=(const CppSQLite3DB &) = delete;
     ~CppSQLite3DB();
 
+    // Opens (or makes) the file for reading and writing. The program's
+    // database gets the schema upgrade start-up had to put off first
+    // (SchemaUpgrade.h).
     void Open(const QString &path);
     // Opens an existing file for reading only, as an immutable file: no lock,
     // no journal rolled back, no WAL folded in, nothing created beside it.

@@ -5,6 +5,10 @@
 
 #include <QLoggingCategory>
 
+#include <atomic>
+#include <mutex>
+#include <optional>
+
 Q_LOGGING_CATEGORY(lcSchema, "kestrova.schema", QtWarningMsg)
 
 namespace {
@@ -57,29 +61,84 @@ void RunGrouped(CppSQLite3DB &db, auto const &statements)
     transaction.Commit();
 }
 
-} // namespace
-
-bool UpgradeSchema(const QString &path)
+// The upgrade on a connection that waits at most `busyTimeoutMs` for a lock;
+// nothing when it is done, else the failure.
+std::optional<CppSQLite3Exception> Upgrade(const QString &path, int busyTimeoutMs)
 {
     try {
-        CppSQLite3DB db;
+        CppSQLite3DB db(busyTimeoutMs);
         db.Open(path);
         const int marker = db.QueryInt(
             QStringLiteral("select count(*) from sqlite_master where type='table' and name=?;"),
             {QStringLiteral("KestrovaVersion")});
         if (marker >= 1) {
             db.Close();
-            return true;
+            return std::nullopt;
         }
         RunGrouped(db, kBaseTables);
         RunGrouped(db, kUpgrade);
         db.Close();
-        return true;
+        return std::nullopt;
     } catch (const CppSQLite3Exception &e) {
         // Closing the connection (destructor) rolls back what this run began.
         qCInfo(lcSchema) << "schema upgrade stopped:" << e.Message();
-        return false;
+        return e;
     }
+}
+
+// The upgrade start-up put off. Connections of every thread look at it as
+// they open, so it is guarded; the upgrade's own connections skip the look.
+struct PutOff
+{
+    std::mutex mutex;
+    std::atomic_bool waiting{false};
+    QString path;
+};
+
+PutOff &ThePutOff()
+{
+    static PutOff putOff;
+    return putOff;
+}
+
+thread_local bool t_upgrading = false;
+
+} // namespace
+
+bool UpgradeSchema(const QString &path)
+{
+    return !Upgrade(path, CppSQLite3DB::DefaultBusyTimeout()).has_value();
+}
+
+void PutOffSchemaUpgrade(const QString &path)
+{
+    PutOff &p = ThePutOff();
+    const std::lock_guard lock(p.mutex);
+    p.path = path;
+    p.waiting = true;
+}
+
+bool SchemaUpgradePutOff()
+{
+    return ThePutOff().waiting;
+}
+
+void RunPutOffSchemaUpgrade(const QString &path)
+{
+    PutOff &p = ThePutOff();
+    if (!p.waiting.load() || t_upgrading)
+        return;
+    const std::lock_guard lock(p.mutex);
+    // Another thread may have run it while this one waited for the guard.
+    if (!p.waiting.load() || p.path != path)
+        return;
+    t_upgrading = true;
+    // No wait for a lock: while the file is still held the upgrade stays put
+    // off, and the connection that looked goes on at once.
+    const std::optional<CppSQLite3Exception> failure = Upgrade(path, 0);
+    t_upgrading = false;
+    if (!failure || !failure->IsBusy())
+        p.waiting = false;
 }
 
 bool UpgradeSchema()

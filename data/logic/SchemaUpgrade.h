@@ -9,3 +9,14 @@
 bool UpgradeSchema(const QString &path);
 // The same on the program's database path.
 bool UpgradeSchema();
+
+// Start-up could not reach the file (another program held it): the upgrade
+// is put off, and the next connection opened on `path` runs it first once
+// the file answers (without waiting for a lock). It stays put off while the
+// file is held and is given up, as at start-up, when it fails otherwise.
+void PutOffSchemaUpgrade(const QString &path);
+// True while an upgrade waits for the file.
+bool SchemaUpgradePutOff();
+
+// For the connection: runs the upgrade put off for `path`, if any.
+void RunPutOffSchemaUpgrade(const QString &path);

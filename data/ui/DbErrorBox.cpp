@@ -10,6 +10,17 @@ namespace {
 DbErrorBatch *g_batch = nullptr;
 
 const char16_t kBusyText[] = u"数据库正被其他程序使用，暂时无法读写。请关闭该程序后重试。";
+const char16_t kReadOnlyText[] = u"数据库只能读取，不能写入，本次修改没有保存。";
+
+// The plain words said before SQLite's own text, if the failure has any.
+const char16_t *PlainWords(bool busy, bool readOnly)
+{
+    if (busy)
+        return kBusyText;
+    if (readOnly)
+        return kReadOnlyText;
+    return nullptr;
+}
 
 void ShowBox(QWidget *parent, const QString &message)
 {
@@ -23,9 +34,10 @@ void ShowBox(QWidget *parent, const QString &message)
 
 QString DbErrorText(const CppSQLite3Exception &e)
 {
-    if (!e.IsBusy())
+    const char16_t *words = PlainWords(e.IsBusy(), e.IsReadOnly());
+    if (!words)
         return e.Message();
-    return QString::fromUtf16(kBusyText) + QStringLiteral("\n\n") + e.Message();
+    return QString::fromUtf16(words) + QStringLiteral("\n\n") + e.Message();
 }
 
 void ShowDbError(QWidget *parent, const QString &message)
@@ -61,6 +73,7 @@ DbErrorBatch::~DbErrorBatch()
 void DbErrorBatch::Add(const CppSQLite3Exception &e)
 {
     m_busy = m_busy || e.IsBusy();
+    m_readOnly = m_readOnly || e.IsReadOnly();
     Add(e.Message());
 }
 
@@ -73,9 +86,10 @@ void DbErrorBatch::Add(const QString &message)
 QString DbErrorBatch::Text() const
 {
     const QString all = m_messages.join(u'\n');
-    if (!m_busy)
+    const char16_t *words = PlainWords(m_busy, m_readOnly);
+    if (!words)
         return all;
-    return QString::fromUtf16(kBusyText) + QStringLiteral("\n\n") + all;
+    return QString::fromUtf16(words) + QStringLiteral("\n\n") + all;
 }
 
 void DbErrorBatch::Show(QWidget *parent)

@@ -12,8 +12,9 @@ class CppSQLite3Exception;
 void ShowDbError(QWidget *parent, const CppSQLite3Exception &e);
 void ShowDbError(QWidget *parent, const QString &message);
 
-// What the user reads for a failure: a file held by another program is said
-// in plain words (SQLite's own text follows), anything else as SQLite says it.
+// What the user reads for a failure: a file held by another program, and a
+// file that can only be read, are said in plain words (SQLite's own text
+// follows), anything else as SQLite says it.
 QString DbErrorText(const CppSQLite3Exception &e);
 
 // While one exists, ShowDbError collects instead of showing: start-up reads
@@ -44,6 +45,7 @@ private:
 
     QStringList m_messages;
     bool m_busy = false;
+    bool m_readOnly = false;
     bool m_collecting = true;
     int m_waits = 0;
     bool m_showAsked = false;

@@ -36,6 +36,7 @@ void RecordGrid::Search(const RecordSearch &search)
         [this](LoadedRecords &result) {
             SetRows(GridRows{std::move(result.rows), ColumnFields(m_def), result.count});
             OnReloaded();
+            m_loadFailed = !result.errors.isEmpty();
             for (const QString &error : result.errors)
                 ShowDbError(this, error);
             Q_EMIT loaded();

@@ -23,6 +23,8 @@ public:
     const RecordSearch &CurrentSearch() const { return m_search; }
     // True from a search until its records are shown.
     bool Loading() const { return m_reads.Busy(); }
+    // The last search could not read its records (its failure was told).
+    bool LoadFailed() const { return m_loadFailed; }
     // Runs `then` now, or once the running search's records are shown
     // (what reads every row waits for them: the export).
     void WhenLoaded(std::function<void()> then) { m_reads.WhenIdle(std::move(then)); }
@@ -52,6 +54,7 @@ protected:
 private:
     const RecordGridDef &m_def;
     RecordSearch m_search;
+    bool m_loadFailed = false;
     // Start-up's one failure box waits for the first load's report.
     std::unique_ptr<DbErrorBatchWait> m_batchWait;
     BackgroundReads m_reads{this};

@@ -65,6 +65,12 @@ void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList
         m_categories->Fill();
         m_grid->Reload();
     });
+    // Records that could not be read (the file held by another program):
+    // the page reads the categories and its records again on its next show.
+    connect(m_grid, &RecordGrid::loaded, this, [this] {
+        if (m_grid->LoadFailed())
+            m_load->Rearm();
+    });
 }
 
 bool RecordPage::RowsLoaded() const

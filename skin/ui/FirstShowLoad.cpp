@@ -64,11 +64,31 @@ void FirstShowLoad::LoadNow()
     Q_EMIT loaded();
 }
 
+void FirstShowLoad::Rearm()
+{
+    if (!m_loaded)
+        return;
+    m_loaded = false;
+    m_page->installEventFilter(this); // the next show loads
+}
+
+void FirstShowLoad::MarkLoaded()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (!m_paintPending)
+        m_page->removeEventFilter(this);
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
 bool FirstShowLoad::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_paintPending && watched == m_page && event->type() == QEvent::Paint) {
         m_paintPending = false;
-        m_page->removeEventFilter(this);
+        if (m_loaded) // else rearmed meanwhile: the page's next show loads
+            m_page->removeEventFilter(this);
         qCInfo(lcPageLoad, "page %s painted its rows", qPrintable(m_page->objectName()));
         return false;
     }

@@ -8,6 +8,10 @@
 //   m_load = new FirstShowLoad(this, [this] { m_grid->Reload(); });
 //   ...
 //   if (m_load->Loaded()) m_grid->Reload(); // a later reload, only once loaded
+//
+// A load that could not read (the database held by another program, or not
+// readable) is no load: the page says so with Rearm(), and reads again the
+// next time it is shown.
 #pragma once
 
 #include <QObject>
@@ -31,6 +35,12 @@ public:
     bool Loaded() const { return m_loaded; }
     // Runs the load now unless it ran before.
     void LoadNow();
+    // The load failed to read: Loaded() is false again and the page runs the
+    // load the next time it is shown (the failure was already told).
+    void Rearm();
+    // A read of the page's own did what the load does (a search after a
+    // failed load): no load is due on the next show.
+    void MarkLoaded();
 
 Q_SIGNALS:
     // The first load ran.

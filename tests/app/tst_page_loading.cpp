@@ -7,12 +7,16 @@
 #include "app/DlgJiZhang.h"
 #include "app/DlgWeb.h"
 #include "app/KestrovaDlg.h"
+#include "app/StartupWindow.h"
 #include "bookkeeping/ui/DlgProject.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "bookkeeping/ui/UGProjectEdit.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
 #include "common/GridTexts.h"
+#include "common/LockHolder.h"
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/SchemaUpgrade.h"
+#include "data/ui/DbErrorBox.h"
 #include "organiser/ui/CategoryList.h"
 #include "organiser/ui/DlgAddressBook.h"
 #include "organiser/ui/DlgMemo.h"
@@ -23,8 +27,10 @@
 #include "skin/ui/FirstShowLoad.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +90,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void hiddenPagesLoadOnFirstShow();
     void restoreLeavesUnshownPagesToTheirShow();
+    void heldAtStartReadsOnceLetGo();
 
 private:
     DataFolderFixture m_data;
@@ -219,6 +226,103 @@ void PageLoadingTest::restoreLeavesUnshownPagesToTheirShow()
     const QStringList contacts = GridTexts(w.m_dlgAddressBook->Grid());
     QVERIFY(contacts.contains(u"old contact"_s));
     QVERIFY(contacts.contains(u"restored contact"_s));
+}
+
+// Another program holds the database while the program starts, and lets go
+// later: pages that could not read read when shown again (or on 查询), and
+// the schema upgrade start-up had to put off runs first.
+void PageLoadingTest::heldAtStartReadsOnceLetGo()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Kestrova.db3"_s);
+    const QString before = DatabasePath();
+    SetDatabasePath(path);
+    const auto restore = qScopeGuard([&before] {
+        SetDatabasePath(before);
+        CppSQLite3DB::SetDefaultBusyTimeout(CppSQLite3DB::kBusyTimeoutMs);
+    });
+    // A database as an older version left it: no categories yet.
+    {
+        CppSQLite3DB db;
+        db.Open(path);
+        db.Execute(u"CREATE TABLE Memo (ID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+                   u"MemoTime TEXT, Title TEXT, Content TEXT);"_s);
+        db.Execute(u"INSERT INTO Memo(MemoTime, Title, Content) "
+                   u"VALUES('2011-05-03 09:05', 'note held at start', '');"_s);
+    }
+    UpgradeSchema(path); // the category tables and columns, then take them away again
+    {
+        CppSQLite3DB db;
+        db.Open(path);
+        db.Execute(u"DROP TABLE KestrovaVersion;"_s);
+        db.Execute(u"DROP TABLE CategoryMemo;"_s);
+        db.Execute(u"DROP TABLE CategoryAddressBook;"_s);
+        db.Execute(u"DROP TABLE CategoryWebsite;"_s);
+        db.Execute(u"ALTER TABLE Memo DROP COLUMN CategoryName;"_s);
+        db.Execute(u"ALTER TABLE AddressBook DROP COLUMN CategoryName;"_s);
+        db.Execute(u"ALTER TABLE Website DROP COLUMN CategoryName;"_s);
+    }
+    AddAccount(u"SZ-held"_s);
+    const auto marked = [&path] {
+        CppSQLite3DB db;
+        db.Open(path);
+        return db.QueryInt(u"select count(*) from sqlite_master where name='KestrovaVersion';"_s);
+    };
+    QCOMPARE(marked(), 0);
+
+    LockHolder other;
+    QVERIFY(other.Hold(path));
+    DbErrorBatch startupErrors;
+    PrepareDatabase(startupErrors);
+    QVERIFY(!startupErrors.IsEmpty());
+    QVERIFY(SchemaUpgradePutOff());
+
+    CKestrovaDlg w;
+    CDlgZiJinLiuShui *journal = w.m_dlgJiZhang->m_ziJinLiuShui;
+    QSignalSpy notesRead(w.m_dlgMemo->Grid(), &RecordGrid::loaded);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(notesRead.wait(20000));
+    // Nothing could be read: the page waits for its next show.
+    QVERIFY(!w.m_dlgMemo->RowsLoaded());
+    QCOMPARE(w.m_dlgMemo->Categories()->Entries().size(), 1);
+    QVERIFY(!GridTexts(w.m_dlgMemo->Grid()).contains(u"note held at start"_s));
+
+    QSignalSpy journalRead(journal->Grid(), &CUGZiJinLiuShui::loaded);
+    w.ShowPage(w.m_dlgJiZhang);
+    QVERIFY(journalRead.wait(20000));
+    QVERIFY(!journal->RowsLoaded());
+    QVERIFY(GridTexts(journal->Grid()).filter(u"SZ-"_s).isEmpty());
+
+    // Shown again while the file is still held: tried again, still nothing.
+    w.ShowPage(w.m_dlgMemo);
+    QVERIFY(notesRead.wait(20000));
+    QVERIFY(!w.m_dlgMemo->RowsLoaded());
+    w.ShowPage(w.m_dlgJiZhang);
+    QVERIFY(journalRead.wait(20000));
+    QVERIFY(!journal->RowsLoaded());
+    QVERIFY(SchemaUpgradePutOff());
+
+    // The other program lets go. 查询 on the journal, still up, reads; the
+    // upgrade runs before it.
+    other.Release();
+    CppSQLite3DB::SetDefaultBusyTimeout(kUiBusyTimeoutMs);
+    journal->OnQuery();
+    QTRY_COMPARE_WITH_TIMEOUT(GridTexts(journal->Grid()).filter(u"SZ-"_s),
+                              QStringList{u"SZ-held"_s}, 20000);
+    QVERIFY(journal->RowsLoaded());
+    QVERIFY(!SchemaUpgradePutOff());
+    QCOMPARE(marked(), 1);
+
+    // The notes page shows its categories and its note once it comes up.
+    w.ShowPage(w.m_dlgMemo);
+    QTRY_VERIFY_WITH_TIMEOUT(GridTexts(w.m_dlgMemo->Grid()).contains(u"note held at start"_s),
+                             20000);
+    QVERIFY(w.m_dlgMemo->RowsLoaded());
+    QStringList categories;
+    for (const CategoryEntry &e : w.m_dlgMemo->Categories()->Entries())
+        categories << e.name;
+    QCOMPARE(categories, (QStringList{u"默认"_s, u"+"_s}));
 }
 
 QTEST_MAIN(PageLoadingTest)

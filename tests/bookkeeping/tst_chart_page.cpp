@@ -219,6 +219,17 @@ void TestChartPage::hoverShowsExactFigures()
     QTest::mouseMove(view->viewport(), view->mapFromScene(chart->mapToScene(inChart)));
     QTRY_COMPARE(QToolTip::text(),
                  QStringLiteral("3月\n收入：0.00\n支出：1020.00\n盈利：-1020.00"));
+    QVERIFY(QToolTip::isVisible());
+
+    // The pointer rests on the bar: the figures stay, past the moment the
+    // view asks the chart for help texts of its own.
+    QTest::qWait(2500);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("3月\n收入：0.00\n支出：1020.00\n盈利：-1020.00"));
+
+    // Off the bar, onto the empty chart: they go.
+    QTest::mouseMove(view->viewport(), QPoint(3, 3));
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 void TestChartPage::saveAsPicture()

@@ -6,6 +6,7 @@
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
+#include "common/ReadOnlyFile.h"
 #include "data/logic/DatabasePath.h"
 
 #include <QAbstractButton>
@@ -115,6 +116,9 @@ private Q_SLOTS:
     void doubleClickEditsThatRow();
     void newerReloadSupersedesOlder();
     void totalsAndExportCoverEveryRow();
+    void totalsBelongToTheRowsShown();
+    void readOnlyStoreSaysNothingWasSaved_data();
+    void readOnlyStoreSaysNothingWasSaved();
 };
 
 void TestJournalPage::rowCountsAndTotals_data()
@@ -880,6 +884,104 @@ void TestJournalPage::totalsAndExportCoverEveryRow()
     QCOMPARE(codes.size(), 5001);
     QVERIFY(emojiRow > 0);
     QCOMPARE(source.text(emojiRow, 3), QStringLiteral("甲公司"));
+}
+
+// 统计, then another range queried: the totals shown are never those of
+// rows no longer shown, and nobody types into them.
+void TestJournalPage::totalsBelongToTheRowsShown()
+{
+    Fixture f;
+    const QDate today = QDate::currentDate();
+    f.AddAccount(Today(), "SZ1", "工资", "收入", "3289.14", "0");
+    f.AddAccount(today.addYears(-2).toString("yyyy-MM-dd"), "SZ2", "房租", "支出", "0", "1000");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    page.show();
+    WaitLoaded(page.Grid());
+    const QList<QLineEdit *> totals = {Find<QLineEdit>(&page, 1022), Find<QLineEdit>(&page, 1023),
+                                       Find<QLineEdit>(&page, 1024)};
+    const auto shown = [&totals] {
+        return QStringList{totals[0]->text(), totals[1]->text(), totals[2]->text()};
+    };
+    Click(&page, 1093);
+    QCOMPARE(shown(), (QStringList{"3289.14", "0.00", "3289.14"}));
+
+    // The fields show, they do not take input.
+    for (QLineEdit *total : totals) {
+        QVERIFY(total->isReadOnly());
+        total->setFocus();
+        QTest::keyClicks(total, QStringLiteral("3289.13999"));
+        QTest::keyClick(total, Qt::Key_Backspace);
+    }
+    QCOMPARE(shown(), (QStringList{"3289.14", "0.00", "3289.14"}));
+
+    // Another range and 查询: the old totals go with the old rows.
+    Find<QDateTimeEdit>(&page, 1046)->setDateTime(QDateTime(today.addYears(-3), QTime(0, 0)));
+    Click(&page, 1000);
+    WaitLoaded(page.Grid());
+    QCOMPARE(page.Grid()->RecordCount(), 2);
+    QCOMPARE(shown(), (QStringList{"", "", ""}));
+    Click(&page, 1093);
+    QCOMPARE(shown(), (QStringList{"3289.14", "1000.00", "2289.14"}));
+
+    // A preset and 查询 alike; 统计 at once, while the rows are on their way.
+    Find<QComboBox>(&page, 1020)->setCurrentIndex(0); // 今天
+    Click(&page, 1000);
+    QCOMPARE(shown(), (QStringList{"", "", ""}));
+    Click(&page, 1093);
+    WaitLoaded(page.Grid());
+    QTRY_COMPARE(shown(), (QStringList{"3289.14", "0.00", "3289.14"}));
+}
+
+void TestJournalPage::readOnlyStoreSaysNothingWasSaved_data()
+{
+    QTest::addColumn<int>("dialog");
+    for (int d = 0; d < 3; ++d)
+        QTest::newRow(kDialogNames[d]) << d;
+}
+
+// A database file that can only be read: a save says so in words, and the
+// input stays for when the file can be written again.
+void TestJournalPage::readOnlyStoreSaysNothingWasSaved()
+{
+    QFETCH(int, dialog);
+    Fixture f;
+    f.AddAccount("2012-03-04", "SZ1", "工资", "收入", "1", "0", "旧备注", "旧单位");
+    SetDatabasePath(f.Path());
+    std::unique_ptr<CEntryDialog> dlg = EntryDialog(dialog);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    dlg->ItemBox()->setEditText(QStringLiteral("奖金"));
+    auto *amount = Find<QLineEdit>(dlg.get(), 1023);
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("42.5"));
+
+    {
+        ReadOnlyFile readOnly(f.Path());
+        QVERIFY(readOnly.Ok());
+        BoxSeen box;
+        AnswerNextBox(&box, QMessageBox::Ok);
+        QTest::mouseClick(Find(dlg.get(), 1010), Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(box.seen);
+        QCOMPARE(box.objectName, QStringLiteral("DbErrorBox"));
+        QVERIFY2(
+            box.text.startsWith(QStringLiteral("数据库只能读取，不能写入，本次修改没有保存。\n\n")),
+            qPrintable(box.text));
+        // SQLite's own words stay below, for whoever looks into it.
+        QVERIFY2(box.text.contains(QStringLiteral("readonly")), qPrintable(box.text));
+        QVERIFY(dlg->isVisible());
+        QVERIFY(!dlg->Saved());
+        QCOMPARE(dlg->Form().amount, QStringLiteral("42.5"));
+    }
+    QCOMPARE(f.Count("select count(*) from Account;"), 1);
+    QCOMPARE(f.Row("select ProjectName, InAmount from Account;"), (QStringList{"工资", "1"}));
+
+    // Writable again: the same input saves.
+    QTest::mouseClick(Find(dlg.get(), 1010), Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(dlg->Saved());
+    QCOMPARE(f.Count("select count(*) from Account where ProjectName='奖金' and "
+                     "'42.5' in (InAmount, OutAmount);"),
+             1);
 }
 
 QTEST_MAIN(TestJournalPage)

@@ -1,4 +1,5 @@
 #include "common/LockHolder.h"
+#include "common/ReadOnlyFile.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/ui/DbErrorBox.h"
 
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -35,6 +37,7 @@ QStringList BoxesDuring(const std::function<void()> &run)
 
 const QString kBusyText =
     QStringLiteral("数据库正被其他程序使用，暂时无法读写。请关闭该程序后重试。");
+const QString kReadOnlyText = QStringLiteral("数据库只能读取，不能写入，本次修改没有保存。");
 
 } // namespace
 
@@ -94,6 +97,102 @@ private Q_SLOTS:
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts[0].startsWith(kBusyText), qPrintable(texts[0]));
         QVERIFY2(texts[0].contains(QStringLiteral("SQLITE_BUSY[5]")), qPrintable(texts[0]));
+    }
+
+    // A save to a database that can only be read: every way a write reaches
+    // the file, on a file without write permission and on a connection
+    // opened for reading, says so in plain words before SQLite's own text.
+    void readOnlySaveSaysNothingWasSaved_data()
+    {
+        QTest::addColumn<bool>("permission");
+        QTest::addColumn<int>("write");
+        const char *const writes[] = {"Execute", "ExecuteChecked", "transaction"};
+        for (int w = 0; w < 3; ++w) {
+            QTest::newRow(qPrintable(QStringLiteral("file read-only, %1").arg(writes[w])))
+                << true << w;
+            QTest::newRow(qPrintable(QStringLiteral("opened for reading, %1").arg(writes[w])))
+                << false << w;
+        }
+    }
+    void readOnlySaveSaysNothingWasSaved()
+    {
+        QFETCH(bool, permission);
+        QFETCH(int, write);
+        QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Kestrova.db3"));
+        {
+            CppSQLite3DB db;
+            db.Open(path);
+            db.Execute(QStringLiteral("CREATE TABLE Memo (Title TEXT);"));
+            db.Execute(QStringLiteral("INSERT INTO Memo VALUES ('kept');"));
+        }
+        std::optional<ReadOnlyFile> readOnly;
+        if (permission) {
+            readOnly.emplace(path);
+            QVERIFY(readOnly->Ok());
+        }
+        std::optional<CppSQLite3Exception> failure;
+        const QStringList texts = BoxesDuring([&] {
+            try {
+                CppSQLite3DB db(100);
+                if (permission)
+                    db.Open(path);
+                else
+                    db.OpenReadOnly(path);
+                const QString sql = QStringLiteral("UPDATE Memo SET Title = ?;");
+                if (write == 0) {
+                    db.Execute(sql, {QStringLiteral("changed")});
+                } else if (write == 1) {
+                    db.ExecuteChecked(sql, {QStringLiteral("changed")});
+                } else {
+                    SqlTransaction transaction(db);
+                    db.ExecuteChecked(sql, {QStringLiteral("changed")});
+                    transaction.Commit();
+                }
+            } catch (const CppSQLite3Exception &e) {
+                failure = e;
+                ShowDbError(nullptr, e);
+            }
+        });
+        QVERIFY(failure);
+        QVERIFY(failure->IsReadOnly());
+        QVERIFY(!failure->IsBusy());
+        // The message keeps the layer's form; the plain words come first.
+        QVERIFY2(failure->Message().contains(QStringLiteral("readonly")),
+                 qPrintable(failure->Message()));
+        QCOMPARE(texts, QStringList{kReadOnlyText + QStringLiteral("\n\n") + failure->Message()});
+        readOnly.reset();
+        CppSQLite3DB db;
+        db.Open(path);
+        CppSQLite3Query q = db.Query(QStringLiteral("SELECT Title FROM Memo;"));
+        QCOMPARE(q.ColumnText(0), QStringLiteral("kept"));
+    }
+
+    // Other failures stay as SQLite says them.
+    void otherFailuresAreNotReadOnly_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("sqliteCode");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("SQLITE_READONLY") << SQLITE_READONLY << SQLITE_READONLY << true;
+        QTest::newRow("SQLITE_READONLY_DBMOVED")
+            << SQLITE_READONLY_DBMOVED << SQLITE_READONLY_DBMOVED << true;
+        QTest::newRow("step failure, read-only below")
+            << SQLITE_ERROR << SQLITE_READONLY_DIRECTORY << true;
+        QTest::newRow("constraint") << SQLITE_ERROR << SQLITE_CONSTRAINT_UNIQUE << false;
+        QTest::newRow("no such table") << SQLITE_ERROR << SQLITE_ERROR << false;
+        QTest::newRow("the layer's own") << CPPSQLITE_ERROR << CPPSQLITE_ERROR << false;
+    }
+    void otherFailuresAreNotReadOnly()
+    {
+        QFETCH(int, code);
+        QFETCH(int, sqliteCode);
+        QFETCH(bool, readOnly);
+        const CppSQLite3Exception e(code, QStringLiteral("detail"), sqliteCode);
+        QCOMPARE(e.IsReadOnly(), readOnly);
+        QCOMPARE(DbErrorText(e).startsWith(kReadOnlyText), readOnly);
+        QVERIFY(DbErrorText(e).endsWith(e.Message()));
     }
 
     // Start-up: every page fails the same way before the window is up; the

@@ -1,3 +1,4 @@
+#include "common/LockHolder.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/SchemaUpgrade.h"
 
@@ -169,6 +170,49 @@ private Q_SLOTS:
         QVERIFY(!HasTable(path, QStringLiteral("CategoryMemo")));
         QVERIFY(!UpgradeSchema(path));
         QCOMPARE(Dump(path), before);
+    }
+
+    // Start-up found the file held: the upgrade waits, and runs on the first
+    // connection to that file once the other program lets go.
+    void putOffUpgradeWaitsForTheFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("held.db3"));
+        const QString other = m_dir.filePath(QStringLiteral("other.db3"));
+        MakeOldDatabase(path);
+        LockHolder holder;
+        QVERIFY(holder.Hold(path));
+        PutOffSchemaUpgrade(path);
+        QVERIFY(SchemaUpgradePutOff());
+        {
+            CppSQLite3DB db(0);
+            db.Open(path); // still held: nothing changes, nothing waits
+        }
+        QVERIFY(SchemaUpgradePutOff());
+        holder.Release();
+        {
+            CppSQLite3DB db;
+            db.Open(other); // another file is none of its business
+        }
+        QVERIFY(SchemaUpgradePutOff());
+        QVERIFY(!HasTable(other, QStringLiteral("KestrovaVersion")));
+
+        // HasTable's own connection to the file runs it first.
+        QVERIFY(HasTable(path, QStringLiteral("KestrovaVersion")));
+        QVERIFY(!SchemaUpgradePutOff());
+        QCOMPARE(
+            Count(path, QStringLiteral("SELECT count(*) FROM Memo WHERE CategoryName='默认';")), 2);
+    }
+
+    // A put-off upgrade the file refuses for another reason than a lock is
+    // given up, as start-up gives it up: the file stays as it was.
+    void putOffUpgradeThatFailsIsGivenUp()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("refused.db3"));
+        MakeOldDatabase(path, true);
+        const QString before = Dump(path);
+        PutOffSchemaUpgrade(path);
+        QCOMPARE(Dump(path), before);
+        QVERIFY(!SchemaUpgradePutOff());
     }
 
     void unopenableFileIsSilent()

@@ -124,8 +124,7 @@ QList<PlaceRow> QueryPlaces(CppSQLite3DB &db)
     return rows;
 }
 
-QList<ShortcutEntry> PlacesTree(const QList<PlaceRow> &rows, const QString &source,
-                               bool *cutShort)
+QList<ShortcutEntry> PlacesTree(const QList<PlaceRow> &rows, const QString &source, bool *cutShort)
 {
     QHash<qint64, QList<const PlaceRow *>> children;
     const PlaceRow *root = nullptr;

@@ -668,8 +668,7 @@ void TestOrganiserLogic::importIsOneTransaction()
         ImportWebsites({{u"ok"_s, u"a"_s}, {u"bad"_s, u"b"_s}, {u"late"_s, u"c"_s}}, QString(),
                        m_db));
     QCOMPARE(Column(m_db, u"select count(*) from Website"_s), QStringList{u"1004"_s});
-    QCOMPARE(Column(m_db, u"select count(*) from Website where Name='ok'"_s),
-             QStringList{u"0"_s});
+    QCOMPARE(Column(m_db, u"select count(*) from Website where Name='ok'"_s), QStringList{u"0"_s});
 }
 
 void TestOrganiserLogic::openButtonAddress_data()

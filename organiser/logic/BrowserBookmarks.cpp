@@ -100,6 +100,9 @@ struct PlaceRow
 
 // moz_bookmarks types.
 constexpr int kTypeBookmark = 1;
+// Firefox's own trees are a handful of folders deep; a thousand levels is
+// no real bookmark tree.
+constexpr qsizetype kMaxFolderDepth = 1000;
 
 QList<PlaceRow> QueryPlaces(CppSQLite3DB &db)
 {
@@ -121,7 +124,7 @@ QList<PlaceRow> QueryPlaces(CppSQLite3DB &db)
     return rows;
 }
 
-QList<ShortcutEntry> PlacesTree(const QList<PlaceRow> &rows, const QString &source)
+QList<ShortcutEntry> PlacesTree(const QList<PlaceRow> &rows, const QString &source, bool *cutShort)
 {
     QHash<qint64, QList<const PlaceRow *>> children;
     const PlaceRow *root = nullptr;
@@ -137,25 +140,42 @@ QList<ShortcutEntry> PlacesTree(const QList<PlaceRow> &rows, const QString &sour
     QList<ShortcutEntry> found;
     if (!root)
         return found;
-    QSet<qint64> seen;
-    // Depth first, in each folder's order. The tags folder holds one
-    // untitled copy of every tagged bookmark: not bookmarks of their own.
-    std::function<void(qint64)> walk = [&](qint64 folder) {
-        if (seen.contains(folder))
-            return;
-        seen.insert(folder);
-        for (const PlaceRow *row : children.value(folder)) {
-            if (row->id == folder || row->guid == u"tags________"_s)
-                continue;
-            if (row->type == kTypeBookmark) {
-                if (!row->url.isEmpty() && !row->url.startsWith(u"place:"_s, Qt::CaseInsensitive))
-                    found.append({row->title, row->url, source});
-            } else {
-                walk(row->id);
-            }
-        }
+    // Depth first, in each folder's order, on a stack of our own: a damaged
+    // or hostile file may nest folders far deeper than any call stack, or
+    // link them in a circle. A folder is entered once; folders deeper than
+    // any real tree are left out, and what lies above them is listed. The
+    // tags folder holds one untitled copy of every tagged bookmark: not
+    // bookmarks of their own.
+    struct Frame
+    {
+        QList<const PlaceRow *> rows;
+        qsizetype next = 0;
     };
-    walk(root->id);
+    QSet<qint64> seen{root->id};
+    QList<Frame> stack{{children.value(root->id)}};
+    while (!stack.isEmpty()) {
+        Frame &frame = stack.last();
+        if (frame.next >= frame.rows.size()) {
+            stack.removeLast();
+            continue;
+        }
+        const PlaceRow *row = frame.rows.at(frame.next++);
+        if (row->guid == u"tags________"_s)
+            continue;
+        if (row->type == kTypeBookmark) {
+            if (!row->url.isEmpty() && !row->url.startsWith(u"place:"_s, Qt::CaseInsensitive))
+                found.append({row->title, row->url, source});
+        } else if (!seen.contains(row->id)) {
+            seen.insert(row->id);
+            if (stack.size() >= kMaxFolderDepth) {
+                if (cutShort)
+                    *cutShort = true;
+                continue;
+            }
+            // `frame` is not used after this: the append may move it.
+            stack.append({children.value(row->id)});
+        }
+    }
     return found;
 }
 
@@ -177,6 +197,16 @@ void SetError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
+}
+
+// The tree's bookmarks; *error says when folders were too deep to list.
+QList<ShortcutEntry> ReadTree(const QList<PlaceRow> &rows, const QString &source, QString *error)
+{
+    bool cutShort = false;
+    QList<ShortcutEntry> found = PlacesTree(rows, source, &cutShort);
+    if (cutShort)
+        SetError(error, u"folders nested too deep; the bookmarks above them are listed"_s);
+    return found;
 }
 
 QString ConfigHome()
@@ -298,7 +328,7 @@ QList<ShortcutEntry> ReadFirefoxBookmarks(const QString &placesPath, const QStri
             db.Open(target);
             const QList<PlaceRow> rows = QueryPlaces(db);
             db.Close();
-            return PlacesTree(rows, source);
+            return ReadTree(rows, source, error);
         } catch (const CppSQLite3Exception &e) {
             firstError = e.Message();
         }
@@ -310,7 +340,7 @@ QList<ShortcutEntry> ReadFirefoxBookmarks(const QString &placesPath, const QStri
         db.OpenReadOnly(placesPath);
         const QList<PlaceRow> rows = QueryPlaces(db);
         db.Close();
-        return PlacesTree(rows, source);
+        return ReadTree(rows, source, error);
     } catch (const CppSQLite3Exception &e) {
         SetError(error, firstError.isEmpty() ? e.Message() : firstError);
     }

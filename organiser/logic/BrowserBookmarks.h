@@ -43,7 +43,10 @@ QList<BookmarkSource> FindBrowserBookmarks();
 // (with its WAL and journal, so the latest committed bookmarks are there and
 // a running Firefox is never locked or waited for); when no copy can be
 // made, from the file itself opened immutable. On failure the list is empty
-// and *error says why.
+// and *error says why. A damaged tree is read as far as it makes sense:
+// folders whose parent links form a circle are each listed once, and
+// folders nested more than a thousand deep are left out (*error says so)
+// while everything above them is listed.
 QList<ShortcutEntry> ReadFirefoxBookmarks(const QString &placesPath, const QString &source,
                                           QString *error = nullptr);
 // The bookmarks of one Chromium or Chrome Bookmarks file: the bookmarks bar,

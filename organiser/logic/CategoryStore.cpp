@@ -74,6 +74,11 @@ QList<CategoryEntry> FillCategories(RecordKind kind, const QString &databasePath
     return entries;
 }
 
+QString CategoryToSave(const QString &chosen)
+{
+    return chosen.isEmpty() ? QString::fromUtf16(kAddEntry) : chosen;
+}
+
 QStringList CategoryChoices(RecordKind kind, const QString &databasePath)
 {
     QStringList choices;
@@ -116,9 +121,17 @@ void RenameCategory(RecordKind kind, const QString &oldName, const QString &newN
     SqlTransaction transaction(db);
     db.ExecuteChecked(u"update "_s + def.table + u" set CategoryName=? where CategoryName=?"_s,
                       {newName, oldName});
-    db.ExecuteChecked(u"update "_s + def.recordTable +
-                          u" set CategoryName=? where CategoryName=?"_s,
-                      {newName, oldName});
+    if (oldName == QStringView(kAddEntry)) {
+        // The add entry becomes a category: it takes every record the entry
+        // listed (those without a category as well as "+").
+        db.ExecuteChecked(u"update "_s + def.recordTable + u" set CategoryName=? where "_s +
+                              AddEntryCondition(),
+                          {newName});
+    } else {
+        db.ExecuteChecked(u"update "_s + def.recordTable +
+                              u" set CategoryName=? where CategoryName=?"_s,
+                          {newName, oldName});
+    }
     if (appendAddEntry)
         db.ExecuteChecked(AddEntryStatement(def));
     transaction.Commit();

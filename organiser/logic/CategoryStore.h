@@ -1,7 +1,9 @@
 // The category lists of the notes, contacts and web-sites pages, and the
 // category choices of their dialogs. A record names its category by text;
 // the row "+" at the end of a category table is the list's add entry and
-// also the category of records whose category was deleted.
+// also the category of records whose category was deleted. The add entry
+// also lists records saved without a category (AddEntryCondition), and a
+// dialog never saves a record without one, so no record is out of reach.
 #pragma once
 
 #include "organiser/logic/RecordGridQuery.h"
@@ -38,6 +40,9 @@ QList<CategoryEntry> FillCategories(RecordKind kind, const QString &databasePath
 // The choices of the add and edit dialogs: every name but "+", in creation
 // order. A failing read keeps what was read, silently.
 QStringList CategoryChoices(RecordKind kind, const QString &databasePath);
+// The category a dialog saves for the chosen text: "+" (the add entry,
+// which lists it) when there is no category to choose from.
+QString CategoryToSave(const QString &chosen);
 // The choice an edit dialog selects for a record's category: the first that
 // begins with it, letter case ignored; -1 when none does.
 int CategoryChoiceIndex(const QStringList &choices, const QString &category);
@@ -55,7 +60,8 @@ CategoryEdit DecideCategoryEdit(const QList<CategoryEntry> &entries, int index,
                                 const QString &newName);
 
 // Renames oldName in the category table and in every record, and for Add
-// appends a new "+" row; one transaction, throws on failure.
+// appends a new "+" row; one transaction, throws on failure. Renaming "+"
+// moves every record the add entry listed into the new category.
 void RenameCategory(RecordKind kind, const QString &oldName, const QString &newName,
                     bool appendAddEntry, const QString &databasePath);
 // Deletes the category and moves its records to "+"; one transaction.

@@ -71,6 +71,8 @@ QString Condition(const RecordGridDef &def, const RecordSearch &search, QStringL
     }
     if (search.kind == def.categoryKind) {
         *ordered = def.categoryOrdered;
+        if (search.text == u"+"_s)
+            return u" where "_s + AddEntryCondition();
         values->append(search.text);
         return u" where CategoryName = ?"_s;
     }
@@ -78,6 +80,11 @@ QString Condition(const RecordGridDef &def, const RecordSearch &search, QStringL
 }
 
 } // namespace
+
+QString AddEntryCondition()
+{
+    return u"(CategoryName = '+' or CategoryName = '' or CategoryName is null)"_s;
+}
 
 const RecordGridDef &GridDef(RecordKind kind)
 {

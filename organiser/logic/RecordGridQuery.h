@@ -49,6 +49,11 @@ struct SqlStatement
     QStringList values;
 };
 
+// The records of the add entry "+": those whose category was deleted ("+"),
+// and those saved without a category (empty or null), which no entry would
+// list otherwise. The category search for "+" shows them all.
+QString AddEntryCondition();
+
 // A kind outside the grid's kinds reads as all.
 SqlStatement CountStatement(const RecordGridDef &def, const RecordSearch &search);
 SqlStatement RowsStatement(const RecordGridDef &def, const RecordSearch &search);

@@ -92,12 +92,29 @@ QString DefaultFavoritesFolder()
 }
 
 void ImportWebsites(const QList<ShortcutEntry> &entries, const QString &category,
-                    const QString &databasePath)
+                    const QString &databasePath, const std::function<void(int)> &progress)
 {
     CppSQLite3DB db;
     db.Open(databasePath);
-    for (const ShortcutEntry &e : entries)
+    SqlTransaction transaction(db);
+    int done = 0;
+    for (const ShortcutEntry &e : entries) {
         db.ExecuteChecked(u"insert into Website(Name,Address,CategoryName) values(?,?,?)"_s,
                           {e.name, e.address, category});
+        if (progress && (++done % 256 == 0 || done == entries.size()))
+            progress(done);
+    }
+    transaction.Commit();
     db.Close();
+}
+
+QSet<QString> SavedWebsiteAddresses(const QString &databasePath)
+{
+    QSet<QString> addresses;
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    for (CppSQLite3Query q = db.Query(u"select distinct Address from Website"_s); !q.AtEnd();
+         q.Next())
+        addresses.insert(q.ColumnText(0));
+    return addresses;
 }

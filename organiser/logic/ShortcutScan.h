@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -38,7 +39,10 @@ QList<ShortcutEntry> ScanShortcuts(const QString &folder,
 QString DefaultFavoritesFolder();
 
 // Inserts each entry as a web site with the category, in order, in one
-// database operation and without a transaction: a failure throws and keeps
-// the sites inserted before it.
+// transaction: a failure throws and inserts none of them. progress(done)
+// is called now and then on the caller's thread (every few hundred rows,
+// and after the last).
 void ImportWebsites(const QList<ShortcutEntry> &entries, const QString &category,
-                    const QString &databasePath);
+                    const QString &databasePath, const std::function<void(int)> &progress = {});
+// Every address saved as a web site, exactly as stored; throws on failure.
+QSet<QString> SavedWebsiteAddresses(const QString &databasePath);

@@ -103,6 +103,15 @@ void CategoryList::BeginEdit()
     m_editor->setProperty("skinPassEnter", true);
     m_editor->setProperty("skinPassEscape", true);
     m_editor->setFont(ListFont());
+    // The editor is a child of the list and would take its dark background
+    // with the default dark text: it is a plain white field with black
+    // text, framed in the header's colour, whatever the page's style.
+    QPalette pal = m_editor->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    m_editor->setPalette(pal);
+    m_editor->setStyleSheet(
+        u"QLineEdit { background: white; color: black; border: 1px solid rgb(105,161,191); }"_s);
     m_editor->setText(GetItemText(m_editRow, 0));
     m_editor->setGeometry(visualRect(model()->index(m_editRow, 0)));
     m_editor->deselect();
@@ -183,6 +192,7 @@ void CategoryList::EndEdit()
         SetItemText(row, 0, newName);
         if (add)
             AppendEntry(m_entries.last());
+        FollowInGrid(oldName, newName);
         return;
     }
     case CategoryEdit::RestoreAdd:
@@ -202,6 +212,21 @@ void CategoryList::EndEdit()
         }
         m_entries.removeAt(row);
         DeleteItem(row);
+        // Its records are now the add entry's.
+        if (FollowInGrid(oldName, QString::fromUtf16(kAddEntry)))
+            selectRow(GetItemCount() - 1);
         return;
     }
+}
+
+bool CategoryList::FollowInGrid(const QString &oldName, const QString &newName)
+{
+    // A grid showing the category goes on showing its records under their
+    // new entry: a note added to a category just made is then listed at
+    // once, and a deleted category's records stay in view.
+    const int kind = CategoryDefFor(m_kind).searchKind;
+    if (m_grid->CurrentSearch() != RecordSearch{kind, oldName})
+        return false;
+    m_grid->Search(kind, newName);
+    return true;
 }

@@ -2,7 +2,9 @@
 // kind in creation order and the add entry "+". A click filters the page's
 // grid; a double click edits the entry in place, and the end of that edit
 // (Enter, or the editor losing the focus) renames, adds or (after a
-// question) deletes the category; Esc cancels it and keeps the name.
+// question) deletes the category; Esc cancels it and keeps the name. A grid
+// filtered by the edited category follows it to its new name, or to "+"
+// when it was deleted.
 #pragma once
 
 #include "organiser/logic/CategoryStore.h"
@@ -40,6 +42,9 @@ protected:
 
 private:
     void AppendEntry(const CategoryEntry &entry);
+    // When the grid shows category oldName, it shows newName instead; true
+    // when it did.
+    bool FollowInGrid(const QString &oldName, const QString &newName);
     void CloseEditor();
     QList<int> SelectedRows() const;
 

@@ -6,6 +6,8 @@
 #include "skin/ui/FirstShowLoad.h"
 
 #ifdef KESTROVA_HAVE_WEBENGINE
+#include "skin/ui/WebNewWindows.h"
+
 #include <QWebEngineView>
 #else
 #include <QLabel>
@@ -25,6 +27,9 @@ void CDlgNavigation::MakeBrowser()
     auto *view = new QWebEngineView(this);
     // No context menu: the right button does nothing in the page.
     view->setContextMenuPolicy(Qt::NoContextMenu);
+    // The page's links that want a window of their own (target="_blank",
+    // window.open) open in the user's browser, as Cartwyn's do.
+    SendNewWindowsToBrowser(view->page(), openAddress);
     m_browser = view;
     m_browser->setObjectName(QString::number(kid::IDC_NAV_BROWSER));
     view->load(m_start);

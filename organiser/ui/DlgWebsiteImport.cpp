@@ -5,12 +5,14 @@
 #include "data/ui/DbErrorBox.h"
 #include "organiser/logic/BrowserBookmarks.h"
 #include "organiser/logic/CategoryStore.h"
+#include "organiser/ui/BackgroundWrite.h"
 #include "organiser/ui/RecordPage.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/GdipButton.h"
 #include "skin/ui/XColorStatic.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -42,12 +44,13 @@ CDlgWebsiteImport::CDlgWebsiteImport(QWidget *parent, const QString &folder) : Q
     choose->setGeometry(680, 10, 92, 24);
     connect(choose, &QPushButton::clicked, this, &CDlgWebsiteImport::ChooseFolder);
 
-    m_list = new QTableWidget(0, 3, this);
+    m_list = new QTableWidget(0, 4, this);
     m_list->setObjectName(QString::number(kid::IDC_IMPORT_LIST));
     m_list->setGeometry(12, 40, 760, 290);
-    m_list->setHorizontalHeaderLabels({u"网站名称"_s, u"网址"_s, u"来源"_s});
+    m_list->setHorizontalHeaderLabels({u"网站名称"_s, u"网址"_s, u"来源"_s, u"状态"_s});
     m_list->setColumnWidth(0, 300);
     m_list->setColumnWidth(1, 300);
+    m_list->setColumnWidth(2, 96);
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->hide();
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -78,6 +81,13 @@ CDlgWebsiteImport::CDlgWebsiteImport(QWidget *parent, const QString &folder) : Q
     cancel->setGeometry(709, 350, 63, 24);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
 
+    // What is saved already is marked, so that importing the same bookmarks
+    // again makes no copies unless the user ticks them. A failing read marks
+    // nothing; the save reports the database's trouble.
+    try {
+        m_savedAddresses = SavedWebsiteAddresses(DatabasePath());
+    } catch (const CppSQLite3Exception &) {
+    }
     ReadBrowsers();
     Scan(folder.isNull() ? DefaultFavoritesFolder() : folder);
     const QStringList choices = CategoryChoices(RecordKind::Website, DatabasePath());
@@ -118,9 +128,22 @@ void CDlgWebsiteImport::ReadBrowsers()
 void CDlgWebsiteImport::Fill()
 {
     const QList<ShortcutEntry> entries = m_shortcuts + m_bookmarks;
+    m_list->setUpdatesEnabled(false);
     m_list->setRowCount(int(entries.size()));
+    m_marked.fill(false, entries.size());
+    QSet<QString> listed;
+    const QColor markedText(128, 128, 128);
     for (int row = 0; row < entries.size(); ++row) {
         const ShortcutEntry &entry = entries.at(row);
+        // Saved already, or listed above (the same bookmark in two
+        // browsers): left unticked, and 全选 / 反选 pass it by.
+        QString mark;
+        if (m_savedAddresses.contains(entry.address))
+            mark = u"已保存"_s;
+        else if (listed.contains(entry.address))
+            mark = u"重复"_s;
+        listed.insert(entry.address);
+        m_marked[row] = !mark.isEmpty();
         auto *name = new QTableWidgetItem(entry.name);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         name->setCheckState(Qt::Unchecked);
@@ -128,10 +151,27 @@ void CDlgWebsiteImport::Fill()
         address->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         auto *source = new QTableWidgetItem(entry.source.isEmpty() ? u"收藏夹"_s : entry.source);
         source->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        auto *status = new QTableWidgetItem(mark);
+        status->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (!mark.isEmpty()) {
+            const QString tip =
+                mark == u"已保存"_s ? u"这个网址已经保存过了"_s : u"这个网址在列表中已出现过"_s;
+            for (QTableWidgetItem *item : {name, address, source, status}) {
+                item->setForeground(markedText);
+                item->setToolTip(tip);
+            }
+        }
         m_list->setItem(row, 0, name);
         m_list->setItem(row, 1, address);
         m_list->setItem(row, 2, source);
+        m_list->setItem(row, 3, status);
     }
+    m_list->setUpdatesEnabled(true);
+}
+
+bool CDlgWebsiteImport::IsMarked(int row) const
+{
+    return row >= 0 && row < m_marked.size() && m_marked.at(row);
 }
 
 void CDlgWebsiteImport::ChooseFolder()
@@ -146,12 +186,15 @@ void CDlgWebsiteImport::ChooseFolder()
 void CDlgWebsiteImport::SelectAll()
 {
     for (int row = 0; row < m_list->rowCount(); ++row)
-        m_list->item(row, 0)->setCheckState(Qt::Checked);
+        if (!IsMarked(row))
+            m_list->item(row, 0)->setCheckState(Qt::Checked);
 }
 
 void CDlgWebsiteImport::Inverse()
 {
     for (int row = 0; row < m_list->rowCount(); ++row) {
+        if (IsMarked(row))
+            continue;
         QTableWidgetItem *item = m_list->item(row, 0);
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     }
@@ -159,18 +202,56 @@ void CDlgWebsiteImport::Inverse()
 
 void CDlgWebsiteImport::Save()
 {
-    const QString category = m_category->currentIndex() < 0 ? QString() : m_category->currentText();
+    if (m_saving)
+        return;
+    const QString category =
+        CategoryToSave(m_category->currentIndex() < 0 ? QString() : m_category->currentText());
     QList<ShortcutEntry> ticked;
     for (int row = 0; row < m_list->rowCount(); ++row)
         if (m_list->item(row, 0)->checkState() == Qt::Checked)
             ticked.append({m_list->item(row, 0)->text(), m_list->item(row, 1)->text()});
-    try {
-        ImportWebsites(ticked, category, DatabasePath());
-    } catch (const CppSQLite3Exception &e) {
-        ShowDbError(this, e);
+    // Thousands of rows, or a database another program holds for a while:
+    // the window keeps answering, and its controls wait until the write has
+    // ended.
+    m_saving = true;
+    QList<QWidget *> disabled;
+    for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isWindow() && w->isEnabled()) {
+            w->setEnabled(false);
+            disabled.append(w);
+        }
+    const QString path = DatabasePath();
+    const std::optional<QString> error =
+        RunWriteWithProgress(this, u"正在保存网址…"_s, int(ticked.size()),
+                             [&ticked, &category, &path](const std::function<void(int)> &progress) {
+                                 ImportWebsites(ticked, category, path, progress);
+                             });
+    for (QWidget *w : disabled)
+        w->setEnabled(true);
+    m_saving = false;
+    if (error) {
+        // Nothing was saved: the ticks stay for another try.
+        ShowDbError(this, *error);
+        return;
     }
     m_saved = true;
     accept();
+}
+
+void CDlgWebsiteImport::reject()
+{
+    // A running save ends first.
+    if (!m_saving)
+        QDialog::reject();
+}
+
+void CDlgWebsiteImport::closeEvent(QCloseEvent *event)
+{
+    if (m_saving) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void CDlgWebsiteImport::keyPressEvent(QKeyEvent *event)

@@ -1,7 +1,8 @@
 // The import dialog (3153, "导入网址"): the Internet shortcuts found below a
 // folder (~/Favorites by default, or one the user picks) and the bookmarks of
 // the user's Firefox, Chromium and Chrome profiles, each with its source,
-// ticked by the user and saved as web sites of one category.
+// ticked by the user and saved as web sites of one category. Rows whose
+// address is saved already (or listed above) are marked and left unticked.
 #pragma once
 
 #include "organiser/logic/ShortcutScan.h"
@@ -26,13 +27,22 @@ public:
     void Scan(const QString &folder);
     // Reads the bookmarks of every browser profile found again.
     void ReadBrowsers();
+    // Tick every row, or reverse every row's tick; rows marked as saved
+    // already or as repeated are passed by (the user may tick them).
     void SelectAll();
     void Inverse();
+    // Saves the ticked rows in one transaction off the window's thread
+    // (progress shown); closes reporting saved, or on a failure says why and
+    // stays open with the ticks, nothing saved.
     void Save();
+    void reject() override;
+    // True for a row whose address is saved already or listed above it.
+    bool IsMarked(int row) const;
     void ChooseFolder();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QTableWidget *m_list;
@@ -40,7 +50,10 @@ private:
     QLabel *m_folder;
     QList<ShortcutEntry> m_shortcuts;
     QList<ShortcutEntry> m_bookmarks;
+    QSet<QString> m_savedAddresses;
+    QList<bool> m_marked;
     bool m_saved = false;
+    bool m_saving = false;
 
     void Fill();
 };

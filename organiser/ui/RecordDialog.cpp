@@ -152,8 +152,11 @@ void RecordDialog::Load()
     }
     const QStringList choices = CategoryChoices(m_def.kind, DatabasePath());
     m_category->addItems(choices);
-    m_category->setCurrentIndex(IsEdit() ? CategoryChoiceIndex(choices, category)
-                                         : (choices.isEmpty() ? -1 : 0));
+    // A record whose category is gone (deleted: "+", or never one of the
+    // list) is offered the first category: saving it never leaves it
+    // outside every list.
+    const int index = IsEdit() ? CategoryChoiceIndex(choices, category) : -1;
+    m_category->setCurrentIndex(index >= 0 ? index : (choices.isEmpty() ? -1 : 0));
 }
 
 int RecordDialog::exec()
@@ -182,7 +185,8 @@ QStringList RecordDialog::Values() const
         else if (auto *time = qobject_cast<QDateTimeEdit *>(w))
             values.append(time->dateTime().toString(QString::fromUtf16(kMemoTimeFormat)));
     }
-    values.append(m_category->currentIndex() < 0 ? QString() : m_category->currentText());
+    values.append(
+        CategoryToSave(m_category->currentIndex() < 0 ? QString() : m_category->currentText()));
     return values;
 }
 

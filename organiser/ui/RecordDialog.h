@@ -4,7 +4,10 @@
 // An edit dialog that could not read its record never saves: exec() then
 // shows why (the database error, or that the record does not exist) and
 // returns without opening. A failed save keeps the dialog open with what
-// the user typed, so that it can be tried again.
+// the user typed, so that it can be tried again. A record is never saved
+// without a category: an edit of one whose category is gone offers the
+// first category, and with no category to choose from it is saved under the
+// add entry "+", which lists it.
 #pragma once
 
 #include "organiser/logic/RecordGridQuery.h"

@@ -1,5 +1,6 @@
 #include "organiser/ui/UGWebsite.h"
 
+#include "data/ui/Notice.h"
 #include "organiser/logic/SearchSettings.h"
 #include "organiser/ui/DlgWebsiteChange.h"
 #include "platform/BrowserLauncher.h"
@@ -28,6 +29,7 @@ GridLayoutSpec CUGWebsite::Layout()
 CUGWebsite::CUGWebsite(QWidget *parent) : RecordGrid(RecordKind::Website, Layout(), parent)
 {
     openAddress = [](const QString &address) { OpenInBrowser(address); };
+    notice = [this](const QString &text) { ShowNotice(this, text); };
     connect(this, &RecordGridView::cellHovered, this, &CUGWebsite::OnHover);
     connect(this, &RecordGridView::leftClick, this, &CUGWebsite::OnLeftClick);
 }
@@ -58,8 +60,16 @@ void CUGWebsite::OnLeftClick(int row, int column, bool released)
 {
     if (released && column == kLinkColumn && row > 0) {
         const QString address = Text(row, column);
-        if (!address.isEmpty())
-            openAddress(address);
+        if (address.isEmpty())
+            return;
+        if (!BrowserLaunch::SafeAddress(address)) {
+            // The browser would read it as one of its options; say why
+            // nothing opens.
+            notice(u"网址“"_s + address +
+                   u"”以“-”开头，浏览器会把它当作选项，因此没有打开！请先修改这个网址。"_s);
+            return;
+        }
+        openAddress(address);
     }
 }
 

@@ -1,13 +1,12 @@
 #include "shopping/ui/Explorer1.h"
 
-#include "platform/BrowserLauncher.h"
 #include "resources/CartwynIds.h"
 #include "shopping/ui/ShopProfile.h"
+#include "skin/ui/WebNewWindows.h"
 
 #include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
-#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 
 namespace cartwyn {
@@ -22,22 +21,14 @@ CExplorer1::CExplorer1(QWidget *parent) : QWebEngineView(parent)
     if (CShopProfile *profile = CShopProfile::Current())
         setPage(new QWebEnginePage(profile->Profile(), this));
     // Cartwyn has no windows of its own for a page: a link or script that
-    // asks for one goes to the user's browser. Leaving the request unanswered
-    // keeps the engine from opening anything itself.
-    connect(page(), &QWebEnginePage::newWindowRequested, this,
-            [](QWebEngineNewWindowRequest &request) {
-                if (const QString address = AddressForBrowser(request.requestedUrl());
-                    !address.isEmpty())
-                    OpenInBrowser(address);
-            });
+    // asks for one goes to the user's browser, also one that opens an empty
+    // window and sends it somewhere afterwards.
+    SendNewWindowsToBrowser(page());
 }
 
 QString CExplorer1::AddressForBrowser(const QUrl &url)
 {
-    const QString scheme = url.scheme();
-    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
-        return QString();
-    return url.toString(QUrl::FullyEncoded);
+    return ::AddressForBrowser(url);
 }
 
 bool CExplorer1::event(QEvent *e)

@@ -125,6 +125,8 @@ private Q_SLOTS:
     void firefoxTree();
     void firefoxInUseByAnotherConnection();
     void firefoxDamagedFile();
+    void firefoxFoldersNestedDeep();
+    void firefoxParentLinksInACircle();
     void chromiumTree();
     void chromiumMalformed_data();
     void chromiumMalformed();
@@ -204,6 +206,80 @@ void TestBrowserBookmarks::firefoxDamagedFile()
     QVERIFY(ReadFirefoxBookmarks(other, u"src"_s, &error).isEmpty());
     QVERIFY(!error.isEmpty());
     QVERIFY(ReadFirefoxBookmarks(m_dir.filePath(u"damaged/absent"_s), u"src"_s).isEmpty());
+}
+
+// A hostile profile: 40,000 folders each inside the one before. The import
+// lists what lies above the depth it reads (here, the first levels'
+// bookmarks) and says the rest was left out; it never runs out of stack.
+void TestBrowserBookmarks::firefoxFoldersNestedDeep()
+{
+    const QString path = m_dir.filePath(u"deep/places.sqlite"_s);
+    QVERIFY(QDir().mkpath(m_dir.filePath(u"deep"_s)));
+    constexpr int kLevels = 40000;
+    {
+        CppSQLite3DB db;
+        db.Open(path);
+        CreatePlaces(db);
+        SqlTransaction transaction(db);
+        FillPlaces(db);
+        AddPlace(db, 100, u"http://level1/"_s, QString());
+        AddPlace(db, 101, u"http://level500/"_s, QString());
+        AddPlace(db, 102, u"http://bottom/"_s, QString());
+        // Folder 1000 + i sits inside 1000 + i - 1; the first in the toolbar.
+        for (int i = 0; i < kLevels; ++i)
+            AddBookmark(db, 1000 + i, 2, 0, i == 0 ? 3 : 1000 + i - 1, 9, u"f%1"_s.arg(i));
+        AddBookmark(db, 100, 1, 100, 1000, 0, u"one"_s);
+        AddBookmark(db, 101, 1, 101, 1000 + 499, 0, u"five hundred"_s);
+        AddBookmark(db, 102, 1, 102, 1000 + kLevels - 1, 0, u"bottom"_s);
+        transaction.Commit();
+    }
+    QString error;
+    const QList<ShortcutEntry> read = ReadFirefoxBookmarks(path, u"src"_s, &error);
+    QList<ShortcutEntry> expected = ExpectedPlaces();
+    expected.insert(3, {u"one"_s, u"http://level1/"_s, u"src"_s});
+    expected.insert(4, {u"five hundred"_s, u"http://level500/"_s, u"src"_s});
+    QCOMPARE(read, expected);
+    QVERIFY2(error.contains(u"deep"_s), qPrintable(error));
+}
+
+// Parent links that go round: the root filed under one of its own folders,
+// a folder inside itself, and two folders inside each other that no path
+// from the root reaches. Each folder is read once; the bookmarks reachable
+// from the root are listed.
+void TestBrowserBookmarks::firefoxParentLinksInACircle()
+{
+    const QString path = m_dir.filePath(u"circle/places.sqlite"_s);
+    QVERIFY(QDir().mkpath(m_dir.filePath(u"circle"_s)));
+    {
+        CppSQLite3DB db;
+        db.Open(path);
+        CreatePlaces(db);
+        FillPlaces(db);
+        // The root itself filed in folder 13 of the toolbar.
+        db.ExecuteChecked(u"update moz_bookmarks set parent=13 where id=1"_s);
+        AddPlace(db, 100, u"http://self/"_s, QString());
+        AddPlace(db, 101, u"http://lost/"_s, QString());
+        AddBookmark(db, 30, 2, 0, 30, 0, u"inside itself"_s);
+        AddBookmark(db, 31, 1, 100, 30, 0, u"self"_s);
+        AddBookmark(db, 32, 2, 0, 5, 0, u"holds itself"_s);
+        db.ExecuteChecked(u"update moz_bookmarks set parent=32 where id=32"_s);
+        AddBookmark(db, 40, 2, 0, 41, 0, u"a"_s);
+        AddBookmark(db, 41, 2, 0, 40, 0, u"b"_s);
+        AddBookmark(db, 42, 1, 101, 41, 0, u"lost"_s);
+        AddBookmark(db, 33, 1, 100, 32, 0, u"unreachable"_s);
+    }
+    QString error;
+    QCOMPARE(ReadFirefoxBookmarks(path, u"src"_s, &error), ExpectedPlaces());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    // Without a root row (no root guid, no row without a parent) nothing
+    // can be placed: the list is empty, and nothing hangs.
+    {
+        CppSQLite3DB db;
+        db.Open(path);
+        db.ExecuteChecked(u"update moz_bookmarks set guid='gone' where id=1"_s);
+    }
+    QVERIFY(ReadFirefoxBookmarks(path, u"src"_s).isEmpty());
 }
 
 void TestBrowserBookmarks::chromiumTree()

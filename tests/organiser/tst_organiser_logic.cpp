@@ -72,6 +72,7 @@ private Q_SLOTS:
     void categoryChoices_data();
     void categoryChoices();
     void choicesWithOnlyAddEntry();
+    void addEntryListsRecordsWithoutCategory();
 
     void searchSettingValues_data();
     void searchSettingValues();
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void scanReadsOnlyWhatCanBeAShortcut();
     void scanCancelsAndSurvivesLoops();
     void importKeepsQuotesAndDuplicates();
+    void importIsOneTransaction();
     void openButtonAddress_data();
     void openButtonAddress();
     void textsRoundTripAndContactsExportRule();
@@ -428,6 +430,33 @@ void TestOrganiserLogic::choicesWithOnlyAddEntry()
     QCOMPARE(CategoryChoices(RecordKind::Memo, m_db), QStringList{});
 }
 
+// Records an earlier version saved without a category (empty or null) are
+// listed under "+" with those of deleted categories, and go with them into
+// the category "+" becomes; a dialog never saves an empty category again.
+void TestOrganiserLogic::addEntryListsRecordsWithoutCategory()
+{
+    const RecordGridDef &def = GridDef(RecordKind::Website);
+    InsertRecord(def, {u"empty"_s, u"e"_s, u"r"_s, QString(u""_s)}, m_db);
+    Exec(m_db, u"insert into Website(Name,Address) values('null','n')"_s);
+    const auto ids = [&](const QString &category) {
+        const LoadedRecords loaded = LoadRecords(def, {3, category}, m_db);
+        QStringList got;
+        for (qsizetype r = 0; r < loaded.Size(); ++r)
+            got.append(loaded.Text(def, r, def.idColumn));
+        return got;
+    };
+    QCOMPARE(ids(u"+"_s), (QStringList{u"3"_s, u"5"_s, u"6"_s}));
+    QCOMPARE(LoadRecords(def, {3, u"+"_s}, m_db).count, 3);
+    // Another category's name is still matched exactly.
+    QCOMPARE(ids(u"dev"_s), (QStringList{u"1"_s, u"2"_s, u"4"_s}));
+    FillCategories(RecordKind::Website, m_db);
+    RenameCategory(RecordKind::Website, u"+"_s, u"N"_s, true, m_db);
+    QCOMPARE(ids(u"N"_s), (QStringList{u"3"_s, u"5"_s, u"6"_s}));
+    QCOMPARE(ids(u"+"_s), QStringList{});
+    QCOMPARE(CategoryToSave(QString()), u"+"_s);
+    QCOMPARE(CategoryToSave(u"N"_s), u"N"_s);
+}
+
 void TestOrganiserLogic::searchSettingValues_data()
 {
     QTest::addColumn<QByteArray>("line");
@@ -614,15 +643,32 @@ void TestOrganiserLogic::importKeepsQuotesAndDuplicates()
                     {entries[0].name, entries[0].address}),
              QStringList{u"2"_s});
     ImportWebsites({}, u"dev"_s, m_db);
+    QCOMPARE(Column(m_db, u"select count(*) from Website"_s), QStringList{u"6"_s});
+}
+
+// One transaction: a failure part-way saves none of the sites, and the
+// progress reaches the caller as the rows go in, ending with the last.
+void TestOrganiserLogic::importIsOneTransaction()
+{
+    QList<ShortcutEntry> entries;
+    for (int i = 0; i < 1000; ++i)
+        entries.append({u"s%1"_s.arg(i), u"http://s/%1"_s.arg(i)});
+    QList<int> progress;
+    ImportWebsites(entries, u"dev"_s, m_db, [&](int done) { progress.append(done); });
+    QCOMPARE(progress, (QList<int>{256, 512, 768, 1000}));
+    QCOMPARE(Column(m_db, u"select count(*) from Website"_s), QStringList{u"1004"_s});
+    const QSet<QString> saved = SavedWebsiteAddresses(m_db);
+    QCOMPARE(saved.size(), 1004);
+    QVERIFY(saved.contains(u"http://s/999"_s) && saved.contains(u"http://x/?a='1'"_s));
+
     Exec(m_db, u"create trigger stop before insert on Website when new.Name='bad' begin "
                u"select raise(abort, 'bad'); end"_s);
     QVERIFY_THROWS_EXCEPTION(
         CppSQLite3Exception,
         ImportWebsites({{u"ok"_s, u"a"_s}, {u"bad"_s, u"b"_s}, {u"late"_s, u"c"_s}}, QString(),
                        m_db));
-    // What was inserted before the failure stays.
-    QCOMPARE(Column(m_db, u"select Name from Website where ID>6 order by ID"_s),
-             QStringList{u"ok"_s});
+    QCOMPARE(Column(m_db, u"select count(*) from Website"_s), QStringList{u"1004"_s});
+    QCOMPARE(Column(m_db, u"select count(*) from Website where Name='ok'"_s), QStringList{u"0"_s});
 }
 
 void TestOrganiserLogic::openButtonAddress_data()

@@ -2,6 +2,7 @@
 // controls, searching, the kept filter, deletes, the category list, the link
 // column and the search-engine settings.
 #include "RunFromCopy.h"
+#include "common/LockHolder.h"
 #include "common/TestFiles.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
@@ -26,10 +27,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
@@ -190,6 +193,13 @@ private Q_SLOTS:
     void importDialog();
     void importListsBrowserBookmarks();
     void editDialogEdgeCases();
+    void recordOfDeletedCategoryStaysListed_data();
+    void recordOfDeletedCategoryStaysListed();
+    void newCategoryShowsItsNewNoteAtOnce();
+    void categoryEditorIsReadable_data();
+    void categoryEditorIsReadable();
+    void addressWithLeadingDashSaysWhy();
+    void importSavesOffTheWindowThread();
     void contactsExportSource();
     void searchBarDrawnInFull_data();
     void searchBarDrawnInFull();
@@ -745,12 +755,13 @@ void TestOrganiserPages::categoryListEdits()
     edit(1, QString());
     QCOMPARE(asked, u"您确定要删除类别 N 吗？"_s);
     QCOMPARE(names(), (QStringList{u"默认"_s, u"+"_s}));
-    // The grid is not reloaded by an edit of the list.
-    QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
-    page.Grid()->Reload();
+    // The grid showed N: it follows N's records to "+", where they went,
+    // and the list marks "+".
     Settle();
-    QCOMPARE(Ids(page.Grid()), QStringList{});
-    page.Grid()->Search(3, u"+"_s);
+    QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{3, u"+"_s}));
+    QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
+    QVERIFY(list->selectionModel()->isRowSelected(1, QModelIndex()));
+    page.Grid()->Reload();
     Settle();
     QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
     // The edit survives a new page (a restart).
@@ -878,26 +889,34 @@ void TestOrganiserPages::importListsBrowserBookmarks()
                                  R"({"roots": {"bookmark_bar": {"type": "folder", "children": [
                {"type": "url", "name": " 书签 'x' ", "url": "http://b/?q=\"1\""},
                {"type": "folder", "children": [{"type": "url", "name": "c", "url": "http://c/"}]}]},
-             "other": {"type": "folder", "children": []}}})"));
+             "other": {"type": "folder", "children": [
+               {"type": "url", "name": "a again", "url": "http://a/"}]}}})"));
     // A damaged profile adds nothing and takes nothing away.
     QVERIFY(testfiles::WriteFile(home.filePath(u".config/google-chrome/Default/Bookmarks"_s),
                                  R"({"roots": {"bookmark_bar": )"));
 
     CDlgWebsiteImport dialog;
     QTableWidget *list = dialog.List();
-    QCOMPARE(list->columnCount(), 3);
+    QCOMPARE(list->columnCount(), 4);
     QCOMPARE(list->horizontalHeaderItem(0)->text(), u"网站名称"_s);
     QCOMPARE(list->horizontalHeaderItem(1)->text(), u"网址"_s);
     QCOMPARE(list->horizontalHeaderItem(2)->text(), u"来源"_s);
+    QCOMPARE(list->horizontalHeaderItem(3)->text(), u"状态"_s);
     QCOMPARE(list->columnWidth(0), 300);
     QCOMPARE(list->columnWidth(1), 300);
     QStringList rows;
     for (int row = 0; row < list->rowCount(); ++row)
         rows << list->item(row, 0)->text() + u'|' + list->item(row, 1)->text() + u'|' +
-                    list->item(row, 2)->text();
-    QCOMPARE(rows, (QStringList{u"a|http://a/|收藏夹"_s,
-                                u" 书签 'x' |http://b/?q=\"1\"|Chromium（Default）"_s,
-                                u"c|http://c/|Chromium（Default）"_s}));
+                    list->item(row, 2)->text() + u'|' + list->item(row, 3)->text();
+    // The same address a second time is marked as repeated.
+    QCOMPARE(rows, (QStringList{u"a|http://a/|收藏夹|"_s,
+                                u" 书签 'x' |http://b/?q=\"1\"|Chromium（Default）|"_s,
+                                u"c|http://c/|Chromium（Default）|"_s,
+                                u"a again|http://a/|Chromium（Default）|重复"_s}));
+    dialog.SelectAll();
+    QCOMPARE(list->item(3, 0)->checkState(), Qt::Unchecked);
+    for (int row = 0; row < list->rowCount(); ++row)
+        list->item(row, 0)->setCheckState(Qt::Unchecked);
     for (int row = 0; row < list->rowCount(); ++row)
         QCOMPARE(list->item(row, 0)->checkState(), Qt::Unchecked);
     list->item(1, 0)->setCheckState(Qt::Checked);
@@ -919,17 +938,18 @@ void TestOrganiserPages::editDialogEdgeCases()
                  DatabasePath());
     const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
     {
-        // An unreadable time opens at the current time; category "+" selects nothing.
+        // An unreadable time opens at the current time; category "+" (a
+        // deleted one) offers the first category, never an empty one.
         CDlgMemoChange dialog(u"1"_s);
         const QDateTime shown = Find<QDateTimeEdit>(&dialog, 1013)->dateTime();
         QVERIFY(shown >= before && shown <= QDateTime::currentDateTime().addSecs(60));
-        QCOMPARE(Find<QComboBox>(&dialog, 1098)->currentIndex(), -1);
+        QCOMPARE(Find<QComboBox>(&dialog, 1098)->currentIndex(), 0);
         QCOMPARE(Find<QComboBox>(&dialog, 1098)->count(), 1);
         dialog.Save();
         QVERIFY(dialog.Saved());
     }
     auto read = ReadRecord(GridDef(RecordKind::Memo), u"1"_s, DatabasePath());
-    QCOMPARE(read->value(u"CategoryName"_s), QString());
+    QCOMPARE(read->value(u"CategoryName"_s), u"默认"_s);
     QCOMPARE(QDateTime::fromString(read->value(u"MemoTime"_s), u"yyyy-MM-dd HH:mm"_s).isValid(),
              true);
     // A category matched by its beginning, letter case ignored.
@@ -937,6 +957,272 @@ void TestOrganiserPages::editDialogEdgeCases()
     Exec(u"update Memo set CategoryName='work'"_s);
     CDlgMemoChange dialog(u"1"_s);
     QCOMPARE(Find<QComboBox>(&dialog, 1098)->currentText(), u"Work Items"_s);
+}
+
+void TestOrganiserPages::recordOfDeletedCategoryStaysListed_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("otherCategory");
+    QTest::newRow("notes, another category left") << 0 << true;
+    QTest::newRow("notes, no category left") << 0 << false;
+    QTest::newRow("contacts, another category left") << 1 << true;
+    QTest::newRow("sites, no category left") << 2 << false;
+}
+
+// A category is deleted in the list; one of its records is edited and saved
+// through the page's 修改 button. Afterwards some entry of the list still
+// shows the record: the category it was saved with, or "+".
+void TestOrganiserPages::recordOfDeletedCategoryStaysListed()
+{
+    QFETCH(int, page);
+    QFETCH(bool, otherCategory);
+    const RecordGridDef &def = GridDef(KindOf(page));
+    if (otherCategory)
+        Exec(u"insert into "_s + def.categoryTable + u"(CategoryName) values('其他')"_s);
+    QStringList values(def.editFields.size(), u"v"_s);
+    values.last() = u"默认"_s;
+    InsertRecord(def, values, DatabasePath());
+    QWidget host;
+    RecordPage *p = MakePage(page, &host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    Settle();
+    CategoryList *list = p->Categories();
+    list->confirm = [](const QString &) { return true; };
+    list->selectRow(0);
+    list->BeginEdit();
+    QVERIFY(list->Editor());
+    list->Editor()->clear();
+    QTest::keyClick(list->Editor(), Qt::Key_Return);
+    QTRY_VERIFY(!list->Editor());
+    QCOMPARE(list->GetItemText(0, 0), otherCategory ? u"其他"_s : u"+"_s);
+
+    p->Grid()->Search(kSearchAll, QString());
+    Settle();
+    p->Grid()->MakeCurrent(1);
+    QString offered;
+    ModalAnswerer answer([&](QDialog *w) {
+        offered = Find<QComboBox>(w, 1098)->currentText();
+        QTest::mouseClick(Find<QWidget>(w, 1010), Qt::LeftButton);
+    });
+    QTest::mouseClick(Find<QWidget>(p, 1041), Qt::LeftButton);
+    Settle();
+    QCOMPARE(offered, otherCategory ? u"其他"_s : QString());
+    const auto saved = ReadRecord(def, u"1"_s, DatabasePath());
+    QCOMPARE(saved->value(u"CategoryName"_s), otherCategory ? u"其他"_s : u"+"_s);
+
+    // Clicking each entry in turn: the record is under exactly one.
+    QStringList under;
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        Settle();
+        if (Ids(p->Grid()).contains(u"1"_s))
+            under.append(list->GetItemText(row, 0));
+    }
+    QCOMPARE(under, QStringList{otherCategory ? u"其他"_s : u"+"_s});
+}
+
+// The add entry becomes a new category while the grid shows "+"; a note
+// added to the new category is in the grid as soon as the dialog closes.
+// A note an earlier version saved without a category is listed under "+".
+void TestOrganiserPages::newCategoryShowsItsNewNoteAtOnce()
+{
+    Exec(u"insert into Memo(MemoTime,Title,Content,CategoryName) "
+         u"values('2011-05-03 09:05','old','b','')"_s);
+    CDlgMemo page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    Settle();
+    CategoryList *list = page.Categories();
+    const QRect plus = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, plus.center());
+    Settle();
+    QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{3, u"+"_s}));
+    QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, plus.center());
+    QVERIFY(list->Editor());
+    QTest::keyClick(list->Editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(list->Editor(), u"NewCat"_s);
+    QTest::keyClick(list->Editor(), Qt::Key_Return);
+    QTRY_VERIFY(!list->Editor());
+    Settle();
+    QCOMPARE(list->GetItemText(1, 0), u"NewCat"_s);
+    // The grid follows the entry to its new name (the old note went along).
+    QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{3, u"NewCat"_s}));
+    QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
+
+    ModalAnswerer answer([&](QDialog *w) {
+        Find<QLineEdit>(w, 1014)->setText(u"新的一条"_s);
+        auto *category = Find<QComboBox>(w, 1098);
+        category->setCurrentIndex(category->findText(u"NewCat"_s));
+        QTest::mouseClick(Find<QWidget>(w, 1010), Qt::LeftButton);
+    });
+    QTest::mouseClick(Find<QWidget>(&page, 1000), Qt::LeftButton);
+    Settle();
+    QCOMPARE(Ids(page.Grid()), (QStringList{u"2"_s, u"1"_s}));
+    QCOMPARE(page.Grid()->Text(1, 2), u"新的一条"_s);
+}
+
+void TestOrganiserPages::categoryEditorIsReadable_data()
+{
+    QTest::addColumn<bool>("inTabs");
+    QTest::newRow("page in the window (notes, contacts)") << false;
+    QTest::newRow("page in a tab container (web sites)") << true;
+}
+
+// The in-place editor of a category: light field, dark text, where the
+// program shows the pages: straight in the main window, or in a tab
+// container with its style sheet.
+void TestOrganiserPages::categoryEditorIsReadable()
+{
+    QFETCH(bool, inTabs);
+    CSkinTabWidget tabs;
+    QWidget window;
+    RecordPage *page = nullptr;
+    QWidget *shown = nullptr;
+    if (inTabs) {
+        page = new CDlgWebsite;
+        tabs.addTab(page, u"自定义网址"_s);
+        shown = &tabs;
+    } else {
+        page = new CDlgMemo(&window);
+        shown = &window;
+    }
+    shown->resize(920, 640);
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    Settle();
+    CategoryList *list = page->Categories();
+    list->selectRow(0);
+    list->BeginEdit();
+    QLineEdit *editor = list->Editor();
+    QVERIFY(editor);
+    editor->setText(u"默认默认默认"_s);
+    const QImage image = editor->grab().toImage();
+    int light = 0, dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = qGray(image.pixel(x, y));
+            light += v > 230;
+            dark += v < 60;
+        }
+    const int all = image.width() * image.height();
+    QVERIFY2(light > all / 2, qPrintable(u"%1 light of %2"_s.arg(light).arg(all)));
+    QVERIFY2(dark > 20, qPrintable(u"%1 dark"_s.arg(dark)));
+    if (const QByteArray shot = qgetenv("KESTROVA_SHOTS"); !shot.isEmpty())
+        shown->grab().save(QString::fromUtf8(shot) + u"/category-editor%1.png"_s.arg(inTabs));
+    list->CancelEdit();
+}
+
+// An address the browser would take as an option is not opened; a notice
+// says why. Other addresses still open.
+void TestOrganiserPages::addressWithLeadingDashSaysWhy()
+{
+    for (const QString &a : {u"--incognito"_s, u"http://ok/"_s})
+        InsertRecord(GridDef(RecordKind::Website), {u"n"_s, a, u"r"_s, u"默认"_s}, DatabasePath());
+    CDlgWebsite page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    Settle();
+    CUGWebsite *grid = page.WebsiteGrid();
+    QStringList opened;
+    grid->openAddress = [&](const QString &a) { opened.append(a); };
+    QWidget *vp = grid->viewport();
+    const auto at = [&](int row) { return vp->mapFrom(grid, grid->CellRect(row, 2).center()); };
+    ModalAnswerer answer;
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at(1));
+    QTRY_COMPARE(answer.seen.size(), 1);
+    QCOMPARE(answer.seen.first(), u"提示: 网址“--incognito”以“-”开头，浏览器会把它当作选项，"
+                                  u"因此没有打开！请先修改这个网址。"_s);
+    QCOMPARE(opened, QStringList{});
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at(2));
+    QCOMPARE(opened, QStringList{u"http://ok/"_s});
+    QCOMPARE(answer.seen.size(), 1);
+}
+
+// 20,000 bookmarks saved while another program holds the database for a
+// moment: the write waits on its own thread, the window's timers go on
+// firing (ticks counted against those its interval allows in the time the
+// save took), progress is shown, and every site is saved once. Opened
+// again, the dialog marks every row as saved and leaves it unticked, and
+// 全选 passes them by: nothing is saved twice.
+void TestOrganiserPages::importSavesOffTheWindowThread()
+{
+    QTemporaryDir home;
+    const testfiles::ScopedEnvironment env({"HOME", "XDG_CONFIG_HOME"});
+    qputenv("HOME", home.path().toLocal8Bit());
+    qunsetenv("XDG_CONFIG_HOME");
+    constexpr int kSites = 20000;
+    QByteArray children;
+    for (int i = 0; i < kSites; ++i)
+        children += (i ? "," : "") + "{\"type\": \"url\", \"name\": \"站点"_ba +
+                    QByteArray::number(i) + "\", \"url\": \"http://s"_ba + QByteArray::number(i) +
+                    ".example/\"}"_ba;
+    QVERIFY(testfiles::WriteFile(home.filePath(u".config/chromium/Default/Bookmarks"_s),
+                                 "{\"roots\": {\"bookmark_bar\": {\"type\": \"folder\", "
+                                 "\"children\": ["_ba +
+                                     children + "]}}}"_ba));
+    {
+        CDlgWebsiteImport dialog;
+        QTableWidget *list = dialog.List();
+        QCOMPARE(list->rowCount(), kSites);
+        dialog.SelectAll();
+        QCOMPARE(list->item(kSites - 1, 0)->checkState(), Qt::Checked);
+
+        LockHolder holder;
+        QVERIFY(holder.Hold(DatabasePath()));
+        QTimer::singleShot(1500, [&] { holder.Release(); });
+        constexpr int kTickMs = 10;
+        int ticks = 0;
+        bool progressShown = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, [&] {
+            ++ticks;
+            if (auto *p = dialog.findChild<QProgressDialog *>(u"WriteProgress"_s))
+                progressShown = progressShown || p->isVisible();
+        });
+        probe.start(kTickMs);
+        QElapsedTimer clock;
+        clock.start();
+        dialog.Save();
+        const qint64 took = clock.elapsed();
+        probe.stop();
+        QVERIFY(dialog.Saved());
+        // The window's thread ran its timers through the save: at least a
+        // quarter of the ticks the interval allows (a blocked thread gets
+        // none, however long the save).
+        const qint64 allowed = took / kTickMs;
+        QVERIFY2(allowed >= 100, qPrintable(u"the save took %1 ms"_s.arg(took)));
+        QVERIFY2(
+            ticks >= allowed / 4,
+            qPrintable(u"%1 ticks of %2 allowed in %3 ms"_s.arg(ticks).arg(allowed).arg(took)));
+        QVERIFY(progressShown);
+    }
+    CppSQLite3DB db;
+    db.Open(DatabasePath());
+    QCOMPARE(db.QueryInt(u"select count(*) from Website"_s), kSites);
+    QCOMPARE(
+        db.QueryInt(u"select count(distinct Address) from Website where CategoryName='默认'"_s),
+        kSites);
+    db.Close();
+
+    CDlgWebsiteImport again;
+    QTableWidget *list = again.List();
+    QCOMPARE(list->rowCount(), kSites);
+    for (int row : {0, kSites / 2, kSites - 1}) {
+        QVERIFY(again.IsMarked(row));
+        QCOMPARE(list->item(row, 3)->text(), u"已保存"_s);
+        QCOMPARE(list->item(row, 0)->checkState(), Qt::Unchecked);
+    }
+    again.SelectAll();
+    again.Inverse();
+    again.Inverse();
+    for (int row = 0; row < kSites; ++row)
+        QCOMPARE(list->item(row, 0)->checkState(), Qt::Unchecked);
+    again.Save();
+    db.Open(DatabasePath());
+    QCOMPARE(db.QueryInt(u"select count(*) from Website"_s), kSites);
 }
 
 void TestOrganiserPages::contactsExportSource()

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void clickedAddressReachesBrowser_data();
     void clickedAddressReachesBrowser();
     void navigationPageLoadsMakerPage();
+    void navigationNewWindowsReachBrowser();
     void enterInFieldsClosesNothing();
     void dialogsOnScreen_data();
     void dialogsOnScreen();
@@ -168,6 +169,66 @@ void TestOrganiserX11::navigationPageLoadsMakerPage()
     QTRY_COMPARE_WITH_TIMEOUT(view->title(), u"Kestrova links"_s, 10000);
     if (const QByteArray shot = qgetenv("KESTROVA_SHOTS"); !shot.isEmpty())
         host.grab().save(QString::fromUtf8(shot) + u"/navigation.png"_s);
+#endif
+}
+
+// The navigation page's links that want a window of their own reach the
+// user's (fake) browser: a target="_blank" link clicked, window.open(url),
+// and a window opened empty and then sent to an address. The page stays
+// where it was and no window of the program's own appears.
+void TestOrganiserX11::navigationNewWindowsReachBrowser()
+{
+#ifndef KESTROVA_HAVE_WEBENGINE
+    QSKIP("built without Qt WebEngine");
+#else
+    QWidget host;
+    host.resize(920, 683);
+    auto *page = new CDlgNavigation(&host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    auto *view = qobject_cast<QWebEngineView *>(page->Browser());
+    QVERIFY(view);
+    // Nothing needs to answer at these addresses: they go to the browser
+    // before anything is fetched.
+    const QString base = u"http://127.0.0.1:1/kestrovasoft/"_s;
+    view->setHtml(u"<html><head><title>links</title></head><body style='margin:0'>"
+                  u"<a href='%1blank?a=1&amp;b=中' target='_blank' style='display:block;"
+                  u"width:400px;height:80px'>new window</a></body></html>"_s.arg(base),
+                  QUrl(base + u"index.htm"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), u"links"_s, 30000);
+    const int windows = int(QApplication::topLevelWidgets().size());
+    const auto received = [&]() -> QString {
+        QFile f(m_browserOut);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        const QList<QByteArray> args = f.readAll().split('\0');
+        return args.size() == 2 ? QString::fromUtf8(args.at(0)) : u"?"_s;
+    };
+
+    QFile::remove(m_browserOut);
+    // The first click may come before the page takes input.
+    for (int i = 0; i < 5 && !QFile::exists(m_browserOut); ++i) {
+        QWidget *surface = view->focusProxy();
+        QVERIFY(surface);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 40));
+        (void)QTest::qWaitFor([&] { return QFile::exists(m_browserOut); }, 3000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_browserOut), 15000);
+    QCOMPARE(received(), base + u"blank?a=1&b=%E4%B8%AD"_s);
+
+    QFile::remove(m_browserOut);
+    view->page()->runJavaScript(u"window.open('%1popup?x=1')"_s.arg(base));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_browserOut), 15000);
+    QCOMPARE(received(), base + u"popup?x=1"_s);
+
+    QFile::remove(m_browserOut);
+    view->page()->runJavaScript(
+        u"var w = window.open(''); w.location.href = '%1later?y=2';"_s.arg(base));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_browserOut), 15000);
+    QCOMPARE(received(), base + u"later?y=2"_s);
+
+    QCOMPARE(view->url().toString(), base + u"index.htm"_s);
+    QCOMPARE(int(QApplication::topLevelWidgets().size()), windows);
 #endif
 }
 

@@ -1,7 +1,8 @@
 // Cartwyn's browser control as a browser, against a local server in the X
 // session: a target="_blank" link and window.open reach the user's default
 // browser (a fake one registered through a desktop entry whose Exec has a
-// wrapper and an option), a download asks where to save and lands in the
+// wrapper and an option), also a window opened empty and sent to an
+// address afterwards, a download asks where to save and lands in the
 // chosen file, a download that breaks off says so in Chinese, and the
 // engine's error page is in Chinese.
 #include "ShopServer.h"
@@ -165,6 +166,16 @@ private Q_SLOTS:
         m_view->page()->runJavaScript(u"window.open('%1')"_qs.arg(popup));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_out), 15000);
         QCOMPARE(Received(), (QStringList{u"VAR=1"_qs, u"--new-window"_qs, popup}));
+
+        // A window opened empty and sent to an address afterwards.
+        QFile::remove(m_out);
+        const QString later = m_server.Url(u"/cartsoft/test/popup.htm?later=1"_qs);
+        m_view->page()->runJavaScript(
+            u"var w = window.open(''); w.location.href = '%1';"_qs.arg(later));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_out), 15000);
+        QCOMPARE(Received(), (QStringList{u"VAR=1"_qs, u"--new-window"_qs, later}));
+        QCOMPARE(m_view->url().path(), ShopServer::LinksPath());
+        QCOMPARE(QApplication::topLevelWidgets().size(), before.size());
     }
 
     void onlyWebAddressesLeave_data()

@@ -33,6 +33,28 @@ void MemoBook::DropUnsavedTitle()
         m_rows[m_open].title = SavedTitle(m_rows[m_open]);
 }
 
+bool MemoBook::CanClear() const
+{
+    return m_open >= 0 && m_open < m_rows.size() && m_encoding == MemoEncoding::Gb18030;
+}
+
+QString MemoBook::OpenTitle() const
+{
+    return m_open >= 0 && m_open < m_rows.size() ? SavedTitle(m_rows[m_open]) : QString();
+}
+
+bool MemoBook::HasUnsavedEdits() const
+{
+    if (!m_buttons)
+        return false; // nothing could be saved
+    if (m_open < 0)
+        return !m_title.isEmpty() || !m_content.isEmpty();
+    // A note that is only shown cannot be edited.
+    if (m_encoding != MemoEncoding::Gb18030)
+        return false;
+    return m_title != m_savedTitle || m_content != m_savedContent;
+}
+
 void MemoBook::Open(int row)
 {
     if (row < 0 || row >= m_rows.size())
@@ -42,25 +64,46 @@ void MemoBook::Open(int row)
     m_open = row;
     m_title = m_rows[row].title;
     m_content = ReadMemo(m_rows[row].path, &m_encoding);
+    m_savedTitle = m_title;
+    m_savedContent = m_content;
     m_buttons = true;
 }
 
-void MemoBook::Create(const QDateTime &now)
+bool MemoBook::Create(const QDateTime &now)
 {
-    DropUnsavedTitle();
+    m_problem.clear();
     const QString title = MemoTitleFor(now);
     const QString path = m_folder + title + QLatin1String(".txt");
+    if (!CreateMemoFile(path, &m_problem))
+        return false;
+    DropUnsavedTitle();
     m_rows.insert(0, {title, path});
     m_selected = 0;
     m_open = 0;
     m_encoding = MemoEncoding::Gb18030;
     m_title = title;
     m_content.clear();
+    m_savedTitle = m_title;
+    m_savedContent = m_content;
     m_buttons = true;
-    CreateMemoFile(path);
+    return true;
 }
 
 MemoBook::SaveResult MemoBook::Save()
+{
+    const SaveResult result = SaveFields();
+    if (result == SaveResult::Saved) {
+        m_savedTitle = m_title;
+        m_savedContent = m_content;
+    } else {
+        // The list shows each note once, under the name it has on disk; the
+        // title field keeps what was typed.
+        DropUnsavedTitle();
+    }
+    return result;
+}
+
+MemoBook::SaveResult MemoBook::SaveFields()
 {
     m_problem.clear();
     if (m_rows.isEmpty() || m_selected < 0 || m_selected >= m_rows.size())
@@ -127,24 +170,34 @@ MemoBook::SaveResult MemoBook::SaveNew(const QString &path)
     return SaveResult::Saved;
 }
 
-void MemoBook::Clear()
+MemoBook::ClearResult MemoBook::Clear()
 {
-    DropUnsavedTitle();
-    if (m_selected >= 0 && m_selected < m_rows.size()) {
-        QFile::remove(m_rows[m_selected].path);
-        m_rows.removeAt(m_selected);
-        if (m_selected >= m_rows.size())
-            m_selected = int(m_rows.size()) - 1;
+    m_problem.clear();
+    if (!CanClear())
+        return ClearResult::Nothing;
+    const QString path = m_rows[m_open].path;
+    QFile file(path);
+    // A file already gone (removed by hand) is no reason to keep its row.
+    if (!file.remove() && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
+        m_problem = file.errorString();
+        return ClearResult::Failed;
     }
+    m_rows.removeAt(m_open);
+    m_selected = m_open;
+    if (m_selected >= m_rows.size())
+        m_selected = int(m_rows.size()) - 1;
     // The neighbour stays selected, but the empty fields are no note's.
     m_open = -1;
     m_encoding = MemoEncoding::Gb18030;
     m_title.clear();
     m_content.clear();
+    m_savedTitle.clear();
+    m_savedContent.clear();
     if (m_rows.isEmpty()) {
         m_selected = -1;
         m_buttons = false;
     }
+    return ClearResult::Deleted;
 }
 
 void MemoBook::SetTitle(const QString &title)

@@ -24,6 +24,11 @@ public:
         WriteFailed,    // the file could not be written
         Saved           // "保存成功！"
     };
+    enum class ClearResult {
+        Nothing, // no note is open, or it is only shown (see CanClear)
+        Deleted, // the file and its row are gone
+        Failed   // the file stays, and so do its row and the fields; see Problem()
+    };
 
     explicit MemoBook(QString folder);
 
@@ -41,20 +46,37 @@ public:
     MemoEncoding Encoding() const { return m_encoding; }
     const QString &Title() const { return m_title; }
     const QString &Content() const { return m_content; }
+    // Whether saving is offered (a note was opened or made; the list is not
+    // empty).
     bool ButtonsEnabled() const { return m_buttons; }
+    // Whether clearing is offered: only for the note the fields show, and
+    // never for one that is only shown.
+    bool CanClear() const;
     const QString &TitleProblem() const { return m_problem; }
+    // Why the last Create or Clear failed.
+    const QString &Problem() const { return m_problem; }
+    // The open note's title as its file is named, or an empty string when
+    // the fields show no note.
+    QString OpenTitle() const;
+    // Whether the fields hold something a save would write: they differ
+    // from the open note as it was read or last saved, or, with no note
+    // open, they hold text that would become a new note.
+    bool HasUnsavedEdits() const;
 
     // Opening row i: its title and file text fill the fields. A title typed
     // for the note open before and not saved is dropped.
     void Open(int row);
-    // A new empty note at the top, titled from the given local time.
-    void Create(const QDateTime &now = QDateTime::currentDateTime());
+    // A new empty note at the top, titled from the given local time. When
+    // its file cannot be made nothing changes and false is returned.
+    bool Create(const QDateTime &now = QDateTime::currentDateTime());
     // Saves the open note under the title field; with no open note the
     // fields become a new note at the top. Never writes over another file.
+    // A refused save leaves the note's row with its saved title.
     SaveResult Save();
-    // Deletes the selected note's file and row; the neighbour is selected
-    // with empty fields.
-    void Clear();
+    // Deletes the open note's file and row; the neighbour is selected with
+    // empty fields. A note that is only shown, or the neighbour selected
+    // after a delete, is never deleted.
+    ClearResult Clear();
 
     // The fields as the user edits them; a title change shows at once in
     // the open row.
@@ -69,6 +91,7 @@ private:
     // The title a row's file has on disk.
     static QString SavedTitle(const MemoEntry &row);
     void DropUnsavedTitle();
+    SaveResult SaveFields();
     SaveResult SaveNew(const QString &path);
 
     QString m_folder;
@@ -78,6 +101,9 @@ private:
     MemoEncoding m_encoding = MemoEncoding::Gb18030;
     QString m_title;
     QString m_content;
+    // The open note's fields as read or last saved.
+    QString m_savedTitle;
+    QString m_savedContent;
     bool m_buttons = false;
     QString m_problem;
 };

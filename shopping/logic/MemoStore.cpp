@@ -124,25 +124,41 @@ QByteArray EncodeMemo(const QString &text)
     return Gb18030()->fromUnicode(crlf);
 }
 
+namespace {
+
+// Whether the bytes are GB18030 exactly as this page writes it: nothing
+// invalid or cut short, and the text encodes back to the same bytes.
+bool ReadsBackAsGb18030(const QByteArray &bytes, QString *text)
+{
+    QTextCodec::ConverterState state;
+    *text = Gb18030()->toUnicode(bytes.constData(), int(bytes.size()), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0 &&
+           Gb18030()->fromUnicode(*text) == bytes;
+}
+
+} // namespace
+
 QString DecodeMemo(const QByteArray &bytes, MemoEncoding *encoding)
 {
-    // GB18030 reads any byte string, replacing what it cannot map, and a
-    // UTF-8 file of Chinese text often passes as valid but garbled GB18030.
-    // Clean UTF-8 with non-ASCII bytes is therefore taken as UTF-8; GB18030
-    // counts only when the text gives back exactly the bytes it came from.
+    // Every note this page writes reads back as exactly its own bytes in
+    // GB18030, and many GB18030 texts are valid UTF-8 as well (about one
+    // Chinese character in eleven encodes as a valid UTF-8 sequence), so
+    // GB18030 is tried first and counts only when decoding loses nothing and
+    // the text gives back exactly the bytes it came from. Only a file that
+    // fails that is tried as UTF-8 (a copied-in file); what is neither is
+    // shown as well as GB18030 goes.
     MemoEncoding found = MemoEncoding::Gb18030;
     QString text;
     if (IsAscii(bytes)) {
         text = QString::fromLatin1(bytes);
-    } else {
+    } else if (!ReadsBackAsGb18030(bytes, &text)) {
         QStringDecoder utf8(QStringDecoder::Utf8);
-        text = utf8.decode(bytes);
+        const QString asUtf8 = utf8.decode(bytes);
         if (!utf8.hasError()) {
             found = MemoEncoding::Utf8;
+            text = asUtf8;
         } else {
-            text = Gb18030()->toUnicode(bytes);
-            if (Gb18030()->fromUnicode(text) != bytes)
-                found = MemoEncoding::Unknown;
+            found = MemoEncoding::Unknown;
         }
     }
     if (encoding)
@@ -210,12 +226,16 @@ bool WriteMemo(const QString &path, const QString &text, QString *error)
     return ok;
 }
 
-bool CreateMemoFile(const QString &path)
+bool CreateMemoFile(const QString &path, QString *error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     // ReadWrite creates a missing file and never empties an existing one.
-    return file.open(QIODevice::ReadWrite);
+    if (file.open(QIODevice::ReadWrite))
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }
 
 bool CreateNewMemoFile(const QString &path, QString *error)

@@ -63,7 +63,7 @@ int RemoveStaleMemoTemps(const QString &folder);
 
 // Makes sure an (empty) file exists at path, creating the folder when it is
 // missing. An existing file is left as it is.
-bool CreateMemoFile(const QString &path);
+bool CreateMemoFile(const QString &path, QString *error = nullptr);
 
 // Bytes of the text as stored in a note file (GB18030, CR LF).
 QByteArray EncodeMemo(const QString &text);

@@ -13,12 +13,45 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace cartwyn {
 
 namespace {
 
 const QColor kPageBack = FromColorRef(0xBFA169);
+const QString kCaption = QStringLiteral("Cartwyn");
+
+enum class SaveAnswer { Save, Discard, Cancel };
+
+// The question before unsaved edits are left: 保存, 不保存 or 取消 (also Esc
+// and the box's close button).
+SaveAnswer AskSave(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::NoIcon, kCaption, question, QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("QuestionBox"));
+    QPushButton *save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return SaveAnswer::Save;
+    if (box.clickedButton() == discard)
+        return SaveAnswer::Discard;
+    return SaveAnswer::Cancel;
+}
+
+// True on OK.
+bool AskOkCancel(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::NoIcon, kCaption, question, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
+    box.setObjectName(QStringLiteral("QuestionBox"));
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
 
 } // namespace
 
@@ -143,21 +176,77 @@ void CDlgMemo::ShowFields()
 void CDlgMemo::ShowButtons()
 {
     m_save->SetDisabled(!m_book.ButtonsEnabled());
-    m_clear->SetDisabled(!m_book.ButtonsEnabled());
+    // Only the note the fields show can be deleted, and not one that is
+    // only shown.
+    m_clear->SetDisabled(!m_book.CanClear());
 }
 
 void CDlgMemo::Tell(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Cartwyn"), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("NoticeBox"));
     box.exec();
+}
+
+void CDlgMemo::KeepSelectionOnOpenNote()
+{
+    if (m_book.OpenRow() >= 0 && m_book.OpenRow() < m_list->GetItemCount())
+        m_list->selectRow(m_book.OpenRow());
+    else if (m_book.Selected() >= 0 && m_book.Selected() < m_list->GetItemCount())
+        m_list->selectRow(m_book.Selected());
+    else
+        m_list->clearSelection();
+}
+
+bool CDlgMemo::SettleEdits()
+{
+    m_book.SetContent(m_content->toPlainText());
+    if (!m_book.HasUnsavedEdits())
+        return true;
+    const QString title = m_book.OpenRow() >= 0 ? m_book.OpenTitle() : m_book.Title();
+    const QString question = title.isEmpty()
+                                 ? QStringLiteral("新备忘尚未保存，是否保存？")
+                                 : QStringLiteral("备忘“%1”已修改，是否保存？").arg(title);
+    switch (AskSave(this, question)) {
+    case SaveAnswer::Discard:
+        return true;
+    case SaveAnswer::Cancel:
+        return false;
+    case SaveAnswer::Save:
+        break;
+    }
+    const MemoBook::SaveResult result = m_book.Save();
+    // A save may have renamed the note or made a new one at the top; a
+    // refused one shows the note's row under its saved title again.
+    if (result == MemoBook::SaveResult::Saved)
+        ShowRows();
+    else
+        ShowTitles();
+    if (result == MemoBook::SaveResult::Saved)
+        return true;
+    Tell(MemoBook::MessageFor(result, m_book.TitleProblem()));
+    return false;
 }
 
 void CDlgMemo::OnOpen(int row)
 {
     if (row < 0 || row >= m_book.Rows().size())
         return;
+    // The note being edited is already shown: nothing to read again.
+    if (row == m_book.OpenRow() && m_book.HasUnsavedEdits()) {
+        KeepSelectionOnOpenNote();
+        return;
+    }
+    const qsizetype before = m_book.Rows().size();
+    if (!SettleEdits()) {
+        KeepSelectionOnOpenNote();
+        return;
+    }
+    // Saving fields that were no note's put a new row on top.
+    row += int(m_book.Rows().size() - before);
     m_book.Open(row);
     ShowTitles();
+    KeepSelectionOnOpenNote();
     ShowFields();
     ShowButtons();
     if (m_book.Encoding() != MemoEncoding::Gb18030)
@@ -166,7 +255,14 @@ void CDlgMemo::OnOpen(int row)
 
 void CDlgMemo::OnNew()
 {
-    m_book.Create();
+    if (!SettleEdits()) {
+        KeepSelectionOnOpenNote();
+        return;
+    }
+    if (!m_book.Create()) {
+        Tell(QStringLiteral("新建备忘失败：") + m_book.Problem());
+        return;
+    }
     ShowRows();
     ShowFields();
     ShowButtons();
@@ -178,15 +274,26 @@ void CDlgMemo::OnSave()
     const MemoBook::SaveResult result = m_book.Save();
     if (result == MemoBook::SaveResult::Nothing)
         return;
-    // A save may have renamed the note or made a new one at the top.
+    // A save may have renamed the note or made a new one at the top; a
+    // refused one shows the note's row under its saved title again.
     if (result == MemoBook::SaveResult::Saved)
         ShowRows();
+    else
+        ShowTitles();
+    ShowButtons();
     Tell(MemoBook::MessageFor(result, m_book.TitleProblem()));
 }
 
 void CDlgMemo::OnClear()
 {
-    m_book.Clear();
+    if (!m_book.CanClear())
+        return;
+    if (!AskOkCancel(this, QStringLiteral("确定要删除备忘“%1”吗？").arg(m_book.OpenTitle())))
+        return;
+    if (m_book.Clear() == MemoBook::ClearResult::Failed) {
+        Tell(QStringLiteral("删除备忘失败：") + m_book.Problem());
+        return;
+    }
     ShowRows();
     ShowFields();
     ShowButtons();

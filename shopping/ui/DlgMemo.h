@@ -27,6 +27,14 @@ public:
     void OnClear();
     void OnOpen(int row);
 
+    // Whether the fields differ from the note on disk.
+    bool HasUnsavedEdits() const { return m_book.HasUnsavedEdits(); }
+    // Before the fields are left (another note, a new one, the window
+    // closing): asks whether to save edits that were not saved. True when
+    // the caller may go on: nothing was unsaved, the edits were saved or the
+    // user let them go; false keeps the user on the edited note.
+    bool SettleEdits();
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
@@ -38,6 +46,8 @@ private:
     void ShowFields();
     void ShowButtons();
     void Tell(const QString &text);
+    // The list's selection back on the note the fields show.
+    void KeepSelectionOnOpenNote();
 
     MemoBook m_book;
     CListCtrlCl *m_list = nullptr;

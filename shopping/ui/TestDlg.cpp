@@ -98,6 +98,17 @@ void CTestDlg::paintEvent(QPaintEvent *event)
     }
 }
 
+void CTestDlg::OnCloseButton()
+{
+    if (m_memo->HasUnsavedEdits()) {
+        // The question is about what the user sees.
+        ShowPage(m_memo);
+        if (!m_memo->SettleEdits())
+            return;
+    }
+    CDlgBase::OnCloseButton();
+}
+
 void CTestDlg::ShowSystemMenu()
 {
     m_systemMenu->popup(mapToGlobal(QPoint(0, 0)));

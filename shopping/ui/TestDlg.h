@@ -43,6 +43,9 @@ protected:
     // The shopping window is never sized by its edges; any press outside a
     // button moves it.
     skin::HitArea NcHitTest(QPoint) const override { return skin::HitArea::Client; }
+    // Closing first asks about a note edited and not saved; 取消 keeps the
+    // window open on the notes page.
+    void OnCloseButton() override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

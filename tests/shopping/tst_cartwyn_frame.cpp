@@ -1,7 +1,7 @@
 // Cartwyn's main window in a real X session with its pages served locally:
 // the frame's size and colours, page switching, every page loaded, Enter
 // reaching a web form through the frame, the window menu and its about box,
-// and close ending the dialog.
+// a close that first asks about an unsaved note, and close ending the dialog.
 #include "ShopServer.h"
 
 #include "shopping/ui/AboutDlg.h"
@@ -16,9 +16,14 @@
 #include "shopping/ui/Explorer1.h"
 #include "shopping/ui/TestDlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -220,6 +225,52 @@ private Q_SLOTS:
             text += l->text();
         QVERIFY(text.contains(u"2.0.22012.203"_qs));
         QVERIFY(m_dlg->About()->findChild<QLabel *>(u"1009"_qs));
+    }
+
+    // Closing with a note edited and not saved asks first, on the notes
+    // page: 取消 keeps the window and the edit, 保存 writes it and closes.
+    void closingWithAnEditedNoteAsks()
+    {
+        CDlgMemo *memo = m_dlg->Memo();
+        m_dlg->DispatchClick(m_dlg->Control(16));
+        memo->OnNew();
+        auto *title = memo->findChild<QLineEdit *>(u"1007"_qs);
+        auto *content = memo->findChild<QPlainTextEdit *>(u"1006"_qs);
+        const QString path = m_dir.path() + u"/memo/"_qs + title->text() + u".txt"_qs;
+        content->setFocus();
+        QInputMethodEvent typed; // Chinese arrives as an input method commits it
+        typed.setCommitString(u"去医院"_qs);
+        QApplication::sendEvent(content, &typed);
+        m_dlg->DispatchClick(m_dlg->Control(10));
+        QSignalSpy ended(m_dlg.get(), &CDlgBase::DialogEnded);
+
+        const auto closeAnswering = [this](const QString &answer) {
+            QString asked;
+            QTimer::singleShot(0, [&] {
+                QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                asked = box->text();
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text() == answer)
+                        b->click();
+            });
+            m_dlg->DispatchClick(m_dlg->Control(1));
+            return asked;
+        };
+        const QString question = u"备忘“%1”已修改，是否保存？"_qs.arg(title->text());
+        QCOMPARE(closeAnswering(u"取消"_qs), question);
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(m_dlg->isVisible());
+        QCOMPARE(m_dlg->CurrentPage(), static_cast<QWidget *>(memo));
+        QCOMPARE(content->toPlainText(), u"去医院"_qs);
+        QCOMPARE(QFileInfo(path).size(), 0);
+
+        QCOMPARE(closeAnswering(u"保存"_qs), question);
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!m_dlg->isVisible());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray::fromHex("c8a5d2bdd4ba"));
     }
 
     void closeButtonEndsTheDialog()

@@ -1,48 +1,140 @@
 // The notes page as a widget under the offscreen platform: buttons, the list
-// following the title, the "Cartwyn" message boxes, keys and colours.
+// following the title, the "Cartwyn" message boxes and questions, notes
+// written and read back, edits never dropped unasked, deletes of the shown
+// note only, a folder that cannot be changed, keys and colours.
 #include "shopping/ui/DlgMemo.h"
 #include "skin/ui/GdipButton.h"
 #include "skin/ui/ListCtrlCl.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
+#include <QTextCursor>
 #include <QTimer>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace cartwyn;
 
 namespace {
 
-// Answers the next message box and remembers what it said.
+// Answers every message box and remembers what each said. Answers queued in
+// `answers` are used in turn: a button's text ("保存", "不保存", "取消"; "确定"
+// also finds the OK button, "取消" the Cancel one) or "Esc", pressed as a key;
+// with none queued the box's default button is pressed.
 struct BoxCatcher
 {
     QString caption;
     QString text;
     QStringList texts;
+    QStringList buttons; // of the last box
+    QStringList answers;
     int count = 0;
     QTimer timer;
 
-    BoxCatcher()
+    explicit BoxCatcher(QStringList queued = {}) : answers(std::move(queued))
     {
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                caption = box->windowTitle();
-                text = box->text();
-                texts << text;
-                ++count;
-                box->accept();
-            }
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            caption = box->windowTitle();
+            text = box->text();
+            texts << text;
+            buttons.clear();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            ++count;
+            Answer(box, answers.isEmpty() ? QString() : answers.takeFirst());
         });
         timer.start();
     }
+
+    static void Answer(QMessageBox *box, const QString &answer)
+    {
+        if (answer == u"Esc"_qs) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        QAbstractButton *button = box->defaultButton();
+        if (!answer.isEmpty()) {
+            button = nullptr;
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == answer)
+                    button = b;
+            if (!button && answer == u"确定"_qs)
+                button = box->button(QMessageBox::Ok);
+            if (!button && answer == u"取消"_qs)
+                button = box->button(QMessageBox::Cancel);
+        }
+        if (button)
+            button->click();
+        else if (answer.isEmpty())
+            box->accept(); // a notice
+        else
+            box->reject(); // no such button: the test's checks will say so
+    }
 };
+
+// Makes the notes folder one that cannot be changed. Permissions do not
+// bind root, so a test run as root does its file work as "nobody" meanwhile
+// (the file-system user is this thread's own, and the page's file work runs
+// on it).
+class ReadOnlyFolder
+{
+public:
+    ReadOnlyFolder(const QString &top, const QString &folder) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(top).constData(), 0755);
+        ::chmod(QFile::encodeName(folder).constData(), 0555);
+        if (::geteuid() == 0) {
+            ::setfsuid(65534);
+            m_asNobody = true;
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_asNobody)
+            ::setfsuid(0);
+        ::chmod(QFile::encodeName(m_folder).constData(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    // Whether a file really cannot be made there.
+    bool Holds() const
+    {
+        QFile probe(m_folder + u"probe"_qs);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+
+private:
+    QString m_folder;
+    bool m_asNobody = false;
+};
+
+QByteArray Gb18030(const QString &text)
+{
+    return QTextCodec::codecForName("GB18030")->fromUnicode(text);
+}
 
 } // namespace
 
@@ -92,7 +184,42 @@ class TestMemoPage : public QObject
         if (title.isEmpty())
             QTest::keyClick(Title(), Qt::Key_Delete);
         else
-            QTest::keyClicks(Title(), title);
+            TypeText(Title(), title);
+    }
+    // Types text as a user does: Latin-1 by keys, anything else as an input
+    // method commits it.
+    static void TypeText(QWidget *w, const QString &text)
+    {
+        bool latin1 = true;
+        for (const QChar c : text)
+            latin1 = latin1 && c.unicode() < 0x80;
+        if (latin1) {
+            QTest::keyClicks(w, text);
+            return;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(w, &commit);
+    }
+    // Types at the end of the content, a new line for each "\n".
+    void TypeContent(const QString &text)
+    {
+        Content()->setFocus();
+        Content()->moveCursor(QTextCursor::End);
+        const QStringList lines = text.split(u'\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(Content(), Qt::Key_Return);
+            TypeText(Content(), lines[i]);
+        }
+    }
+    // Presses 清空 and answers its question; gives what the question said.
+    QString ClearAndAnswer(const QString &answer)
+    {
+        BoxCatcher box({answer});
+        QTest::mouseClick(Button(1009), Qt::LeftButton);
+        [&] { QTRY_COMPARE(box.count, 1); }();
+        return box.texts.value(0);
     }
     QString SaveAndAnswer()
     {
@@ -239,6 +366,10 @@ private Q_SLOTS:
             QCOMPARE(box.text, message);
         QCOMPARE(QDir(m_folder).entryList(QDir::Files), (QStringList{u"a.txt"_qs, u"b.txt"_qs}));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+        // The list shows each note once, under its saved name; the field
+        // keeps what was typed, to be put right.
+        QCOMPARE(Titles(), (QStringList{u"a"_qs, u"b"_qs}));
+        QCOMPARE(Title()->text(), title);
     }
 
     // After a clear the neighbour is selected but the fields are no note's:
@@ -265,7 +396,7 @@ private Q_SLOTS:
         MakePage();
         ClickRow(1);
         QCOMPARE(Title()->text(), u"b"_qs);
-        QTest::mouseClick(Button(1009), Qt::LeftButton);
+        ClearAndAnswer(u"确定"_qs);
         QCOMPARE(List()->GetSelectedRow(), 1);
         QCOMPARE(Titles(), (QStringList{u"a"_qs, u"c"_qs})); // c keeps its title
         QVERIFY(Title()->text().isEmpty());
@@ -318,12 +449,17 @@ private Q_SLOTS:
         ClickRow(0);
         TypeTitle(u"x"_qs);
         QCOMPARE(Titles(), (QStringList{u"x"_qs, u"b"_qs}));
-        ClickRow(1);
+        {
+            BoxCatcher box({u"不保存"_qs});
+            ClickRow(1);
+            QCOMPARE(box.texts, QStringList{u"备忘“a”已修改，是否保存？"_qs});
+        }
         // Leaving a without saving drops the typed title.
         QCOMPARE(Titles(), (QStringList{u"a"_qs, u"b"_qs}));
         QCOMPARE(Title()->text(), u"b"_qs);
         TypeTitle(title);
         QCOMPARE(SaveAndAnswer(), message);
+        QCOMPARE(Titles(), (QStringList{u"a"_qs, u"b"_qs}));
         QCOMPARE(Bytes(u"a.txt"_qs), QByteArray("text of a"));
         QCOMPARE(Bytes(u"b.txt"_qs), QByteArray("text of b"));
         QCOMPARE(Bytes(u"late.txt"_qs), QByteArray("made later"));
@@ -340,19 +476,25 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_folder + u"b.txt"_qs));
     }
 
-    // A note file in another encoding is shown, said so, and never rewritten.
+    // A note file in another encoding is shown, said so, and never rewritten
+    // or deleted.
     void noteInAnotherEncoding_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("utf-8") << u"牛奶\n鸡蛋\n面包"_qs.toUtf8() << u"牛奶\n鸡蛋\n面包\n"_qs;
-        QTest::newRow("utf-8, valid gb18030 too") << u"中文"_qs.toUtf8() << u"中文\n"_qs;
+        QTest::newRow("utf-8") << u"牛奶和鸡蛋\n面包"_qs.toUtf8() << u"牛奶和鸡蛋\n面包\n"_qs;
+        QTest::newRow("utf-8, one character") << u"中"_qs.toUtf8() << u"中\n"_qs;
+        QTest::newRow("utf-8 with BOM")
+            << QByteArray("\xEF\xBB\xBF") + u"购物"_qs.toUtf8() << u"购物\n"_qs;
         QTest::newRow("neither") << QByteArray("tea\xFF\r\n") << QString();
     }
     void noteInAnotherEncoding()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
+        // The fixture is what it claims: these bytes are not GB18030 as the
+        // page writes it.
+        QVERIFY(Gb18030(QTextCodec::codecForName("GB18030")->toUnicode(bytes)) != bytes);
         WriteNote(u"copied.txt"_qs, bytes);
         WriteNote(u"own.txt"_qs, QByteArray::fromHex("b1b8cdfc"));
         MakePage();
@@ -370,19 +512,305 @@ private Q_SLOTS:
         QCOMPARE(SaveAndAnswer(), u"这条备忘不是 GB18030 编码的文件，只能查看，不能保存！"_qs);
         QCOMPARE(Bytes(u"copied.txt"_qs), bytes);
         QCOMPARE(Titles(), (QStringList{u"copied"_qs, u"own"_qs}));
+        // Nor is it deleted: 清空 is off, and the page's own clear does nothing.
+        QVERIFY(Button(1009)->IsDisabled());
+        {
+            BoxCatcher box;
+            m_page->OnClear();
+            QTest::qWait(50);
+            QCOMPARE(box.count, 0);
+        }
+        QCOMPARE(Bytes(u"copied.txt"_qs), bytes);
+        QCOMPARE(Titles(), (QStringList{u"copied"_qs, u"own"_qs}));
 
         // The notes' own encoding opens without a word and can be edited.
-        BoxCatcher box;
-        ClickRow(1);
-        QCOMPARE(Content()->toPlainText(), u"备忘\n"_qs);
-        QVERIFY(!Content()->isReadOnly());
-        QVERIFY(!Title()->isReadOnly());
-        QTest::qWait(50);
-        QCOMPARE(box.count, 0);
+        {
+            BoxCatcher box;
+            ClickRow(1);
+            QCOMPARE(Content()->toPlainText(), u"备忘\n"_qs);
+            QVERIFY(!Content()->isReadOnly());
+            QVERIFY(!Title()->isReadOnly());
+            QTest::qWait(50);
+            QCOMPARE(box.count, 0);
+        }
+        QVERIFY(!Button(1009)->IsDisabled());
         // After a clear the fields take a new note again.
-        QTest::mouseClick(Button(1009), Qt::LeftButton);
+        QCOMPARE(ClearAndAnswer(u"确定"_qs), u"确定要删除备忘“own”吗？"_qs);
         QVERIFY(!Content()->isReadOnly());
         QCOMPARE(Bytes(u"copied.txt"_qs), bytes);
+    }
+
+    // Notes the page writes come back as written and stay editable, those
+    // whose GB18030 bytes are also valid UTF-8 included.
+    void chineseNotesComeBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("bytesAreUtf8Too");
+        QTest::newRow("去医院") << u"去医院"_qs << true;
+        QTest::newRow("一千元") << u"一千元"_qs << true;
+        QTest::newRow("停水") << u"停水"_qs << true;
+        QTest::newRow("猫药") << u"猫药"_qs << true;
+        QTest::newRow("十一") << u"十一"_qs << true;
+        QTest::newRow("ordinary") << u"买牛奶和鸡蛋"_qs << false;
+        QTest::newRow("lines") << u"去医院\n一千元\n停水"_qs << true;
+        QTest::newRow("with ascii") << u"十一 猫药 x2"_qs << true;
+        QTest::newRow("ordinary lines") << u"周六上午去医院\n带一千元"_qs << false;
+    }
+    void chineseNotesComeBackAsWritten()
+    {
+        QFETCH(QString, content);
+        QFETCH(bool, bytesAreUtf8Too);
+        {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString decoded = utf8.decode(Gb18030(content));
+            QCOMPARE(!utf8.hasError(), bytesAreUtf8Too);
+        }
+        WriteNote(u"zz other.txt"_qs, "other");
+        MakePage();
+        QTest::mouseClick(Button(1005), Qt::LeftButton);
+        const QString title = Title()->text();
+        TypeContent(content);
+        QCOMPARE(SaveAndAnswer(), u"保存成功！"_qs);
+        QCOMPARE(Bytes(title + u".txt"_qs), Gb18030(QString(content).replace(u'\n', u"\r\n"_qs)));
+
+        // Another note, then this one again: as written, without a word.
+        {
+            BoxCatcher box;
+            ClickRow(1);
+            QCOMPARE(Title()->text(), u"zz other"_qs);
+            ClickRow(0);
+            QCOMPARE(Title()->text(), title);
+            QCOMPARE(Content()->toPlainText(), content + u'\n');
+            QVERIFY(!Content()->isReadOnly());
+            QVERIFY(!Title()->isReadOnly());
+            QVERIFY(!Button(1009)->IsDisabled());
+            QTest::qWait(50);
+            QCOMPARE(box.count, 0);
+        }
+
+        // It is saved again with an edit, and a new page reads that back.
+        TypeContent(u"已办"_qs);
+        const QString edited = Content()->toPlainText();
+        QCOMPARE(SaveAndAnswer(), u"保存成功！"_qs);
+        QCOMPARE(Bytes(title + u".txt"_qs), Gb18030(QString(edited).replace(u'\n', u"\r\n"_qs)));
+        MakePage();
+        BoxCatcher again;
+        ClickRow(int(Titles().indexOf(title)));
+        QCOMPARE(Title()->text(), title);
+        QCOMPARE(Content()->toPlainText(), edited + u'\n');
+        QVERIFY(!Content()->isReadOnly());
+        QTest::qWait(50);
+        QCOMPARE(again.count, 0);
+    }
+
+    // Edits the fields hold are never dropped without a question: opening
+    // another note or making a new one asks 保存 / 不保存 / 取消.
+    void leavingEditsAsks_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("answer");
+        for (const QString &edit : {u"content"_qs, u"title"_qs})
+            for (const QString &action : {u"open"_qs, u"new"_qs})
+                for (const QString &answer : {u"保存"_qs, u"不保存"_qs, u"取消"_qs, u"Esc"_qs})
+                    QTest::newRow(qPrintable(edit + u", "_qs + action + u", "_qs + answer))
+                        << edit << action << answer;
+    }
+    void leavingEditsAsks()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, action);
+        QFETCH(QString, answer);
+        WriteNote(u"a.txt"_qs, "text of a");
+        WriteNote(u"b.txt"_qs, "text of b");
+        MakePage();
+        ClickRow(0);
+        if (edit == u"title"_qs)
+            TypeTitle(u"a2"_qs);
+        else
+            TypeContent(u"更多"_qs);
+        const QString editedTitle = Title()->text();
+        const QString editedContent = Content()->toPlainText();
+        const QString savedAs = editedTitle + u".txt"_qs;
+        const QByteArray editedBytes = Gb18030(QString(editedContent).replace(u'\n', u"\r\n"_qs));
+
+        BoxCatcher box({answer});
+        if (action == u"open"_qs)
+            ClickRow(1);
+        else
+            QTest::mouseClick(Button(1005), Qt::LeftButton);
+        QCOMPARE(box.texts, QStringList{u"备忘“a”已修改，是否保存？"_qs});
+        QCOMPARE(box.caption, u"Cartwyn"_qs);
+        box.buttons.sort();
+        QCOMPARE(box.buttons, (QStringList{u"不保存"_qs, u"保存"_qs, u"取消"_qs}));
+
+        if (answer == u"取消"_qs || answer == u"Esc"_qs) {
+            // Still on a, with the edit, and nothing written.
+            QCOMPARE(Title()->text(), editedTitle);
+            QCOMPARE(Content()->toPlainText(), editedContent);
+            QCOMPARE(List()->GetSelectedRow(), 0);
+            QCOMPARE(Titles(), (QStringList{editedTitle, u"b"_qs}));
+            QCOMPARE(QDir(m_folder).entryList(QDir::Files),
+                     (QStringList{u"a.txt"_qs, u"b.txt"_qs}));
+            QCOMPARE(Bytes(u"a.txt"_qs), QByteArray("text of a"));
+            box.timer.stop();
+            QCOMPARE(SaveAndAnswer(), u"保存成功！"_qs);
+            QCOMPARE(Bytes(savedAs), editedBytes);
+            return;
+        }
+        const bool saved = answer == u"保存"_qs;
+        const QString aTitle = saved ? editedTitle : u"a"_qs;
+        if (saved) {
+            QCOMPARE(Bytes(savedAs), editedBytes);
+        } else {
+            QCOMPARE(Bytes(u"a.txt"_qs), QByteArray("text of a"));
+        }
+        QCOMPARE(QFile::exists(m_folder + u"a.txt"_qs), !saved || edit == u"content"_qs);
+        if (action == u"open"_qs) {
+            QCOMPARE(Title()->text(), u"b"_qs);
+            QCOMPARE(Content()->toPlainText(), u"text of b\n"_qs);
+            QCOMPARE(List()->GetSelectedRow(), 1);
+            QCOMPARE(Titles(), (QStringList{aTitle, u"b"_qs}));
+        } else {
+            QVERIFY(Title()->text().startsWith(u"备忘"_qs));
+            QVERIFY(Content()->toPlainText().isEmpty());
+            QCOMPARE(List()->GetSelectedRow(), 0);
+            QCOMPARE(Titles(), (QStringList{Title()->text(), aTitle, u"b"_qs}));
+        }
+        // One question and no other box on the way.
+        QTest::qWait(50);
+        QCOMPARE(box.count, 1);
+    }
+
+    // Fields that equal the note on disk ask nothing, however they got so.
+    void leavingWithoutEditsAsksNothing()
+    {
+        WriteNote(u"a.txt"_qs, "text of a");
+        WriteNote(u"b.txt"_qs, "text of b");
+        MakePage();
+        BoxCatcher box;
+        ClickRow(0);
+        TypeContent(u"x"_qs);
+        QTest::keyClick(Content(), Qt::Key_Backspace);
+        TypeTitle(u"a"_qs);
+        ClickRow(1);
+        QCOMPARE(Title()->text(), u"b"_qs);
+        QTest::mouseClick(Button(1005), Qt::LeftButton);
+        QCOMPARE(List()->GetItemCount(), 3);
+        List()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(List(), Qt::Key_End);
+        QCOMPARE(Title()->text(), u"b"_qs);
+        QTest::qWait(50);
+        QCOMPARE(box.count, 0);
+    }
+
+    // A save refused from the question keeps the user on the note; so does
+    // Esc when the arrow keys leave it.
+    void refusedSaveFromTheQuestionStays()
+    {
+        WriteNote(u"a.txt"_qs, "text of a");
+        WriteNote(u"b.txt"_qs, "text of b");
+        MakePage();
+        ClickRow(0);
+        TypeTitle(u"b"_qs);
+        {
+            BoxCatcher box({u"保存"_qs});
+            ClickRow(1);
+            QCOMPARE(box.texts,
+                     (QStringList{u"备忘“a”已修改，是否保存？"_qs, u"备忘标题不能重复！"_qs}));
+        }
+        QCOMPARE(Title()->text(), u"b"_qs);
+        QCOMPARE(Content()->toPlainText(), u"text of a\n"_qs);
+        QCOMPARE(List()->GetSelectedRow(), 0);
+        QCOMPARE(Titles(), (QStringList{u"a"_qs, u"b"_qs}));
+        QCOMPARE(Bytes(u"b.txt"_qs), QByteArray("text of b"));
+
+        List()->setFocus(Qt::TabFocusReason);
+        {
+            BoxCatcher box({u"Esc"_qs});
+            QTest::keyClick(List(), Qt::Key_Down);
+            QCOMPARE(box.texts, QStringList{u"备忘“a”已修改，是否保存？"_qs});
+        }
+        QCOMPARE(Title()->text(), u"b"_qs);
+        QCOMPARE(List()->GetSelectedRow(), 0);
+        QCOMPARE(List()->currentRow(), 0);
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files), (QStringList{u"a.txt"_qs, u"b.txt"_qs}));
+    }
+
+    // 清空 asks first, naming the note, and deletes only the note the fields
+    // show: a second press never deletes the neighbour selected after it.
+    void clearAsksAndDeletesOnlyTheShownNote()
+    {
+        for (const char *n : {"a", "b", "c"})
+            WriteNote(QString::fromLatin1(n) + u".txt"_qs, n);
+        MakePage();
+        ClickRow(1);
+        QCOMPARE(ClearAndAnswer(u"取消"_qs), u"确定要删除备忘“b”吗？"_qs);
+        QCOMPARE(Titles(), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs}));
+        QCOMPARE(Title()->text(), u"b"_qs);
+        QCOMPARE(Bytes(u"b.txt"_qs), QByteArray("b"));
+
+        QCOMPARE(ClearAndAnswer(u"确定"_qs), u"确定要删除备忘“b”吗？"_qs);
+        QCOMPARE(Titles(), (QStringList{u"a"_qs, u"c"_qs}));
+        QCOMPARE(List()->GetSelectedRow(), 1);
+        QVERIFY(Title()->text().isEmpty());
+        QVERIFY(Button(1009)->IsDisabled());
+        {
+            BoxCatcher box;
+            QTest::mouseClick(Button(1009), Qt::LeftButton);
+            m_page->OnClear();
+            QTest::qWait(50);
+            QCOMPARE(box.count, 0);
+        }
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files), (QStringList{u"a.txt"_qs, u"c.txt"_qs}));
+
+        // Opened, c can go; the question names its file even with a new
+        // title typed.
+        ClickRow(1);
+        QVERIFY(!Button(1009)->IsDisabled());
+        TypeTitle(u"c2"_qs);
+        QCOMPARE(ClearAndAnswer(u"确定"_qs), u"确定要删除备忘“c”吗？"_qs);
+        QCOMPARE(Titles(), QStringList{u"a"_qs});
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files), QStringList{u"a.txt"_qs});
+    }
+
+    // In a notes folder that cannot be changed, 清空 and 新建 say they failed
+    // and the list shows only the notes on disk.
+    void readOnlyFolderSaysWhatFailed()
+    {
+        WriteNote(u"a.txt"_qs, "text of a");
+        ReadOnlyFolder readOnly(m_dir->path(), m_folder);
+        QVERIFY(readOnly.Holds());
+        MakePage();
+        ClickRow(0);
+        {
+            BoxCatcher box({u"确定"_qs});
+            QTest::mouseClick(Button(1009), Qt::LeftButton);
+            QCOMPARE(box.count, 2);
+            QCOMPARE(box.texts.first(), u"确定要删除备忘“a”吗？"_qs);
+            QVERIFY2(box.texts.last().startsWith(u"删除备忘失败："_qs) &&
+                         box.texts.last().size() > 7,
+                     qPrintable(box.texts.last()));
+        }
+        QCOMPARE(Titles(), QStringList{u"a"_qs});
+        QCOMPARE(Title()->text(), u"a"_qs);
+        QCOMPARE(Content()->toPlainText(), u"text of a\n"_qs);
+        QVERIFY(!Button(1009)->IsDisabled());
+        {
+            BoxCatcher box;
+            QTest::mouseClick(Button(1005), Qt::LeftButton);
+            QCOMPARE(box.count, 1);
+            QVERIFY2(box.text.startsWith(u"新建备忘失败："_qs) && box.text.size() > 7,
+                     qPrintable(box.text));
+        }
+        QCOMPARE(Titles(), QStringList{u"a"_qs});
+        QCOMPARE(Title()->text(), u"a"_qs);
+        // A refused write shows the note once, as saved.
+        TypeTitle(u"a2"_qs);
+        QVERIFY(SaveAndAnswer().startsWith(u"备忘"_qs));
+        QCOMPARE(Titles(), QStringList{u"a"_qs});
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.txt"_qs});
+        QCOMPARE(Bytes(u"a.txt"_qs), QByteArray("text of a"));
     }
 
     void clearingTheLastNoteDisablesSaveAndClear()
@@ -390,7 +818,7 @@ private Q_SLOTS:
         MakePage();
         QTest::mouseClick(Button(1005), Qt::LeftButton);
         const QString path = List()->GetItemText(0, 1);
-        QTest::mouseClick(Button(1009), Qt::LeftButton);
+        ClearAndAnswer(u"确定"_qs);
         QCOMPARE(List()->GetItemCount(), 0);
         QVERIFY(!QFile::exists(path));
         QVERIFY(Title()->text().isEmpty());

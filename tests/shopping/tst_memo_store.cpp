@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 
 using namespace cartwyn;
 
@@ -204,6 +205,14 @@ private Q_SLOTS:
                                  << u"备忘\n购物\n"_qs;
         QTest::newRow("outside GBK") << u"😀"_qs << QByteArray::fromHex("9439fc36") << u"😀\n"_qs;
         QTest::newRow("empty") << QString() << QByteArray() << QString();
+        // GB18030 bytes that are valid UTF-8 as well.
+        QTest::newRow("去医院") << u"去医院"_qs << QByteArray::fromHex("c8a5d2bdd4ba")
+                                << u"去医院\n"_qs;
+        QTest::newRow("一千元") << u"一千元"_qs << QByteArray::fromHex("d2bbc7a7d4aa")
+                                << u"一千元\n"_qs;
+        QTest::newRow("停水") << u"停水"_qs << QByteArray::fromHex("cda3cbae") << u"停水\n"_qs;
+        QTest::newRow("猫药") << u"猫药"_qs << QByteArray::fromHex("c3a8d2a9") << u"猫药\n"_qs;
+        QTest::newRow("十一") << u"十一"_qs << QByteArray::fromHex("caaed2bb") << u"十一\n"_qs;
     }
     void contentRoundTrip()
     {
@@ -226,6 +235,8 @@ private Q_SLOTS:
         again.Open(0);
         QCOMPARE(again.Title(), u"note"_qs);
         QCOMPARE(again.Content(), reopened);
+        QCOMPARE(again.Encoding(), MemoEncoding::Gb18030);
+        QVERIFY(!again.HasUnsavedEdits());
         // Saving what was read changes nothing on disk: no growing breaks.
         QCOMPARE(again.Save(), MemoBook::SaveResult::Saved);
         again.Open(0);
@@ -286,11 +297,18 @@ private Q_SLOTS:
                                  << int(E::Gb18030) << u"备忘\n购物\n"_qs;
         QTest::newRow("gb18030 four bytes")
             << QByteArray::fromHex("9439fc360d0a") << int(E::Gb18030) << u"😀\n"_qs;
+        // Valid UTF-8 too, as garbage: what the page itself writes for these.
+        QTest::newRow("gb18030, valid utf-8 too")
+            << QByteArray::fromHex("c8a5d2bdd4ba0d0a") << int(E::Gb18030) << u"去医院\n"_qs;
         // Breaks GB18030 at the line end.
         QTest::newRow("utf-8, one character") << u"中\n"_qs.toUtf8() << int(E::Utf8) << u"中\n"_qs;
-        // Also valid GB18030, as garbage: the classic mix-up.
-        QTest::newRow("utf-8, two characters")
-            << u"中文"_qs.toUtf8() << int(E::Utf8) << u"中文\n"_qs;
+        QTest::newRow("utf-8, odd run")
+            << u"牛奶和鸡蛋\r\n"_qs.toUtf8() << int(E::Utf8) << u"牛奶和鸡蛋\n"_qs;
+        // Bytes that are exact GB18030 as well count as GB18030: saving them
+        // unchanged gives back the same bytes.
+        QTest::newRow("utf-8 that reads back as gb18030")
+            << u"中文\r\n"_qs.toUtf8() << int(E::Gb18030)
+            << QTextCodec::codecForName("GB18030")->toUnicode(u"中文"_qs.toUtf8()) + u'\n';
         QTest::newRow("utf-8 with BOM")
             << QByteArray("\xEF\xBB\xBF") + u"购物"_qs.toUtf8() << int(E::Utf8) << u"购物\n"_qs;
         QTest::newRow("neither") << QByteArray("a\xFF\xFE"
@@ -374,11 +392,16 @@ private Q_SLOTS:
         MemoBook book(m_folder);
         book.Load();
         book.Open(row);
-        book.Clear();
+        QVERIFY(book.CanClear());
+        QCOMPARE(book.Clear(), MemoBook::ClearResult::Deleted);
         QCOMPARE(book.Selected(), selected);
         QVERIFY(book.Title().isEmpty());
         QVERIFY(book.Content().isEmpty());
         QVERIFY(book.ButtonsEnabled());
+        // The neighbour is selected, not open: a second clear leaves it.
+        QVERIFY(!book.CanClear());
+        QCOMPARE(book.Clear(), MemoBook::ClearResult::Nothing);
+        QCOMPARE(book.Rows().size(), 2);
         QStringList titles;
         for (const MemoEntry &e : book.Rows())
             titles << e.title;

@@ -250,7 +250,8 @@ void PageLoadingTest::heldAtStartReadsOnceLetGo()
         db.Execute(u"INSERT INTO Memo(MemoTime, Title, Content) "
                    u"VALUES('2011-05-03 09:05', 'note held at start', '');"_s);
     }
-    UpgradeSchema(path); // the category tables and columns, then take them away again
+    // The category tables and columns, then take them away again.
+    QVERIFY(UpgradeSchema(path));
     {
         CppSQLite3DB db;
         db.Open(path);
@@ -261,6 +262,7 @@ void PageLoadingTest::heldAtStartReadsOnceLetGo()
         db.Execute(u"ALTER TABLE Memo DROP COLUMN CategoryName;"_s);
         db.Execute(u"ALTER TABLE AddressBook DROP COLUMN CategoryName;"_s);
         db.Execute(u"ALTER TABLE Website DROP COLUMN CategoryName;"_s);
+        db.Execute(u"PRAGMA user_version = 0;"_s);
     }
     AddAccount(u"SZ-held"_s);
     const auto marked = [&path] {

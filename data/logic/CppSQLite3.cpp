@@ -287,10 +287,9 @@ void CppSQLite3DB::Open(const QString &path)
     // A file start-up found held gets its schema before it is used.
     RunPutOffSchemaUpgrade(path);
     // A newer program's file is only read: any write fails as SQLITE_READONLY.
-    const int rc = ConnectionReadsOnly(path)
-                       ? sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY,
-                                         nullptr)
-                       : sqlite3_open16(Utf16(path), &m_db);
+    const int rc = ConnectionReadsOnly(path) ? sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                                                               SQLITE_OPEN_READONLY, nullptr)
+                                             : sqlite3_open16(Utf16(path), &m_db);
     if (rc != SQLITE_OK) {
         const QString text = ErrorText(m_db);
         sqlite3_close(m_db);

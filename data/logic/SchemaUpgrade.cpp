@@ -151,8 +151,7 @@ SchemaUpgradeResult Upgrade(const QString &path, int busyTimeoutMs,
     t_upgrading = true;
     try {
         if (!NumberedInOrder(migrations))
-            throw CppSQLite3Exception(CPPSQLITE_ERROR,
-                                      QStringLiteral("migrations out of order"));
+            throw CppSQLite3Exception(CPPSQLITE_ERROR, QStringLiteral("migrations out of order"));
         const int latest = migrations.empty() ? 0 : migrations.back().version;
         CppSQLite3DB db(busyTimeoutMs);
         db.Open(path);

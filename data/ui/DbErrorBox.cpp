@@ -12,8 +12,7 @@ DbErrorBatch *g_batch = nullptr;
 
 const char16_t kBusyText[] = u"数据库正被其他程序使用，暂时无法读写。请关闭该程序后重试。";
 const char16_t kReadOnlyText[] = u"数据库只能读取，不能写入，本次修改没有保存。";
-const char16_t kNewerSchemaText[] =
-    u"数据库文件由较新版本的程序创建，本程序只能读取，不能修改。";
+const char16_t kNewerSchemaText[] = u"数据库文件由较新版本的程序创建，本程序只能读取，不能修改。";
 const char16_t kUpgradeUnchangedText[] = u"数据库升级失败，数据库文件没有改动：";
 const char16_t kUpgradePartlyText[] = u"数据库升级到第%1版后失败，之后的改动没有保存：";
 

@@ -37,11 +37,11 @@ RestoreCheck CheckRestoreRequest(const QString &file);
 CopyResult MakeBackup(const QString &folder, const QString &databasePath, const QDateTime &when);
 enum class RestoreError {
     None,
-    NotBackup,  // the chosen file stopped being a backup after the check
-    Busy,       // another program holds the database; nothing was changed
-    SafetyCopy, // the copy of the current database could not be written
-    Database,   // SQLite failed while restoring; the restore was rolled back
-    Copy,       // a damaged database could not be replaced file by file
+    NotBackup,     // the chosen file stopped being a backup after the check
+    Busy,          // another program holds the database; nothing was changed
+    SafetyCopy,    // the copy of the current database could not be written
+    Database,      // SQLite failed while restoring; the restore was rolled back
+    Copy,          // a damaged database could not be replaced file by file
     NewerBackup,   // the backup was written by a newer program; nothing was changed
     NewerDatabase, // the database was written by a newer program and is only read
 };

@@ -11,7 +11,7 @@
 class Fixture
 {
 public:
-    Fixture() : m_path(m_dir.filePath(QStringLiteral("Kestrova.db3"))) 
+    Fixture() : m_path(m_dir.filePath(QStringLiteral("Kestrova.db3")))
     {
         QVERIFY(UpgradeSchema(m_path));
     }

@@ -3,6 +3,7 @@
 #include "data/logic/CppSQLite3.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -149,6 +150,11 @@ SchemaUpgradeResult Upgrade(const QString &path, int busyTimeoutMs,
     SchemaUpgradeResult result;
     const bool outer = t_upgrading;
     t_upgrading = true;
+    const auto done = qScopeGuard([outer] { t_upgrading = outer; });
+    const auto unknown = [](int version) {
+        return CppSQLite3Exception(CPPSQLITE_ERROR,
+                                   QStringLiteral("unknown schema version %1").arg(version));
+    };
     try {
         if (!NumberedInOrder(migrations))
             throw CppSQLite3Exception(CPPSQLITE_ERROR, QStringLiteral("migrations out of order"));
@@ -159,8 +165,7 @@ SchemaUpgradeResult Upgrade(const QString &path, int busyTimeoutMs,
         result.fileVersion = version;
         result.version = version;
         if (version < 0)
-            throw CppSQLite3Exception(CPPSQLITE_ERROR,
-                                      QStringLiteral("unknown schema version %1").arg(version));
+            throw unknown(version);
         if (version < latest)
             CheckIntact(db);
         while (version < latest) {
@@ -168,7 +173,9 @@ SchemaUpgradeResult Upgrade(const QString &path, int busyTimeoutMs,
             // Read again under the transaction: another program may have
             // upgraded the file since.
             version = ReadVersion(db);
-            if (version >= latest || version < 0)
+            if (version < 0)
+                throw unknown(version);
+            if (version >= latest)
                 break; // nothing was written: leaving the scope ends it
             const SchemaMigration &next = migrations[static_cast<size_t>(version)];
             next.apply(db);
@@ -178,18 +185,19 @@ SchemaUpgradeResult Upgrade(const QString &path, int busyTimeoutMs,
             version = next.version;
             result.version = version;
         }
+        result.version = version;
         db.Close();
         result.state = version > latest ? SchemaState::Newer : SchemaState::Current;
         if (version > latest)
             qCInfo(lcSchema) << "schema version" << version << "is newer than" << latest;
         MarkNewer(path, version > latest);
     } catch (const CppSQLite3Exception &e) {
-        // Closing the connection (destructor) rolls back the step that failed.
+        // The failing step's transaction was rolled back as the failure
+        // left its scope; the steps before it stay committed.
         qCInfo(lcSchema) << "schema upgrade stopped:" << e.Message();
         result.state = SchemaState::Failed;
         result.failure = e;
     }
-    t_upgrading = outer;
     return result;
 }
 

@@ -788,6 +788,31 @@ private Q_SLOTS:
                  1);
     }
 
+    // A backup whose upgrade fails is still restored as it is; the result
+    // says what the upgrade said, for the page to tell.
+    void restoredBackupWhoseUpgradeFails()
+    {
+        const QString folder = MakeFolder(QStringLiteral("failing upgrade"));
+        const QString db = folder + QStringLiteral("/Kestrova.db3");
+        const QString backup = Path(QStringLiteral("half-upgraded.data"));
+        fixture::MakeDatabase(db, QStringLiteral("current"));
+        fixture::MakeDatabaseWith(
+            backup, fixture::BaseTableStatements() +
+                        QStringList{QStringLiteral("CREATE TABLE CategoryAddressBook (x)"),
+                                    QStringLiteral("INSERT INTO Memo(Title) VALUES('kept')")});
+
+        const RestoreResult result = RestoreDatabase(backup, db);
+        QVERIFY(result.ok());
+        QCOMPARE(result.schema.state, SchemaState::Failed);
+        QVERIFY(result.schema.failure);
+        QVERIFY2(result.schema.failure->Message().contains(QStringLiteral("CategoryAddressBook")),
+                 qPrintable(result.schema.failure->Message()));
+        CppSQLite3DB check;
+        check.Open(db);
+        QCOMPARE(check.QueryInt(QStringLiteral("SELECT count(*) FROM Memo WHERE Title='kept'")), 1);
+        QCOMPARE(check.QueryInt(QStringLiteral("PRAGMA user_version;")), 0);
+    }
+
     // A database file SQLite cannot read is what a restore is for: it is kept
     // as it is and replaced.
     void restoreOverDamagedDatabase()

@@ -48,7 +48,12 @@ void PrepareDatabase(DbErrorBatch &startupErrors)
         PutOffSchemaUpgrade(path);
         return;
     }
-    UpgradeSchema(path);
+    // A newer program's file is said once here; the connections then only
+    // read it, so a save fails with the read-only message. A failed step left
+    // the file as it was and is said once here too.
+    const SchemaUpgradeResult schema = UpgradeSchema(path);
+    if (!schema.ok())
+        startupErrors.Add(schema);
 }
 
 std::unique_ptr<CKestrovaDlg> BuildMainWindow()

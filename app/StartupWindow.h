@@ -12,9 +12,9 @@ class SingleInstanceGuard;
 inline constexpr int kUiBusyTimeoutMs = 3000;
 
 // The database part of start-up on the program's database path: a short look
-// at the file, then the schema upgrade only when the file answers. A failure
-// or a read-only database is kept in the batch for the one message after the
-// window is up.
+// at the file, then the schema upgrade only when the file answers. A failure,
+// a read-only database or one a newer program wrote (which the program then
+// only reads) is kept in the batch for the one message after the window is up.
 void PrepareDatabase(DbErrorBatch &startupErrors);
 
 // The main window as start-up builds it before it knows it is the copy that

@@ -69,7 +69,8 @@ const QDate kTo(2020, 12, 31);
 // Account rows spread over the year, and a few documents in each history.
 void MakeJournal(const QString &path, int rows)
 {
-    UpgradeSchema(path);
+    if (!UpgradeSchema(path))
+        qFatal("the database could not be made");
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);

@@ -26,7 +26,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Kestrova.db3"));
-    UpgradeSchema(path);
+    if (!UpgradeSchema(path))
+        qFatal("the database could not be made");
     SetDatabasePath(path);
     {
         CppSQLite3DB db;

@@ -147,7 +147,8 @@ int main(int argc, char **argv)
     const int runs = args.value(1).toInt() > 0 ? args.value(1).toInt() : 5;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Kestrova.db3"_s);
-    UpgradeSchema(path);
+    if (!UpgradeSchema(path))
+        qFatal("the database could not be made");
     Fill(path, n);
     std::printf("notes page in a fresh process with its window, %d records per table, "
                 "median of %d runs (wall)\n",

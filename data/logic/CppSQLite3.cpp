@@ -284,7 +284,12 @@ void CppSQLite3DB::Open(const QString &path)
 {
     if (m_db)
         Close();
-    const int rc = sqlite3_open16(Utf16(path), &m_db);
+    // A file start-up found held gets its schema before it is used.
+    RunPutOffSchemaUpgrade(path);
+    // A newer program's file is only read: any write fails as SQLITE_READONLY.
+    const int rc = ConnectionReadsOnly(path) ? sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                                                               SQLITE_OPEN_READONLY, nullptr)
+                                             : sqlite3_open16(Utf16(path), &m_db);
     if (rc != SQLITE_OK) {
         const QString text = ErrorText(m_db);
         sqlite3_close(m_db);
@@ -294,8 +299,6 @@ void CppSQLite3DB::Open(const QString &path)
     sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
     if (m_cancelled)
         sqlite3_progress_handler(m_db, 4000, AskCancelled, &m_cancelled);
-    // A file start-up found held gets its schema before it is used.
-    RunPutOffSchemaUpgrade(path);
 }
 
 void CppSQLite3DB::OpenReadOnly(const QString &path)

@@ -98,8 +98,9 @@ public:
     ~CppSQLite3DB();
 
     // Opens (or makes) the file for reading and writing. The program's
-    // database gets the schema upgrade start-up had to put off first
-    // (SchemaUpgrade.h).
+    // database gets the schema upgrade start-up had to put off first, and a
+    // file the upgrade found written by a newer program is opened for
+    // reading only (SchemaUpgrade.h).
     void Open(const QString &path);
     // Opens an existing file for reading only, as an immutable file: no lock,
     // no journal rolled back, no WAL folded in, nothing created beside it.

@@ -1,9 +1,12 @@
 #include "data/logic/SchemaUpgrade.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
+#include <QStringList>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <mutex>
@@ -32,8 +35,9 @@ const char16_t *const kBaseTables[] = {
     u"KeHuMingCheng TEXT, ShouKuanJinE TEXT, Sync TEXT, ProjectName TEXT, ShuoMing TEXT);",
 };
 
-// The upgrade, statement for statement as it has always been written.
-const char16_t *const kUpgrade[] = {
+// The categories and the marker, statement for statement as they have always
+// been written.
+const char16_t *const kCategories[] = {
     u"CREATE TABLE CategoryAddressBook (CategoryName VARCHAR(300),ID INTEGER NOT NULL PRIMARY "
     u"KEY AUTOINCREMENT);",
     u"CREATE TABLE CategoryMemo ( CategoryName VARCHAR(300),ID INTEGER NOT NULL PRIMARY KEY "
@@ -52,96 +56,212 @@ const char16_t *const kUpgrade[] = {
     u"CREATE TABLE KestrovaVersion(VersionName VARCHAR(300));",
 };
 
-// Runs a group of statements as one transaction; any failure rolls it back.
-void RunGrouped(CppSQLite3DB &db, auto const &statements)
+bool HasMarker(CppSQLite3DB &db)
 {
-    SqlTransaction transaction(db);
-    for (const char16_t *sql : statements)
+    return db.QueryInt(
+               QStringLiteral("select count(*) from sqlite_master where type='table' and name=?;"),
+               {QStringLiteral("KestrovaVersion")}) >= 1;
+}
+
+// Version 1: the schema the program had before versions were counted. A file
+// carrying the marker already has all of it; a file without it gets the base
+// tables it lacks, the categories and the marker, which older copies of the
+// program still look for.
+void FirstVersion(CppSQLite3DB &db)
+{
+    if (HasMarker(db))
+        return;
+    for (const char16_t *sql : kBaseTables)
         db.ExecuteChecked(QString::fromUtf16(sql));
-    transaction.Commit();
+    for (const char16_t *sql : kCategories)
+        db.ExecuteChecked(QString::fromUtf16(sql));
 }
 
-// The upgrade on a connection that waits at most `busyTimeoutMs` for a lock;
-// nothing when it is done, else the failure.
-std::optional<CppSQLite3Exception> Upgrade(const QString &path, int busyTimeoutMs)
-{
-    try {
-        CppSQLite3DB db(busyTimeoutMs);
-        db.Open(path);
-        const int marker = db.QueryInt(
-            QStringLiteral("select count(*) from sqlite_master where type='table' and name=?;"),
-            {QStringLiteral("KestrovaVersion")});
-        if (marker >= 1) {
-            db.Close();
-            return std::nullopt;
-        }
-        RunGrouped(db, kBaseTables);
-        RunGrouped(db, kUpgrade);
-        db.Close();
-        return std::nullopt;
-    } catch (const CppSQLite3Exception &e) {
-        // Closing the connection (destructor) rolls back what this run began.
-        qCInfo(lcSchema) << "schema upgrade stopped:" << e.Message();
-        return e;
-    }
-}
-
-// The upgrade start-up put off. Connections of every thread look at it as
-// they open, so it is guarded; the upgrade's own connections skip the look.
-struct PutOff
-{
-    std::mutex mutex;
-    std::atomic_bool waiting{false};
-    QString path;
+// The program's migrations. A change of the schema is one more entry here,
+// numbered one above the last, whose step adds what it needs (a new table, a
+// new index); a step never changes what an earlier one made, since other
+// tools and older copies of the program read those tables.
+constexpr SchemaMigration kMigrations[] = {
+    {1, &FirstVersion},
 };
 
-PutOff &ThePutOff()
+constexpr bool NumberedInOrder(std::span<const SchemaMigration> migrations)
 {
-    static PutOff putOff;
-    return putOff;
+    for (size_t i = 0; i < migrations.size(); ++i) {
+        if (migrations[i].version != static_cast<int>(i) + 1 || !migrations[i].apply)
+            return false;
+    }
+    return true;
+}
+static_assert(NumberedInOrder(kMigrations), "migrations are numbered 1, 2, ... in order");
+
+int ReadVersion(CppSQLite3DB &db)
+{
+    return db.QueryInt(QStringLiteral("PRAGMA user_version;"));
+}
+
+// A damaged file is not changed: SQLite could write pages around the damage.
+void CheckIntact(CppSQLite3DB &db)
+{
+    CppSQLite3Query check = db.Query(QStringLiteral("PRAGMA quick_check;"));
+    const QString verdict = check.AtEnd() ? QString() : check.ColumnText(0);
+    if (verdict != QLatin1String("ok"))
+        throw CppSQLite3Exception(SQLITE_CORRUPT, verdict);
+}
+
+// What the upgrades found out, for the program's connections: the upgrade
+// start-up put off, and the files a newer program wrote. Connections of every
+// thread look at it as they open, so it is guarded; the upgrade's own
+// connections skip the look.
+struct SchemaWatch
+{
+    std::mutex mutex; // held while the put-off upgrade runs
+    std::atomic_bool waiting{false};
+    QString path;
+
+    std::mutex newerMutex;
+    std::atomic_bool anyNewer{false};
+    QStringList newer;
+};
+
+SchemaWatch &TheWatch()
+{
+    static SchemaWatch watch;
+    return watch;
 }
 
 thread_local bool t_upgrading = false;
 
+void MarkNewer(const QString &path, bool newer)
+{
+    SchemaWatch &w = TheWatch();
+    const std::lock_guard lock(w.newerMutex);
+    if (newer && !w.newer.contains(path))
+        w.newer.append(path);
+    else if (!newer)
+        w.newer.removeAll(path);
+    w.anyNewer = !w.newer.isEmpty();
+}
+
+// The upgrade on a connection that waits at most `busyTimeoutMs` for a lock.
+SchemaUpgradeResult Upgrade(const QString &path, int busyTimeoutMs,
+                            std::span<const SchemaMigration> migrations)
+{
+    SchemaUpgradeResult result;
+    const bool outer = t_upgrading;
+    t_upgrading = true;
+    const auto done = qScopeGuard([outer] { t_upgrading = outer; });
+    const auto unknown = [](int version) {
+        return CppSQLite3Exception(CPPSQLITE_ERROR,
+                                   QStringLiteral("unknown schema version %1").arg(version));
+    };
+    try {
+        if (!NumberedInOrder(migrations))
+            throw CppSQLite3Exception(CPPSQLITE_ERROR, QStringLiteral("migrations out of order"));
+        const int latest = migrations.empty() ? 0 : migrations.back().version;
+        CppSQLite3DB db(busyTimeoutMs);
+        db.Open(path);
+        int version = ReadVersion(db);
+        result.fileVersion = version;
+        result.version = version;
+        if (version < 0)
+            throw unknown(version);
+        if (version < latest)
+            CheckIntact(db);
+        while (version < latest) {
+            SqlTransaction step(db);
+            // Read again under the transaction: another program may have
+            // upgraded the file since.
+            version = ReadVersion(db);
+            if (version < 0)
+                throw unknown(version);
+            if (version >= latest)
+                break; // nothing was written: leaving the scope ends it
+            const SchemaMigration &next = migrations[static_cast<size_t>(version)];
+            next.apply(db);
+            // A number the program chose; PRAGMA takes no bound values.
+            db.ExecuteChecked(QStringLiteral("PRAGMA user_version = %1;").arg(next.version));
+            step.Commit();
+            version = next.version;
+            result.version = version;
+        }
+        result.version = version;
+        db.Close();
+        result.state = version > latest ? SchemaState::Newer : SchemaState::Current;
+        if (version > latest)
+            qCInfo(lcSchema) << "schema version" << version << "is newer than" << latest;
+        MarkNewer(path, version > latest);
+    } catch (const CppSQLite3Exception &e) {
+        // The failing step's transaction was rolled back as the failure
+        // left its scope; the steps before it stay committed.
+        qCInfo(lcSchema) << "schema upgrade stopped:" << e.Message();
+        result.state = SchemaState::Failed;
+        result.failure = e;
+    }
+    return result;
+}
+
 } // namespace
 
-bool UpgradeSchema(const QString &path)
+std::span<const SchemaMigration> SchemaMigrations()
 {
-    return !Upgrade(path, CppSQLite3DB::DefaultBusyTimeout()).has_value();
+    return kMigrations;
+}
+
+int ProgramSchemaVersion()
+{
+    return std::end(kMigrations)[-1].version;
+}
+
+SchemaUpgradeResult UpgradeSchema(const QString &path)
+{
+    return UpgradeSchema(path, SchemaMigrations());
+}
+
+SchemaUpgradeResult UpgradeSchema(const QString &path, std::span<const SchemaMigration> migrations)
+{
+    return Upgrade(path, CppSQLite3DB::DefaultBusyTimeout(), migrations);
+}
+
+bool SchemaNewerThanProgram(const QString &path)
+{
+    SchemaWatch &w = TheWatch();
+    if (!w.anyNewer.load())
+        return false;
+    const std::lock_guard lock(w.newerMutex);
+    return w.newer.contains(path);
+}
+
+bool ConnectionReadsOnly(const QString &path)
+{
+    return !t_upgrading && SchemaNewerThanProgram(path);
 }
 
 void PutOffSchemaUpgrade(const QString &path)
 {
-    PutOff &p = ThePutOff();
-    const std::lock_guard lock(p.mutex);
-    p.path = path;
-    p.waiting = true;
+    SchemaWatch &w = TheWatch();
+    const std::lock_guard lock(w.mutex);
+    w.path = path;
+    w.waiting = true;
 }
 
 bool SchemaUpgradePutOff()
 {
-    return ThePutOff().waiting;
+    return TheWatch().waiting;
 }
 
 void RunPutOffSchemaUpgrade(const QString &path)
 {
-    PutOff &p = ThePutOff();
-    if (!p.waiting.load() || t_upgrading)
+    SchemaWatch &w = TheWatch();
+    if (!w.waiting.load() || t_upgrading)
         return;
-    const std::lock_guard lock(p.mutex);
+    const std::lock_guard lock(w.mutex);
     // Another thread may have run it while this one waited for the guard.
-    if (!p.waiting.load() || p.path != path)
+    if (!w.waiting.load() || w.path != path)
         return;
-    t_upgrading = true;
     // No wait for a lock: while the file is still held the upgrade stays put
     // off, and the connection that looked goes on at once.
-    const std::optional<CppSQLite3Exception> failure = Upgrade(path, 0);
-    t_upgrading = false;
-    if (!failure || !failure->IsBusy())
-        p.waiting = false;
-}
-
-bool UpgradeSchema()
-{
-    return UpgradeSchema(DatabasePath());
+    const SchemaUpgradeResult result = Upgrade(path, 0, SchemaMigrations());
+    if (!result.failure || !result.failure->IsBusy())
+        w.waiting = false;
 }

@@ -1,14 +1,66 @@
 // Brings a database file to the current schema; runs once at every start.
+//
+// The schema's version is the file's `PRAGMA user_version`. Each change of
+// the schema is a numbered migration: a step that takes a file from the
+// version before it to its own, run in one transaction together with the new
+// version number. A new table is a new entry at the end of the program's list
+// (SchemaUpgrade.cpp); nothing else changes.
 #pragma once
+
+#include "data/logic/CppSQLite3.h"
 
 #include <QString>
 
-// Creates any missing base table, then adds the category tables, the category
-// columns and the marker in one transaction. Silent: a failure leaves the file
-// as it was and returns false.
-bool UpgradeSchema(const QString &path);
-// The same on the program's database path.
-bool UpgradeSchema();
+#include <optional>
+#include <span>
+
+struct SchemaMigration
+{
+    // What the file's user_version reads once the step has run: the step
+    // before it has the version one lower.
+    int version;
+    // The step's statements on the upgrade's connection, inside the step's
+    // transaction; throws CppSQLite3Exception on any failure.
+    void (*apply)(CppSQLite3DB &db);
+};
+
+// The program's migrations, in order of their versions 1, 2, ...
+std::span<const SchemaMigration> SchemaMigrations();
+// The version the program reads and writes: the last migration's.
+int ProgramSchemaVersion();
+
+enum class SchemaState {
+    Current, // at the program's version, already or now
+    Newer,   // written by a newer program: left as it is, and only read
+    Failed,  // unreadable, damaged, or a step failed: that step left no trace
+};
+
+struct [[nodiscard]] SchemaUpgradeResult
+{
+    SchemaState state = SchemaState::Failed;
+    int fileVersion = 0; // what the file had when looked at (0 when it could not be read)
+    int version = 0;     // what it has now
+    std::optional<CppSQLite3Exception> failure; // with Failed
+
+    bool ok() const { return state == SchemaState::Current; }
+    explicit operator bool() const { return ok(); }
+};
+
+// Runs the program's migrations the file has not had yet, each in its own
+// transaction, stopping at the first that fails. A file with no version yet
+// (an empty one, one made by the first version of the program, with or
+// without the `KestrovaVersion` marker) is brought to version 1. A file of a
+// newer program is not changed: from then on the program's connections to
+// `path` open it for reading only (CppSQLite3DB::Open). A damaged file is
+// reported and not changed.
+[[nodiscard]] SchemaUpgradeResult UpgradeSchema(const QString &path);
+// The same with another list of migrations: how a test proves a new step.
+[[nodiscard]] SchemaUpgradeResult UpgradeSchema(const QString &path,
+                                                std::span<const SchemaMigration> migrations);
+
+// True once an upgrade found `path` written by a newer program (and until
+// one finds it otherwise): the program must only read it.
+bool SchemaNewerThanProgram(const QString &path);
 
 // Start-up could not reach the file (another program held it): the upgrade
 // is put off, and the next connection opened on `path` runs it first once
@@ -20,3 +72,6 @@ bool SchemaUpgradePutOff();
 
 // For the connection: runs the upgrade put off for `path`, if any.
 void RunPutOffSchemaUpgrade(const QString &path);
+// For the connection: true when it must open `path` for reading only (a
+// newer program's file); never for the upgrade's own connections.
+bool ConnectionReadsOnly(const QString &path);

@@ -1,6 +1,7 @@
 #include "data/ui/DbErrorBox.h"
 
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -11,6 +12,9 @@ DbErrorBatch *g_batch = nullptr;
 
 const char16_t kBusyText[] = u"数据库正被其他程序使用，暂时无法读写。请关闭该程序后重试。";
 const char16_t kReadOnlyText[] = u"数据库只能读取，不能写入，本次修改没有保存。";
+const char16_t kNewerSchemaText[] = u"数据库文件由较新版本的程序创建，本程序只能读取，不能修改。";
+const char16_t kUpgradeUnchangedText[] = u"数据库升级失败，数据库文件没有改动：";
+const char16_t kUpgradePartlyText[] = u"数据库升级到第%1版后失败，之后的改动没有保存：";
 
 // The plain words said before SQLite's own text, if the failure has any.
 const char16_t *PlainWords(bool busy, bool readOnly)
@@ -38,6 +42,22 @@ QString DbErrorText(const CppSQLite3Exception &e)
     if (!words)
         return e.Message();
     return QString::fromUtf16(words) + QStringLiteral("\n\n") + e.Message();
+}
+
+QString SchemaUpgradeText(const SchemaUpgradeResult &result)
+{
+    switch (result.state) {
+    case SchemaState::Current:
+        return {};
+    case SchemaState::Newer:
+        return QString::fromUtf16(kNewerSchemaText);
+    case SchemaState::Failed:
+        break;
+    }
+    const QString what = result.version > result.fileVersion
+                             ? QString::fromUtf16(kUpgradePartlyText).arg(result.version)
+                             : QString::fromUtf16(kUpgradeUnchangedText);
+    return what + u'\n' + (result.failure ? result.failure->Message() : QString());
 }
 
 void ShowDbError(QWidget *parent, const QString &message)
@@ -81,6 +101,16 @@ void DbErrorBatch::Add(const QString &message)
 {
     if (!m_messages.contains(message))
         m_messages.append(message);
+}
+
+void DbErrorBatch::Add(const SchemaUpgradeResult &schema)
+{
+    if (schema.failure) {
+        m_busy = m_busy || schema.failure->IsBusy();
+        m_readOnly = m_readOnly || schema.failure->IsReadOnly();
+    }
+    if (!schema.ok())
+        Add(SchemaUpgradeText(schema));
 }
 
 QString DbErrorBatch::Text() const

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class CppSQLite3Exception;
+struct SchemaUpgradeResult;
 
 void ShowDbError(QWidget *parent, const CppSQLite3Exception &e);
 void ShowDbError(QWidget *parent, const QString &message);
@@ -16,6 +17,12 @@ void ShowDbError(QWidget *parent, const QString &message);
 // file that can only be read, are said in plain words (SQLite's own text
 // follows), anything else as SQLite says it.
 QString DbErrorText(const CppSQLite3Exception &e);
+
+// What the user reads of a schema upgrade that did not bring the file to the
+// program's version: a newer program's file, which the program only reads,
+// or the failure of a step, which left the file as the step found it. Empty
+// when the file is current.
+QString SchemaUpgradeText(const SchemaUpgradeResult &result);
 
 // While one exists, ShowDbError collects instead of showing: start-up reads
 // the schema and the first page's rows as the window comes up, and a locked
@@ -31,6 +38,9 @@ public:
 
     void Add(const CppSQLite3Exception &e);
     void Add(const QString &message);
+    // Nothing when the file is current; else SchemaUpgradeText, said in
+    // plain words first as for the failure itself.
+    void Add(const SchemaUpgradeResult &schema);
     bool IsEmpty() const { return m_messages.isEmpty(); }
     // The one text: repeated messages once each, in the order they came.
     QString Text() const;

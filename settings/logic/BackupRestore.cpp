@@ -129,6 +129,14 @@ int WriteSafetyCopy(sqlite3 *live, const QString &databasePath, const QDateTime 
     return SQLITE_CANTOPEN;
 }
 
+RestoreResult Refused(RestoreError error, int code)
+{
+    RestoreResult result;
+    result.error = error;
+    result.code = code;
+    return result;
+}
+
 // A database file that SQLite cannot read at all is replaced as a file; its
 // bytes are kept first, as they are.
 RestoreResult ReplaceDamaged(const QString &file, const QString &databasePath,
@@ -156,7 +164,9 @@ RestoreResult ReplaceDamaged(const QString &file, const QString &databasePath,
     const CopyResult replaced = CopyFileReplace(file, databasePath);
     if (!replaced.ok()) {
         QFile::remove(result.safetyCopy);
-        return {RestoreError::Copy, 0, replaced, {}};
+        RestoreResult failed = Refused(RestoreError::Copy, 0);
+        failed.copy = replaced;
+        return failed;
     }
     return result;
 }
@@ -245,10 +255,16 @@ RestoreResult RestoreDatabase(const QString &file, const QString &databasePath,
         try {
             source.OpenReadOnly(file);
             if (!HoldsProgramTables(source))
-                return {RestoreError::NotBackup, 0, {}, {}};
+                return Refused(RestoreError::NotBackup, 0);
+            // This program would only read it after the restore.
+            if (source.QueryInt(QStringLiteral("PRAGMA user_version;")) > ProgramSchemaVersion())
+                return Refused(RestoreError::NewerBackup, 0);
         } catch (const CppSQLite3Exception &e) {
-            return {RestoreError::NotBackup, e.Code(), {}, {}};
+            return Refused(RestoreError::NotBackup, e.Code());
         }
+        // The program does not write a newer program's database.
+        if (SchemaNewerThanProgram(databasePath))
+            return Refused(RestoreError::NewerDatabase, 0);
 
         const bool hasData = QFileInfo(databasePath).size() > 0;
         CppSQLite3DB live(kRestoreBusyTimeoutMs);
@@ -260,22 +276,22 @@ RestoreResult RestoreDatabase(const QString &file, const QString &databasePath,
             sqlite3_exec(live.Handle(), "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",
                          nullptr, nullptr, nullptr);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            return {RestoreError::Busy, rc, {}, {}};
+            return Refused(RestoreError::Busy, rc);
         if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) {
             live.Close();
             source.Close();
             result = ReplaceDamaged(file, databasePath, when);
             if (result.ok())
-                UpgradeSchema(databasePath);
+                result.schema = UpgradeSchema(databasePath);
             return result;
         }
         if (rc != SQLITE_OK)
-            return {RestoreError::Database, rc, {}, {}};
+            return Refused(RestoreError::Database, rc);
 
         if (hasData) {
             rc = WriteSafetyCopy(live.Handle(), databasePath, when, &result.safetyCopy);
             if (rc != SQLITE_OK)
-                return {RestoreError::SafetyCopy, rc, {}, {}};
+                return Refused(RestoreError::SafetyCopy, rc);
         }
         rc = CopyPages(source.Handle(), live.Handle());
         if (rc != SQLITE_OK) {
@@ -284,16 +300,16 @@ RestoreResult RestoreDatabase(const QString &file, const QString &databasePath,
             const RestoreError error = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
                                            ? RestoreError::Busy
                                            : RestoreError::Database;
-            return {error, rc, {}, {}};
+            return Refused(error, rc);
         }
         // Committed: the connections close as they go out of scope, before
         // the upgrade opens its own.
     } catch (const CppSQLite3Exception &e) {
         if (!result.safetyCopy.isEmpty())
             RemoveDatabaseFile(result.safetyCopy);
-        return {RestoreError::Database, e.Code(), {}, {}};
+        return Refused(RestoreError::Database, e.Code());
     }
-    UpgradeSchema(databasePath);
+    result.schema = UpgradeSchema(databasePath);
     return result;
 }
 
@@ -364,6 +380,13 @@ QString RestoreFailureText(const RestoreResult &result)
         return QStringLiteral("还原失败：") + SqliteReason(result.code) + unchanged;
     case RestoreError::Copy:
         return RestoreFailureText(result.copy);
+    case RestoreError::NewerBackup:
+        return QStringLiteral("还原失败：备份文件由较新版本的程序创建，本程序不能使用。") +
+               unchanged;
+    case RestoreError::NewerDatabase:
+        return QStringLiteral(
+                   "还原失败：数据库文件由较新版本的程序创建，本程序只能读取，不能修改。") +
+               unchanged;
     }
     return QString();
 }

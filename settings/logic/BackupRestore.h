@@ -2,6 +2,7 @@
 // No widgets here: the settings page shows what these functions report.
 #pragma once
 
+#include "data/logic/SchemaUpgrade.h"
 #include "settings/logic/SafeFileCopy.h"
 
 #include <QDateTime>
@@ -36,11 +37,13 @@ RestoreCheck CheckRestoreRequest(const QString &file);
 CopyResult MakeBackup(const QString &folder, const QString &databasePath, const QDateTime &when);
 enum class RestoreError {
     None,
-    NotBackup,  // the chosen file stopped being a backup after the check
-    Busy,       // another program holds the database; nothing was changed
-    SafetyCopy, // the copy of the current database could not be written
-    Database,   // SQLite failed while restoring; the restore was rolled back
-    Copy,       // a damaged database could not be replaced file by file
+    NotBackup,     // the chosen file stopped being a backup after the check
+    Busy,          // another program holds the database; nothing was changed
+    SafetyCopy,    // the copy of the current database could not be written
+    Database,      // SQLite failed while restoring; the restore was rolled back
+    Copy,          // a damaged database could not be replaced file by file
+    NewerBackup,   // the backup was written by a newer program; nothing was changed
+    NewerDatabase, // the database was written by a newer program and is only read
 };
 
 struct RestoreResult
@@ -49,6 +52,8 @@ struct RestoreResult
     int code = 0;       // SQLite's code of the failing step, 0 when none
     CopyResult copy;    // with RestoreError::Copy
     QString safetyCopy; // where the replaced database was kept (empty: there was none)
+    // The schema upgrade of the restored database, as start-up would run it.
+    SchemaUpgradeResult schema;
 
     bool ok() const { return error == RestoreError::None; }
 };
@@ -61,8 +66,9 @@ QString SafetyCopyPath(const QString &databasePath, const QDateTime &when);
 
 // Replaces the database's content with the chosen backup under the database's
 // own exclusive lock, so no other connection sees or writes a mix, and keeps
-// the replaced content first as a safety copy beside it. A backup without the
-// category tables is upgraded right away, as start-up would do.
+// the replaced content first as a safety copy beside it. The restored
+// database is upgraded right away, as start-up would do (`schema` tells how
+// that went). A backup or a database of a newer program is left alone.
 RestoreResult RestoreDatabase(const QString &file, const QString &databasePath,
                               const QDateTime &when = QDateTime::currentDateTime());
 

@@ -1,6 +1,7 @@
 #include "settings/ui/DlgSet.h"
 
 #include "data/logic/DatabasePath.h"
+#include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "platform/AppFolders.h"
 #include "resources/KestrovaIds.h"
@@ -145,7 +146,12 @@ void CDlgSet::OnRestore()
     if (!Confirm(settings_text::ConfirmRestore()))
         return;
     const RestoreResult result = RestoreDatabase(file, DatabasePath());
-    Notice(result.ok() ? RestoreDoneText(result) : RestoreFailureText(result));
+    if (!result.ok())
+        Notice(RestoreFailureText(result));
+    else if (!result.schema.ok())
+        Notice(RestoreDoneText(result) + QStringLiteral("\n\n") + SchemaUpgradeText(result.schema));
+    else
+        Notice(RestoreDoneText(result));
     if (result.ok())
         Q_EMIT DatabaseRestored();
 }

@@ -26,7 +26,7 @@ public:
             return false;
         const QString db = m_dir.filePath(QStringLiteral("Kestrova.db3"));
         SetDatabasePath(db);
-        return UpgradeSchema(db);
+        return UpgradeSchema(db).ok();
     }
     QString Folder() const { return m_dir.path(); }
 

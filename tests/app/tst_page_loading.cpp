@@ -27,6 +27,7 @@
 #include "skin/ui/FirstShowLoad.h"
 
 #include <QDate>
+#include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void hiddenPagesLoadOnFirstShow();
     void restoreLeavesUnshownPagesToTheirShow();
     void heldAtStartReadsOnceLetGo();
+    void newerFileAtStartIsReadNotWritten();
 
 private:
     DataFolderFixture m_data;
@@ -250,7 +252,8 @@ void PageLoadingTest::heldAtStartReadsOnceLetGo()
         db.Execute(u"INSERT INTO Memo(MemoTime, Title, Content) "
                    u"VALUES('2011-05-03 09:05', 'note held at start', '');"_s);
     }
-    UpgradeSchema(path); // the category tables and columns, then take them away again
+    // The category tables and columns, then take them away again.
+    QVERIFY(UpgradeSchema(path));
     {
         CppSQLite3DB db;
         db.Open(path);
@@ -261,6 +264,7 @@ void PageLoadingTest::heldAtStartReadsOnceLetGo()
         db.Execute(u"ALTER TABLE Memo DROP COLUMN CategoryName;"_s);
         db.Execute(u"ALTER TABLE AddressBook DROP COLUMN CategoryName;"_s);
         db.Execute(u"ALTER TABLE Website DROP COLUMN CategoryName;"_s);
+        db.Execute(u"PRAGMA user_version = 0;"_s);
     }
     AddAccount(u"SZ-held"_s);
     const auto marked = [&path] {
@@ -323,6 +327,46 @@ void PageLoadingTest::heldAtStartReadsOnceLetGo()
     for (const CategoryEntry &e : w.m_dlgMemo->Categories()->Entries())
         categories << e.name;
     QCOMPARE(categories, (QStringList{u"默认"_s, u"+"_s}));
+}
+
+// A database a newer program wrote: start-up says so once, the pages read
+// it as ever, and nothing of the program writes it.
+void PageLoadingTest::newerFileAtStartIsReadNotWritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Kestrova.db3"_s);
+    const QString before = DatabasePath();
+    SetDatabasePath(path);
+    const auto restore = qScopeGuard([&before] {
+        SetDatabasePath(before);
+        CppSQLite3DB::SetDefaultBusyTimeout(CppSQLite3DB::kBusyTimeoutMs);
+    });
+    QVERIFY(UpgradeSchema(path));
+    AddNote(u"note of a newer program"_s);
+    Execute(u"PRAGMA user_version = %1;"_s.arg(ProgramSchemaVersion() + 1), {});
+    const auto bytes = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray untouched = bytes();
+
+    DbErrorBatch startupErrors;
+    PrepareDatabase(startupErrors);
+    QCOMPARE(startupErrors.Text(), u"数据库文件由较新版本的程序创建，本程序只能读取，不能修改。"_s);
+
+    CKestrovaDlg w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY_WITH_TIMEOUT(GridTexts(w.m_dlgMemo->Grid()).contains(u"note of a newer program"_s),
+                             20000);
+    QVERIFY(w.m_dlgMemo->RowsLoaded());
+    try {
+        AddNote(u"written anyway"_s);
+        QFAIL("a newer program's file was written");
+    } catch (const CppSQLite3Exception &e) {
+        QVERIFY2(e.IsReadOnly(), qPrintable(e.Message()));
+    }
+    QCOMPARE(bytes(), untouched);
 }
 
 QTEST_MAIN(PageLoadingTest)

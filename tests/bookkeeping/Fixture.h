@@ -11,7 +11,10 @@
 class Fixture
 {
 public:
-    Fixture() : m_path(m_dir.filePath(QStringLiteral("Kestrova.db3"))) { UpgradeSchema(m_path); }
+    Fixture() : m_path(m_dir.filePath(QStringLiteral("Kestrova.db3")))
+    {
+        QVERIFY(UpgradeSchema(m_path));
+    }
     // A database whose text is stored in `encoding` ("UTF-8", "UTF-16le",
     // "UTF-16be"): it decides how SQLite compares texts.
     explicit Fixture(const QString &encoding)
@@ -23,7 +26,7 @@ public:
         db.Execute(QStringLiteral("PRAGMA encoding = '%1';").arg(encoding));
         db.Execute(QStringLiteral("create table Fixed(x);"));
         db.Close();
-        UpgradeSchema(m_path);
+        QVERIFY(UpgradeSchema(m_path));
     }
     const QString &Path() const { return m_path; }
 

@@ -40,8 +40,9 @@ struct KestrovaCopy
         if (!QFile::copy(KestrovaExecutable(), dir.filePath(QStringLiteral("Kestrova"))))
             return fail(QStringLiteral("the program could not be copied"));
         database = dir.filePath(QStringLiteral("Kestrova.db3"));
-        if (!UpgradeSchema(database))
-            return fail(QStringLiteral("the database could not be made"));
+        if (const SchemaUpgradeResult schema = UpgradeSchema(database); !schema.ok())
+            return fail(QStringLiteral("the database could not be made: %1")
+                            .arg(schema.failure ? schema.failure->Message() : QString()));
         CppSQLite3DB d;
         d.Open(database);
         d.Execute(QStringLiteral("insert into Project values (?,?,?);"),

@@ -1,9 +1,11 @@
 #include "common/LockHolder.h"
 #include "common/ReadOnlyFile.h"
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/SchemaUpgrade.h"
 #include "data/ui/DbErrorBox.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,6 +256,79 @@ private Q_SLOTS:
         }
         QCOMPARE(texts, QStringList{QStringLiteral("UNKNOWN_ERROR[26]: file is not a database\n"
                                                    "no such table: Memo")});
+    }
+
+    // What start-up says of the schema upgrade, once however often it is
+    // added; a newer program's file is then only read, and a save says so.
+    void schemaUpgradeIsSaidOnce_data()
+    {
+        const QString unchanged = QStringLiteral("数据库升级失败，数据库文件没有改动：\n%1");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected"); // %1: the failure's message
+        QTest::newRow("current") << 0 << QString();
+        QTest::newRow("newer program's file")
+            << 1 << QStringLiteral("数据库文件由较新版本的程序创建，本程序只能读取，不能修改。");
+        QTest::newRow("first step fails") << 2 << unchanged;
+        QTest::newRow("file can only be read")
+            << 3 << kReadOnlyText + QStringLiteral("\n\n") + unchanged;
+    }
+    void schemaUpgradeIsSaidOnce()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Kestrova.db3"));
+        std::optional<ReadOnlyFile> readOnly;
+        if (kind == 1) {
+            QVERIFY(UpgradeSchema(path));
+            CppSQLite3DB db;
+            db.Open(path);
+            db.ExecuteChecked(
+                QStringLiteral("PRAGMA user_version = %1;").arg(ProgramSchemaVersion() + 1));
+        } else if (kind >= 2) {
+            CppSQLite3DB db;
+            db.Open(path);
+            db.ExecuteChecked(kind == 2 ? QStringLiteral("CREATE TABLE CategoryAddressBook (x);")
+                                        : QStringLiteral("CREATE TABLE Memo (Title TEXT);"));
+        }
+        if (kind == 3) {
+            readOnly.emplace(path);
+            QVERIFY(readOnly->Ok());
+        }
+        const auto bytes = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+
+        std::optional<SchemaUpgradeResult> result;
+        QStringList texts;
+        {
+            DbErrorBatch batch;
+            result = UpgradeSchema(path);
+            batch.Add(*result);
+            batch.Add(*result);
+            texts = BoxesDuring([&batch] { batch.Show(nullptr); });
+        }
+        const QString said = result->failure ? expected.arg(result->failure->Message()) : expected;
+        QCOMPARE(texts, said.isEmpty() ? QStringList() : QStringList{said});
+        QCOMPARE(result->ok(), said.isEmpty());
+        QVERIFY(said.endsWith(SchemaUpgradeText(*result)));
+        if (kind == 0)
+            return;
+        QCOMPARE(bytes(), before);
+        if (kind != 1)
+            return;
+        try {
+            CppSQLite3DB db(100);
+            db.Open(path);
+            db.ExecuteChecked(QStringLiteral("INSERT INTO Memo(Title) VALUES ('new');"));
+            QFAIL("a newer program's file was written");
+        } catch (const CppSQLite3Exception &e) {
+            QVERIFY2(DbErrorText(e).startsWith(kReadOnlyText), qPrintable(DbErrorText(e)));
+        }
+        QCOMPARE(bytes(), before);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 namespace fixture {
 
@@ -28,7 +29,7 @@ inline bool WriteAll(const QString &path, const QByteArray &bytes)
 // A database of this program with the full schema and one contact named `tag`.
 inline void MakeDatabase(const QString &path, const QString &tag, int padRows = 0)
 {
-    UpgradeSchema(path);
+    QVERIFY(UpgradeSchema(path));
     CppSQLite3DB db;
     db.Open(path);
     db.Execute(QStringLiteral("BEGIN TRANSACTION;"));

@@ -603,6 +603,50 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("20260101000000.data")});
     }
 
+    // This program does not write a newer program's file: neither a backup
+    // of one restored over its database, nor its database if it is one.
+    void newerFilesAreNotRestored_data()
+    {
+        QTest::addColumn<bool>("newerBackup");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("backup of a newer program")
+            << true
+            << QStringLiteral(
+                   "还原失败：备份文件由较新版本的程序创建，本程序不能使用。当前数据没有改动。");
+        QTest::newRow("database of a newer program")
+            << false
+            << QStringLiteral("还原失败：数据库文件由较新版本的程序创建，本程序只能读取，不能修改。"
+                              "当前数据没有改动。");
+    }
+    void newerFilesAreNotRestored()
+    {
+        QFETCH(bool, newerBackup);
+        QFETCH(QString, text);
+        const QString folder = MakeFolder(QStringLiteral("newer %1").arg(newerBackup));
+        const QString db = folder + QStringLiteral("/Kestrova.db3");
+        const QString chosen = Path(QStringLiteral("newer-%1.data").arg(newerBackup));
+        fixture::MakeDatabase(db, QStringLiteral("current"));
+        fixture::MakeDatabase(chosen, QStringLiteral("backup"));
+        {
+            CppSQLite3DB newer;
+            newer.Open(newerBackup ? chosen : db);
+            newer.ExecuteChecked(
+                QStringLiteral("PRAGMA user_version = %1;").arg(ProgramSchemaVersion() + 1));
+        }
+        if (!newerBackup)
+            QCOMPARE(UpgradeSchema(db).state, SchemaState::Newer); // as start-up found it
+        QCOMPARE(CheckRestoreRequest(chosen), RestoreCheck::Ok);
+        const QByteArray dbBytes = ReadAll(db), chosenBytes = ReadAll(chosen);
+
+        const RestoreResult result = RestoreDatabase(chosen, db);
+        QCOMPARE(result.error,
+                 newerBackup ? RestoreError::NewerBackup : RestoreError::NewerDatabase);
+        QCOMPARE(RestoreFailureText(result), text);
+        QCOMPARE(ReadAll(db), dbBytes);
+        QCOMPARE(ReadAll(chosen), chosenBytes);
+        QCOMPARE(Entries(folder), QStringList{QStringLiteral("Kestrova.db3")});
+    }
+
     // Another connection in the middle of its work: the restore waits a
     // moment, then refuses and changes nothing; once that connection is done
     // the database holds its committed work or the whole backup, never a mix.
@@ -726,10 +770,15 @@ private Q_SLOTS:
                         QStringList{QStringLiteral("INSERT INTO Memo(Title) VALUES('old note')")});
         const QByteArray backupBytes = ReadAll(backup);
 
-        QVERIFY(RestoreDatabase(backup, db).ok());
+        const RestoreResult result = RestoreDatabase(backup, db);
+        QVERIFY(result.ok());
+        QVERIFY(result.schema.ok());
+        QCOMPARE(result.schema.fileVersion, 0);
+        QCOMPARE(result.schema.version, ProgramSchemaVersion());
         QCOMPARE(ReadAll(backup), backupBytes);
         CppSQLite3DB check;
         check.Open(db);
+        QCOMPARE(check.QueryInt(QStringLiteral("PRAGMA user_version;")), ProgramSchemaVersion());
         QCOMPARE(check.QueryInt(QStringLiteral(
                      "SELECT count(*) FROM Memo WHERE Title='old note' AND CategoryName='默认'")),
                  1);
@@ -737,6 +786,31 @@ private Q_SLOTS:
         QCOMPARE(check.QueryInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE "
                                                "name='KestrovaVersion'")),
                  1);
+    }
+
+    // A backup whose upgrade fails is still restored as it is; the result
+    // says what the upgrade said, for the page to tell.
+    void restoredBackupWhoseUpgradeFails()
+    {
+        const QString folder = MakeFolder(QStringLiteral("failing upgrade"));
+        const QString db = folder + QStringLiteral("/Kestrova.db3");
+        const QString backup = Path(QStringLiteral("half-upgraded.data"));
+        fixture::MakeDatabase(db, QStringLiteral("current"));
+        fixture::MakeDatabaseWith(
+            backup, fixture::BaseTableStatements() +
+                        QStringList{QStringLiteral("CREATE TABLE CategoryAddressBook (x)"),
+                                    QStringLiteral("INSERT INTO Memo(Title) VALUES('kept')")});
+
+        const RestoreResult result = RestoreDatabase(backup, db);
+        QVERIFY(result.ok());
+        QCOMPARE(result.schema.state, SchemaState::Failed);
+        QVERIFY(result.schema.failure);
+        QVERIFY2(result.schema.failure->Message().contains(QStringLiteral("CategoryAddressBook")),
+                 qPrintable(result.schema.failure->Message()));
+        CppSQLite3DB check;
+        check.Open(db);
+        QCOMPARE(check.QueryInt(QStringLiteral("SELECT count(*) FROM Memo WHERE Title='kept'")), 1);
+        QCOMPARE(check.QueryInt(QStringLiteral("PRAGMA user_version;")), 0);
     }
 
     // A database file SQLite cannot read is what a restore is for: it is kept

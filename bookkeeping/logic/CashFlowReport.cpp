@@ -265,16 +265,6 @@ QList<ItemAmount> Largest(const std::vector<ItemSums> &items, size_t period, boo
     return out;
 }
 
-// Stops the connection's statement once `cancel` is set.
-void WatchCancel(CppSQLite3DB &db, const std::atomic_bool *cancel)
-{
-    if (cancel)
-        sqlite3_progress_handler(
-            db.Handle(), 10000,
-            [](void *flag) { return static_cast<const std::atomic_bool *>(flag)->load() ? 1 : 0; },
-            const_cast<std::atomic_bool *>(cancel));
-}
-
 QString DateText(QDate d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
@@ -308,13 +298,13 @@ JournalTotals TotalsOf(double income, double expense)
     return t;
 }
 
-QList<int> ReadJournalYears(const QString &databasePath, const std::atomic_bool *cancel)
+QList<int> ReadJournalYears(const QString &databasePath, const std::function<bool()> &cancelled)
 {
     // A year has rows when some date lies in its range: the range's bounds
     // share the prefix "yyyy-", so the year is the date's first four units.
     CppSQLite3DB db;
+    db.SetCancelCheck(cancelled);
     db.Open(databasePath);
-    WatchCancel(db, cancel);
     CppSQLite3Query q = db.Query(QStringLiteral("select distinct substr(RiQi, 1, 4) from ("
                                                 "select AccountDate as RiQi from Account union all "
                                                 "select XiaoShouRiQi from JinhuoDanLiShi union all "
@@ -336,9 +326,11 @@ QList<int> ReadJournalYears(const QString &databasePath, const std::atomic_bool 
     return years;
 }
 
-CashFlowReport ReadCashFlow(const QString &databasePath, int year, const std::atomic_bool *cancel)
+CashFlowReport ReadCashFlow(const QString &databasePath, int year,
+                            const std::function<bool()> &cancelled)
 {
     CppSQLite3DB db;
+    db.SetCancelCheck(cancelled);
     db.Open(databasePath);
     Accumulator acc;
     acc.encoding = DatabaseEncoding(db);
@@ -351,7 +343,6 @@ CashFlowReport ReadCashFlow(const QString &databasePath, int year, const std::at
                                               &acc, nullptr, StepRow, FinishRows, nullptr);
     if (rc != SQLITE_OK)
         throw CppSQLite3Exception(rc, QString::fromUtf8(sqlite3_errmsg(db.Handle())));
-    WatchCancel(db, cancel);
 
     // The journal's statement as it is, so rows come in its order.
     QString journal = JournalSql().trimmed();

@@ -11,7 +11,7 @@
 #include <QString>
 
 #include <array>
-#include <atomic>
+#include <functional>
 
 struct ItemAmount
 {
@@ -47,11 +47,13 @@ double StoredAmountValue(QStringView text);
 JournalTotals TotalsOf(double income, double expense);
 
 // Years whose range holds at least one journal row, ascending. Throws
-// CppSQLite3Exception; a set `cancel` interrupts the query.
-QList<int> ReadJournalYears(const QString &databasePath, const std::atomic_bool *cancel = nullptr);
+// CppSQLite3Exception; `cancelled` returning true interrupts the query, which
+// then throws as well.
+QList<int> ReadJournalYears(const QString &databasePath,
+                            const std::function<bool()> &cancelled = {});
 
 // The year's sums, computed inside SQLite by one pass over the journal's
-// rows. Throws CppSQLite3Exception; a set `cancel` interrupts the query,
-// which then throws as well.
+// rows. Throws CppSQLite3Exception; `cancelled` returning true interrupts
+// the query, which then throws as well.
 CashFlowReport ReadCashFlow(const QString &databasePath, int year,
-                            const std::atomic_bool *cancel = nullptr);
+                            const std::function<bool()> &cancelled = {});

@@ -19,9 +19,11 @@ bool FilterSelectsKind(const QString &filter)
     return !filter.isEmpty() && filter != QStringLiteral("全部");
 }
 
-void ReadProjects(const QString &databasePath, const QString &filter, QList<ProjectItem> &out)
+void ReadProjects(const QString &databasePath, const QString &filter, QList<ProjectItem> &out,
+                  const std::function<bool()> &cancelled)
 {
     CppSQLite3DB db;
+    db.SetCancelCheck(cancelled);
     db.Open(databasePath);
     CppSQLite3Query q =
         FilterSelectsKind(filter)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 struct ProjectItem
 {
     QString name;        // ProjectName, the key
@@ -18,8 +20,9 @@ QString ProjectFilterText(int filter);
 bool FilterSelectsKind(const QString &filter);
 
 // Items of the filter in stored order. Throws; items read before a failure
-// stay in `out`.
-void ReadProjects(const QString &databasePath, const QString &filter, QList<ProjectItem> &out);
+// stay in `out`. `cancelled` returning true stops the read (it throws then).
+void ReadProjects(const QString &databasePath, const QString &filter, QList<ProjectItem> &out,
+                  const std::function<bool()> &cancelled = {});
 
 // Items named exactly `name` (read by the result name COUNTProjectName).
 int CountProjectName(const QString &databasePath, const QString &name);

@@ -47,22 +47,20 @@ CDlgProject::CDlgProject(QWidget *parent) : QWidget(parent)
     m_grid->setGeometry(0, 44, 918, 475);
     // The grid's first load: all items.
     m_load = new FirstShowLoad(this, [this] { LoadItems(); });
-    if (m_readFailed) // the load ran at once, before m_load was set
-        m_load->Rearm();
+    // A load that could not read (the file held by another program) is
+    // tried again when the page next comes up; a kind chosen that reads
+    // stands in for it.
+    connect(m_grid, &CUGProjectEdit::loaded, this, [this] {
+        if (m_grid->LoadFailed())
+            m_load->Rearm();
+        else
+            m_load->MarkLoaded();
+    });
 }
 
 void CDlgProject::LoadItems()
 {
-    m_readFailed = !m_grid->LoadItems(ProjectFilterText(m_filter));
-    if (!m_load)
-        return;
-    // A load that could not read (the file held by another program) is
-    // tried again when the page next comes up; a kind chosen that reads
-    // stands in for it.
-    if (m_readFailed)
-        m_load->Rearm();
-    else
-        m_load->MarkLoaded();
+    m_grid->LoadItems(ProjectFilterText(m_filter));
 }
 
 bool CDlgProject::RowsLoaded() const

@@ -26,11 +26,11 @@ public:
     void OnDelete();
 
 private:
-    // Reads the items of the chosen kind into the grid.
+    // Reads the items of the chosen kind into the grid (off the window's
+    // thread; the rows follow).
     void LoadItems();
 
     int m_filter = 0;
-    bool m_readFailed = false;
     QRadioButton *m_kinds[3];
     CUGProjectEdit *m_grid;
     FirstShowLoad *m_load = nullptr;

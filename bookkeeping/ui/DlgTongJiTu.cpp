@@ -6,6 +6,7 @@
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "resources/KestrovaIds.h"
+#include "skin/ui/FirstShowLoad.h"
 #include "skin/ui/GdipButton.h"
 
 #include <QBarCategoryAxis>
@@ -23,10 +24,10 @@
 #include <QLineSeries>
 #include <QToolTip>
 #include <QValueAxis>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using bookui::Dlu;
 
@@ -126,15 +127,19 @@ void FillItems(QChart *chart, const QString &title, const QList<ItemAmount> &ite
 
 } // namespace
 
-struct CDlgTongJiTu::Job
+struct CDlgTongJiTu::ReportRead
 {
-    int year = 0;
-    std::atomic_bool cancel{false};
-    QList<int> years;
+    JournalStamp stamp; // taken before the read: a later write moves it
+    bool unchanged = false;
     CashFlowReport report;
-    bool failed = false;
-    int code = 0;
-    QString detail;
+    std::optional<CppSQLite3Exception> error;
+};
+
+struct CDlgTongJiTu::YearsRead
+{
+    JournalStamp stamp;
+    QList<int> years;
+    std::optional<CppSQLite3Exception> error;
 };
 
 CDlgTongJiTu::CDlgTongJiTu(QWidget *parent) : QWidget(parent)
@@ -228,14 +233,9 @@ CDlgTongJiTu::CDlgTongJiTu(QWidget *parent) : QWidget(parent)
     connect(m_profitLine, &QLineSeries::hovered, this, &CDlgTongJiTu::OnProfitHovered);
     connect(wholeYear, &CGdipButton::clicked, this, [this] { ShowItemsOf(0); });
     connect(save, &CGdipButton::clicked, this, &CDlgTongJiTu::OnSave);
-}
 
-CDlgTongJiTu::~CDlgTongJiTu()
-{
-    if (m_job)
-        m_job->cancel = true;
-    for (QFuture<void> &f : m_running)
-        f.waitForFinished();
+    // The first read, when the page first comes up.
+    m_load = new FirstShowLoad(this, [this] { Reload(); });
 }
 
 QChart *CDlgTongJiTu::ExpenseItemsChart() const
@@ -256,56 +256,104 @@ int CDlgTongJiTu::Year() const
 void CDlgTongJiTu::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The journal may have changed while another page was up.
-    Reload();
+    // The journal may have changed while another page was up: the figures
+    // are read again if the book was written since they were read. Before
+    // the first read, or after one that failed, FirstShowLoad reads instead.
+    if (m_load && m_load->Loaded())
+        ReadReport(true);
+}
+
+bool CDlgTongJiTu::FiguresLoaded() const
+{
+    return m_load && m_load->Loaded();
 }
 
 void CDlgTongJiTu::Reload()
 {
-    if (m_job)
-        m_job->cancel = true;
-    m_running.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
-    auto job = std::make_shared<Job>();
-    job->year = Year();
-    m_job = job;
+    ReadReport(false);
+}
+
+void CDlgTongJiTu::ReadReport(bool onlyIfChanged)
+{
     const QString path = DatabasePath();
-    m_running.append(QtConcurrent::run([this, job, path] {
-        // The chart first: on a large book the list of years takes as long.
-        // The page waits for this thread before it goes, so it is still there.
-        try {
-            job->report = ReadCashFlow(path, job->year, &job->cancel);
-            QMetaObject::invokeMethod(
-                this, [this, job] { OnReportDone(job); }, Qt::QueuedConnection);
-            job->years = ReadJournalYears(path, &job->cancel);
-        } catch (const CppSQLite3Exception &e) {
-            job->failed = true;
-            job->code = e.Code();
-            job->detail = e.Detail();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, job] { OnJobDone(job); }, Qt::QueuedConnection);
-    }));
+    const int year = Year();
+    const JournalStamp shown =
+        onlyIfChanged && m_report.year == year ? m_reportStamp : JournalStamp{};
+    m_reads.Start<ReportRead>(
+        [path, year, shown](const BackgroundReads::Request &request) {
+            ReportRead read;
+            read.stamp = ReadJournalStamp(path);
+            if (read.stamp.Matches(shown)) {
+                read.unchanged = true;
+                return read;
+            }
+            try {
+                read.report = ReadCashFlow(path, year, request.CancelCheck());
+            } catch (const CppSQLite3Exception &e) {
+                read.error = e;
+            }
+            return read;
+        },
+        [this](ReportRead &read) { OnReportRead(read); });
 }
 
-void CDlgTongJiTu::OnReportDone(const std::shared_ptr<Job> &job)
+void CDlgTongJiTu::OnReportRead(ReportRead &read)
 {
-    if (job != m_job)
-        return; // a later year was asked for meanwhile
-    m_report = job->report;
-    ShowReport();
-}
-
-void CDlgTongJiTu::OnJobDone(const std::shared_ptr<Job> &job)
-{
-    if (job != m_job)
-        return; // a later year was asked for meanwhile
-    m_job.reset();
-    if (job->failed) {
-        ShowDbError(this, CppSQLite3Exception(job->code, job->detail));
+    if (read.error) {
+        OnReadFailed(*read.error);
         return;
     }
-    ShowYears(job->years);
+    if (!read.unchanged) {
+        m_report = std::move(read.report);
+        m_reportStamp = read.stamp;
+        ShowReport();
+    }
+    ReadYearsIfDue();
+}
+
+void CDlgTongJiTu::ReadYearsIfDue()
+{
+    if (m_yearsStamp.Matches(m_reportStamp)) {
+        m_load->MarkLoaded();
+        Q_EMIT Loaded();
+        return;
+    }
+    // The chart shows first: on a large book the list of years takes as long.
+    const QString path = DatabasePath();
+    m_reads.Start<YearsRead>(
+        [path](const BackgroundReads::Request &request) {
+            YearsRead read;
+            read.stamp = ReadJournalStamp(path);
+            try {
+                read.years = ReadJournalYears(path, request.CancelCheck());
+            } catch (const CppSQLite3Exception &e) {
+                read.error = e;
+            }
+            return read;
+        },
+        [this](YearsRead &read) { OnYearsRead(read); });
+}
+
+void CDlgTongJiTu::OnYearsRead(YearsRead &read)
+{
+    if (read.error) {
+        OnReadFailed(*read.error);
+        return;
+    }
+    m_yearsStamp = read.stamp;
+    ShowYears(read.years);
+    m_load->MarkLoaded();
     Q_EMIT Loaded();
+}
+
+void CDlgTongJiTu::OnReadFailed(const CppSQLite3Exception &e)
+{
+    // Nothing read counts as current: the next show reads again (FirstShowLoad
+    // while the first read has not succeeded).
+    m_reportStamp = {};
+    m_yearsStamp = {};
+    m_load->Rearm();
+    ShowDbError(this, e);
 }
 
 void CDlgTongJiTu::ShowYears(const QList<int> &years)

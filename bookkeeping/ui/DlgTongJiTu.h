@@ -4,13 +4,13 @@
 #pragma once
 
 #include "bookkeeping/logic/CashFlowReport.h"
+#include "bookkeeping/logic/JournalStamp.h"
+#include "data/logic/BackgroundReads.h"
 
-#include <QFuture>
 #include <QWidget>
 
-#include <atomic>
-#include <memory>
-
+class CppSQLite3Exception;
+class FirstShowLoad;
 class QBarSet;
 class QChart;
 class QChartView;
@@ -24,11 +24,14 @@ class CDlgTongJiTu : public QWidget
     Q_OBJECT
 public:
     explicit CDlgTongJiTu(QWidget *parent = nullptr);
-    ~CDlgTongJiTu() override;
 
-    // Reads the chosen year and then the years on offer again, away from the
-    // UI thread; Loaded() follows once both show.
+    // Reads the chosen year again, and the years on offer when the book
+    // changed since they were read, on the page's reader thread; Loaded()
+    // follows once both show. The page's first read (FirstShowLoad) is one.
     void Reload();
+    // The first read ran (or is running): at once, or on the first show when
+    // deferred.
+    bool FiguresLoaded() const;
     int Year() const;
     // 0 while the items are those of the whole year.
     int ItemMonth() const { return m_month; }
@@ -54,10 +57,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Job;
+    struct ReportRead;
+    struct YearsRead;
+    // Reads the chosen year's figures; with `onlyIfChanged`, only when the
+    // book changed since the shown figures were read (a stamp compared on
+    // the reader thread), else the page keeps them.
+    void ReadReport(bool onlyIfChanged);
+    void OnReportRead(ReportRead &read);
+    // Reads the years on offer unless they were read from the same book as
+    // the figures shown; then Loaded().
+    void ReadYearsIfDue();
+    void OnYearsRead(YearsRead &read);
+    void OnReadFailed(const CppSQLite3Exception &e);
     void OnYearChosen();
-    void OnReportDone(const std::shared_ptr<Job> &job);
-    void OnJobDone(const std::shared_ptr<Job> &job);
     void ShowYears(const QList<int> &years);
     void ShowReport();
     void ShowItems();
@@ -65,10 +77,11 @@ private:
     void OnProfitHovered(const QPointF &point, bool state);
 
     CashFlowReport m_report;
+    JournalStamp m_reportStamp; // the book the figures shown were read from
+    JournalStamp m_yearsStamp;  // the book the years on offer were read from
     int m_month = 0;
     bool m_filling = false;
-    std::shared_ptr<Job> m_job; // the latest load; earlier ones are dropped
-    QList<QFuture<void>> m_running;
+    FirstShowLoad *m_load = nullptr;
 
     QComboBox *m_year;
     QLabel *m_scope;
@@ -82,4 +95,6 @@ private:
     QLineEdit *m_income;
     QLineEdit *m_expense;
     QLineEdit *m_profit;
+    // Last: it goes first, and waits for its thread, before what it delivers to.
+    BackgroundReads m_reads{this};
 };

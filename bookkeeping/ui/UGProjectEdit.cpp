@@ -9,6 +9,9 @@
 #include "data/ui/Notice.h"
 #include "resources/KestrovaIds.h"
 
+#include <memory>
+#include <optional>
+
 CUGProjectEdit::CUGProjectEdit(QWidget *parent) : RecordGridView(parent)
 {
     setObjectName(QString::number(kid::IDC_BOOK_GRID));
@@ -34,22 +37,39 @@ CUGProjectEdit::CUGProjectEdit(QWidget *parent) : RecordGridView(parent)
     });
 }
 
-bool CUGProjectEdit::LoadItems(const QString &filter)
+namespace {
+struct ItemsLoad
 {
-    QList<ProjectItem> items;
-    bool read = true;
-    try {
-        ReadProjects(DatabasePath(), filter, items);
-    } catch (const CppSQLite3Exception &e) {
-        ShowDbError(this, e); // the grid keeps what was read
-        read = false;
-    }
-    QList<QStringList> records;
-    records.reserve(items.size());
-    for (const ProjectItem &i : items)
-        records.append({QString(), i.name, i.accountType, i.shuoMing});
-    SetRecords(std::move(records));
-    return read;
+    std::shared_ptr<TextRows> rows;
+    std::optional<CppSQLite3Exception> error;
+};
+} // namespace
+
+void CUGProjectEdit::LoadItems(const QString &filter)
+{
+    const QString path = DatabasePath();
+    m_reads.Start<ItemsLoad>(
+        [path, filter](const BackgroundReads::Request &request) {
+            QList<ProjectItem> items;
+            ItemsLoad load;
+            try {
+                ReadProjects(path, filter, items, request.CancelCheck());
+            } catch (const CppSQLite3Exception &e) {
+                load.error = e; // the grid shows the items read before the failure
+            }
+            load.rows = std::make_shared<TextRows>(3);
+            for (const ProjectItem &i : items)
+                load.rows->AddRow({i.name, i.accountType, i.shuoMing});
+            return load;
+        },
+        [this](ItemsLoad &load) {
+            // Column 0 numbers the rows; 1..3 are the item's three fields.
+            SetRows(GridRows{std::move(load.rows), {-1, 0, 1, 2}});
+            m_loadFailed = load.error.has_value();
+            if (load.error)
+                ShowDbError(this, *load.error);
+            Q_EMIT loaded();
+        });
 }
 
 QString CUGProjectEdit::CurrentName() const

@@ -2,7 +2,10 @@
 // delete of the highlighted row.
 #pragma once
 
+#include "data/logic/BackgroundReads.h"
 #include "skin/grid/RecordGridView.h"
+
+#include <functional>
 
 class CUGProjectEdit : public RecordGridView
 {
@@ -12,9 +15,17 @@ public:
 
     explicit CUGProjectEdit(QWidget *parent = nullptr);
 
-    // Reloads for "全部", "收入" or "支出"; false when the items could not
-    // be read (the failure is told, the grid keeps what was read).
-    bool LoadItems(const QString &filter);
+    // Reads the items of "全部", "收入" or "支出" on the grid's reader
+    // thread; the rows arrive later (loaded()). A newer load supersedes one
+    // still running.
+    void LoadItems(const QString &filter);
+    // True from a load until its rows are shown.
+    bool Loading() const { return m_reads.Busy(); }
+    // Runs `then` now, or once the running load's rows are shown.
+    void WhenLoaded(std::function<void()> then) { m_reads.WhenIdle(std::move(then)); }
+    // The last load could not read the items (its failure was told; the
+    // grid shows what was read before it).
+    bool LoadFailed() const { return m_loadFailed; }
 
     // The item name of the highlighted row (empty on an empty row).
     QString CurrentName() const;
@@ -22,4 +33,12 @@ public:
     // then load all items. Return whether anything was saved or deleted.
     bool EditCurrent();
     bool DeleteCurrent();
+
+Q_SIGNALS:
+    // A load's rows are shown (also after a failure, with what was read).
+    void loaded();
+
+private:
+    bool m_loadFailed = false;
+    BackgroundReads m_reads{this};
 };

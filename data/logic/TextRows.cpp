@@ -1,8 +1,8 @@
 #include "data/logic/TextRows.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
-#include <system_error>
-#include <thread>
 
 TextRows::TextRows(int fields) : m_fields(std::max(fields, 1))
 {
@@ -39,9 +39,7 @@ void TextRows::Release(std::shared_ptr<const TextRows> rows)
     constexpr qsizetype kManyRows = 20000;
     if (!rows || rows.use_count() > 1 || rows->Size() < kManyRows)
         return; // freed here, now (or by its other holder)
-    try {
-        std::thread([rows = std::move(rows)]() mutable { rows.reset(); }).detach();
-    } catch (const std::system_error &) {
-        // No thread to be had: freed here after all.
-    }
+    // Qt's shared pool: the application waits for it as it goes, so no
+    // free is still running when the program ends.
+    QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable { rows.reset(); });
 }

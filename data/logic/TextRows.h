@@ -50,7 +50,9 @@ public:
     qsizetype HeldBytes() const;
 
     // Drops the rows somewhere other than the calling thread when they are
-    // many, so a window does not wait for a large free.
+    // many, so a window does not wait for a large free: on Qt's global thread
+    // pool, which QCoreApplication waits for as it is destroyed (and the
+    // pool itself at exit when there is none).
     static void Release(std::shared_ptr<const TextRows> rows);
 
 private:

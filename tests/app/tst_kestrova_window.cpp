@@ -423,7 +423,8 @@ void KestrovaWindowTest::restoreReloadsEveryPage()
     QVERIFY(notes.contains(QStringLiteral("restored note")));
     QTRY_VERIFY(GridTexts(w.m_dlgAddressBook->Grid()).contains(QStringLiteral("restored contact")));
     QTRY_VERIFY(GridTexts(w.m_dlgWeb->m_website->Grid()).contains(QStringLiteral("restored site")));
-    QVERIFY(GridTexts(w.m_dlgJiZhang->m_project->Grid()).contains(QStringLiteral("restored item")));
+    QTRY_VERIFY(
+        GridTexts(w.m_dlgJiZhang->m_project->Grid()).contains(QStringLiteral("restored item")));
     QVERIFY(w.m_dlgMemo->Categories()->Entries().contains(
         CategoryEntry{QStringLiteral("restored category"), QStringLiteral("2")}));
 }

@@ -6,6 +6,10 @@
 
 #include <QMap>
 
+#include <sqlite3.h>
+
+#include <functional>
+
 namespace {
 
 // A year of records over the three sources, with the amounts and dates the
@@ -103,6 +107,7 @@ private Q_SLOTS:
     void amountRule();
     void yearsWithRecords();
     void missingHistoryThrows();
+    void cancelledReadsStop();
 };
 
 void TestCashFlowLogic::agreesWithJournal_data()
@@ -267,6 +272,40 @@ void TestCashFlowLogic::missingHistoryThrows()
     f.Exec("drop table XiaoShouDanLiShi;");
     QVERIFY_THROWS_EXCEPTION(CppSQLite3Exception, ReadCashFlow(f.Path(), 2021));
     QVERIFY_THROWS_EXCEPTION(CppSQLite3Exception, ReadJournalYears(f.Path()));
+}
+
+// The reads the bookkeeping pages run off the window's thread stop inside
+// SQLite when a newer request supersedes them, and run to the end otherwise.
+void TestCashFlowLogic::cancelledReadsStop()
+{
+    Fixture f;
+    f.Exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
+           "insert into Account select '2021-03-15', 'SZ' || i, '房租', '支出', '0', '1', '', "
+           "'2000-01-01 00:00:00', '' from n;");
+    f.Exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
+           "insert into Project select '项目' || i, '支出', '' from n;");
+    const std::function<bool()> stop = [] { return true; };
+    const std::function<bool()> goOn = [] { return false; };
+    const auto code = [](const std::function<void()> &read) {
+        try {
+            read();
+        } catch (const CppSQLite3Exception &e) {
+            return e.Code();
+        }
+        return 0;
+    };
+    QCOMPARE(code([&] { ReadCashFlow(f.Path(), 2021, stop); }), SQLITE_INTERRUPT);
+    QCOMPARE(code([&] { ReadJournalYears(f.Path(), stop); }), SQLITE_INTERRUPT);
+    QList<ProjectItem> items;
+    QCOMPARE(code([&] { ReadProjects(f.Path(), QStringLiteral("全部"), items, stop); }),
+             SQLITE_INTERRUPT);
+    QVERIFY(items.size() < 5000);
+
+    QCOMPARE(ReadCashFlow(f.Path(), 2021, goOn).whole.expense, 5000.0);
+    QCOMPARE(ReadJournalYears(f.Path(), goOn), QList<int>{2021});
+    items.clear();
+    ReadProjects(f.Path(), QStringLiteral("支出"), items, goOn);
+    QCOMPARE(items.size(), 5000);
 }
 
 QTEST_GUILESS_MAIN(TestCashFlowLogic)

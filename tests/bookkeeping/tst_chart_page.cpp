@@ -4,7 +4,9 @@
 #include "bookkeeping/logic/JournalQuery.h"
 #include "bookkeeping/logic/JournalTotals.h"
 #include "bookkeeping/ui/DlgTongJiTu.h"
+#include "common/LockHolder.h"
 #include "data/logic/DatabasePath.h"
+#include "skin/ui/FirstShowLoad.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -17,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 
 #include <memory>
@@ -73,6 +77,31 @@ bool ShowLoaded(CDlgTongJiTu &page)
     return loaded.wait(20000);
 }
 
+QStringList YearsOffered(CDlgTongJiTu &page)
+{
+    auto *combo = Find<QComboBox>(&page, 1111);
+    QStringList years;
+    for (int i = 0; i < combo->count(); ++i)
+        years << combo->itemText(i);
+    return years;
+}
+
+// Hides the page and shows it again, as switching tabs does; waits for the
+// figures it then shows.
+bool ShowAgain(CDlgTongJiTu &page)
+{
+    page.hide();
+    return ShowLoaded(page);
+}
+
+// A short busy wait for the tests that hold the database, put back after.
+auto ShortBusyWait()
+{
+    const int busy = CppSQLite3DB::DefaultBusyTimeout();
+    CppSQLite3DB::SetDefaultBusyTimeout(1500);
+    return qScopeGuard([busy] { CppSQLite3DB::SetDefaultBusyTimeout(busy); });
+}
+
 bool ChooseYear(CDlgTongJiTu &page, int year)
 {
     auto *combo = Find<QComboBox>(&page, 1111);
@@ -98,6 +127,10 @@ private Q_SLOTS:
     void saveAsPicture();
     void unwritablePictureIsTold();
     void failingQueryIsTold();
+    void firstReadOnFirstShow();
+    void showAfterJournalChangeShowsNewFigures();
+    void showOfUnchangedBookReadsNothing();
+    void heldBookIsReadAgainOnNextShow();
 };
 
 void TestChartPage::thirdTabOfTheContainer()
@@ -281,6 +314,132 @@ void TestChartPage::failingQueryIsTold()
     QTRY_VERIFY_WITH_TIMEOUT(box.seen, 20000);
     QCOMPARE(box.objectName, QStringLiteral("DbErrorBox"));
     QVERIFY2(box.text.contains(QStringLiteral("JinhuoDanLiShi")), qPrintable(box.text));
+}
+
+// With loading deferred, as the program builds its window: nothing is read
+// when the page is made, the figures and years come once it is shown.
+void TestChartPage::firstReadOnFirstShow()
+{
+    Fixture f;
+    AddBook(f);
+    SetDatabasePath(f.Path());
+    FirstShowLoad::SetDeferred(true);
+    const auto undefer = qScopeGuard([] { FirstShowLoad::SetDeferred(false); });
+    CDlgTongJiTu page;
+    QSignalSpy loaded(&page, &CDlgTongJiTu::Loaded);
+    QTest::qWait(100);
+    QCOMPARE(loaded.count(), 0);
+    QVERIFY(!page.FiguresLoaded());
+    QCOMPARE(YearsOffered(page), QStringList{QString::number(QDate::currentDate().year())});
+
+    page.show();
+    QVERIFY(loaded.wait(20000));
+    QVERIFY(page.FiguresLoaded());
+    QVERIFY(YearsOffered(page).contains(QStringLiteral("2019")));
+    QVERIFY(YearsOffered(page).contains(QStringLiteral("2021")));
+}
+
+// The journal changed while another page was up: the page shows the new
+// figures, and the years on offer, when it comes up again.
+void TestChartPage::showAfterJournalChangeShowsNewFigures()
+{
+    Fixture f;
+    AddBook(f);
+    SetDatabasePath(f.Path());
+    CDlgTongJiTu page;
+    QVERIFY(ShowLoaded(page));
+    QVERIFY(ChooseYear(page, 2021));
+    page.ShowItemsOf(3);
+    QCOMPARE(FormatTotal(page.ExpenseBars()->at(2)), QStringLiteral("1020.00"));
+
+    page.hide();
+    f.AddAccount("2021-03-20", "SZ8", "交通", "支出", "0", "5");
+    f.AddAccount("2016-06-01", "SZ9", "工资", "收入", "3", "0");
+    QVERIFY(ShowLoaded(page));
+    QCOMPARE(page.Year(), 2021);
+    QCOMPARE(FormatTotal(page.ExpenseBars()->at(2)), QStringLiteral("1025.00"));
+    QCOMPARE(Find<QLineEdit>(&page, 1122)->text(),
+             JournalFigures(f, QDate(2021, 1, 1), QDate(2021, 12, 31)).expense);
+    QCOMPARE(page.ItemMonth(), 3);
+    QVERIFY(Categories(page.ExpenseItemsChart(), Qt::Vertical)
+                .contains(QStringLiteral("交通  25.00  2.4%")));
+    QCOMPARE(YearsOffered(page).first(), QStringLiteral("2016"));
+
+    // A delete counts as much as an entry.
+    page.hide();
+    f.Exec("delete from Account where AccountCode in ('SZ8', 'SZ9');");
+    QVERIFY(ShowLoaded(page));
+    QCOMPARE(FormatTotal(page.ExpenseBars()->at(2)), QStringLiteral("1020.00"));
+    QVERIFY(!YearsOffered(page).contains(QStringLiteral("2016")));
+}
+
+// Shown again with the book as it was: the figures stay, nothing is read,
+// so another program holding the file meanwhile is no failure.
+void TestChartPage::showOfUnchangedBookReadsNothing()
+{
+    Fixture f;
+    AddBook(f);
+    f.Exec("create table HolderMark (x);");
+    SetDatabasePath(f.Path());
+    const auto busy = ShortBusyWait();
+    CDlgTongJiTu page;
+    QVERIFY(ShowLoaded(page));
+    QVERIFY(ChooseYear(page, 2021));
+    const QString expense = Find<QLineEdit>(&page, 1122)->text();
+
+    LockHolder other;
+    QVERIFY(other.Hold(f.Path()));
+    BoxSeen box;
+    AnswerNextBox(&box, QMessageBox::Ok);
+    QVERIFY(ShowAgain(page));
+    QTest::qWait(50);
+    QVERIFY(!box.seen);
+    QCOMPARE(Find<QLineEdit>(&page, 1122)->text(), expense);
+    QCOMPARE(page.Year(), 2021);
+}
+
+// The book is held by another program when the page first reads it: the
+// window goes on answering while the read waits, the failure is told, and
+// the page reads again on its next show, once the file is free.
+void TestChartPage::heldBookIsReadAgainOnNextShow()
+{
+    Fixture f;
+    AddBook(f);
+    f.Exec("create table HolderMark (x);");
+    SetDatabasePath(f.Path());
+    const auto busy = ShortBusyWait();
+    LockHolder other;
+    QVERIFY(other.Hold(f.Path()));
+
+    int ticks = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    connect(&probe, &QTimer::timeout, [&ticks] { ++ticks; });
+    probe.start();
+    int ticksAtBox = -1;
+    QString boxName;
+    OnNextModal<QMessageBox>([&](QMessageBox *box) {
+        ticksAtBox = ticks;
+        boxName = box->objectName();
+        box->done(QMessageBox::Ok);
+    });
+    CDlgTongJiTu page;
+    QSignalSpy loaded(&page, &CDlgTongJiTu::Loaded);
+    page.show();
+    QTRY_VERIFY_WITH_TIMEOUT(ticksAtBox >= 0, 20000);
+    // A read on the window's thread would have held every tick back until
+    // the busy wait of 1.5 s gave up.
+    QVERIFY2(ticksAtBox >= 20, qPrintable(QString::number(ticksAtBox)));
+    QCOMPARE(boxName, QStringLiteral("DbErrorBox"));
+    QVERIFY(!page.FiguresLoaded());
+    QCOMPARE(loaded.count(), 0);
+
+    other.Release();
+    QVERIFY(ShowAgain(page));
+    QVERIFY(page.FiguresLoaded());
+    QVERIFY(YearsOffered(page).contains(QStringLiteral("2021")));
+    QVERIFY(ChooseYear(page, 2021));
+    QCOMPARE(Find<QLineEdit>(&page, 1120)->text(), QStringLiteral("1262.50"));
 }
 
 QTEST_MAIN(TestChartPage)

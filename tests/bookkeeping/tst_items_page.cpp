@@ -5,11 +5,14 @@
 #include "bookkeeping/ui/DlgProjectNew.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
 #include "bookkeeping/ui/UGProjectEdit.h"
+#include "common/LockHolder.h"
 #include "data/logic/DatabasePath.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include <memory>
 
@@ -30,6 +33,12 @@ QStringList Names(const CUGProjectEdit *grid)
     for (int r = 1; r <= grid->RecordCount(); ++r)
         out << grid->Text(r, 1);
     return out;
+}
+
+// The grid reads on a thread of its own; its rows arrive soon after.
+void WaitLoaded(CUGProjectEdit *grid)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->Loading(), 20000);
 }
 
 void ClickRow(RecordGridView *grid, int row)
@@ -70,6 +79,7 @@ class TestItemsPage : public QObject
 private Q_SLOTS:
     void cleanup() { CancelPendingModals(); }
     void kindsFilterTheGrid();
+    void readsOffTheWindowsThread();
     void newItemRules();
     void editRulesAndAllItemsAfterwards();
     void renameKeepsJournalName();
@@ -93,17 +103,68 @@ void TestItemsPage::kindsFilterTheGrid()
     CDlgProject page;
     page.show();
     CUGProjectEdit *grid = page.Grid();
+    WaitLoaded(grid);
     QVERIFY(Find<QRadioButton>(&page, 1060)->isChecked());
     QCOMPARE(grid->RowCount(), 19);
     QCOMPARE(Names(grid), (QStringList{"工资", "房租", "奖金"}));
     QCOMPARE(grid->Text(0, 1), QStringLiteral("项目名称"));
     QCOMPARE(grid->ColumnWidth(3), 356);
     Click(Find(&page, 1061));
+    WaitLoaded(grid);
     QCOMPARE(Names(grid), (QStringList{"工资", "奖金"}));
     QCOMPARE(grid->Text(1, 2), QStringLiteral("收入"));
     Click(Find(&page, 1062));
+    WaitLoaded(grid);
     QCOMPARE(Names(grid), QStringList{"房租"});
     QCOMPARE(page.Filter(), 2);
+}
+
+// Another program holds the database: the items are read on the grid's own
+// thread, so the window goes on handling its events while the read waits
+// for the file; the failure is told, and the page reads again when it is
+// next shown, once the file is free.
+void TestItemsPage::readsOffTheWindowsThread()
+{
+    Fixture f;
+    f.AddProject("工资", "收入");
+    f.Exec("create table HolderMark (x);");
+    SetDatabasePath(f.Path());
+    const int busy = CppSQLite3DB::DefaultBusyTimeout();
+    const auto restore = qScopeGuard([busy] { CppSQLite3DB::SetDefaultBusyTimeout(busy); });
+    CppSQLite3DB::SetDefaultBusyTimeout(1500);
+    LockHolder other;
+    QVERIFY(other.Hold(f.Path()));
+
+    int ticks = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    connect(&probe, &QTimer::timeout, [&ticks] { ++ticks; });
+    probe.start();
+    int ticksAtBox = -1;
+    QString boxName;
+    OnNextModal<QMessageBox>([&](QMessageBox *box) {
+        ticksAtBox = ticks;
+        boxName = box->objectName();
+        box->done(QMessageBox::Ok);
+    });
+    CDlgProject page; // loads at once: loading is not deferred here
+    page.show();
+    QTRY_VERIFY_WITH_TIMEOUT(ticksAtBox >= 0, 20000);
+    // A read on the window's thread would have held every tick back until
+    // the busy wait of 1.5 s gave up.
+    QVERIFY2(ticksAtBox >= 20, qPrintable(QString::number(ticksAtBox)));
+    QCOMPARE(boxName, QStringLiteral("DbErrorBox"));
+    WaitLoaded(page.Grid());
+    QVERIFY(page.Grid()->LoadFailed());
+    QVERIFY(!page.RowsLoaded());
+    QCOMPARE(Names(page.Grid()), QStringList());
+
+    other.Release();
+    page.hide();
+    page.show();
+    QTRY_COMPARE_WITH_TIMEOUT(Names(page.Grid()), QStringList{"工资"}, 20000);
+    QVERIFY(page.RowsLoaded());
+    QVERIFY(!page.Grid()->LoadFailed());
 }
 
 void TestItemsPage::newItemRules()
@@ -114,6 +175,7 @@ void TestItemsPage::newItemRules()
     CDlgProject page;
     page.show();
     Click(Find(&page, 1062)); // 支出 remembered for the reload after a new item
+    WaitLoaded(page.Grid());
 
     BoxSeen empty, taken, none;
     bool stayed = false;
@@ -140,6 +202,7 @@ void TestItemsPage::newItemRules()
     CancelPendingModals();
     QCOMPARE(f.Row("select * from Project where ProjectName='房租';"),
              (QStringList{"房租", "支出", "每月"}));
+    WaitLoaded(page.Grid());
     QCOMPARE(Names(page.Grid()), QStringList{"房租"});
 }
 
@@ -152,6 +215,7 @@ void TestItemsPage::editRulesAndAllItemsAfterwards()
     CDlgProject page;
     page.show();
     Click(Find(&page, 1062)); // 支出: only 房租
+    WaitLoaded(page.Grid());
     ClickRow(page.Grid(), 1);
     BoxSeen taken, none;
     OnNextModal<CDlgProjectChange>([&](CDlgProjectChange *d) {
@@ -170,6 +234,7 @@ void TestItemsPage::editRulesAndAllItemsAfterwards()
     QCOMPARE(f.Row("select ShuoMing from Project where ProjectName='房租';"),
              QStringList{"新说明"});
     // All items are listed while 支出 stays checked.
+    WaitLoaded(page.Grid());
     QCOMPARE(page.Grid()->RecordCount(), 2);
     QVERIFY(Find<QRadioButton>(&page, 1062)->isChecked());
 }
@@ -182,10 +247,12 @@ void TestItemsPage::renameKeepsJournalName()
     SetDatabasePath(f.Path());
     CDlgProject page;
     page.show();
+    WaitLoaded(page.Grid());
     BoxSeen none;
     OnNextModal<CDlgProjectChange>(
         [&](CDlgProjectChange *d) { FillAndSave(d, "薪水", -1, "月薪", &none); });
     Click(Find(&page, 1041)); // row 1 is highlighted after the load
+    WaitLoaded(page.Grid());
     QCOMPARE(Names(page.Grid()), QStringList{"薪水"});
     QCOMPARE(f.Row("select ProjectName from Account;"), QStringList{"工资"});
 
@@ -206,18 +273,21 @@ void TestItemsPage::deleteActsOnHighlightedRow()
     SetDatabasePath(f.Path());
     CDlgProject page;
     page.show();
+    WaitLoaded(page.Grid());
     // Before any click the highlighted row 1 is the one acted on.
     BoxSeen box;
     AnswerNextBox(&box, QMessageBox::Cancel);
     Click(Find(&page, 1042));
     QCOMPARE(box.caption, QStringLiteral("提示"));
     QCOMPARE(box.text, QStringLiteral("您确定要删除 工资 吗？"));
+    WaitLoaded(page.Grid());
     QCOMPARE(page.Grid()->RecordCount(), 2);
 
     ClickRow(page.Grid(), 2);
     AnswerNextBox(&box, QMessageBox::Ok);
     Click(Find(&page, 1042));
     QCOMPARE(box.text, QStringLiteral("您确定要删除 房租 吗？"));
+    WaitLoaded(page.Grid());
     QCOMPARE(Names(page.Grid()), QStringList{"工资"});
 
     // An empty row names nothing and deletes nothing.
@@ -280,6 +350,7 @@ void TestItemsPage::editWithoutItemSaysSo()
     CDlgProject page;
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
+    WaitLoaded(page.Grid());
     ClickRow(page.Grid(), 5);
     bool opened = false;
     OnNextModal<CDlgProjectChange>([&](CDlgProjectChange *d) {
@@ -305,6 +376,7 @@ void TestItemsPage::editWhoseReadFailsNeverOpens()
     SetDatabasePath(f.Path());
     CDlgProject page;
     page.show();
+    WaitLoaded(page.Grid());
     QCOMPARE(page.Grid()->CurrentName(), QStringLiteral("工资"));
     // The item cannot be read any more (a damaged store).
     f.Exec("alter table Project rename to ProjectKept;");

@@ -1,6 +1,7 @@
 #include "app/DlgAbout.h"
 
 #include "resources/KestrovaIds.h"
+#include "skin/ui/SkinMetrics.h"
 #include "skin/ui/SkinPaint.h"
 
 #include <QLabel>
@@ -9,10 +10,10 @@
 CDlgAbout::CDlgAbout(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QString::number(kid::IDD_DLG_ABOUT));
-    setGeometry(1, 96, 918, 583);
+    setGeometry(skin::kPageRect);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(218, 225, 230));
+    pal.setColor(QPalette::Window, skin::kPageColour);
     setPalette(pal);
 
     auto *layout = new QVBoxLayout(this);
@@ -22,9 +23,9 @@ CDlgAbout::CDlgAbout(QWidget *parent) : QWidget(parent)
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Tallymoor 2.0"), this);
-    title->setFont(SkinFont(16));
+    title->setFont(SkinFont(skin::kTitleFontPixels));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: rgb(16,60,93);"));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(skin::CssRgb(skin::kFrameColour)));
     layout->addWidget(title);
     layout->addStretch(3);
 }

@@ -4,6 +4,7 @@
 #include "bookkeeping/ui/DlgTongJiTu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "resources/KestrovaIds.h"
+#include "skin/ui/SkinMetrics.h"
 
 CDlgJiZhang::CDlgJiZhang(QWidget *parent)
     : CTabContainer(parent, kid::IDD_DLG_JIZHANG, kid::IDC_CONTAINER_PLACEHOLDER)
@@ -19,5 +20,5 @@ CDlgJiZhang::CDlgJiZhang(QWidget *parent)
     AddTab(m_project, QStringLiteral("收支项目"));  // page 3010
     AddTab(m_tongJiTu, QStringLiteral("统计图"));   // page 3012
     TabControl()->setCurrentIndex(0);
-    Place(QRect(1, 96, 918, 583));
+    Place(skin::kPageRect);
 }

@@ -3,6 +3,7 @@
 #include "desktop/ui/DlgDesktop.h"
 #include "desktop/ui/DlgKeyboard.h"
 #include "resources/KestrovaIds.h"
+#include "skin/ui/SkinMetrics.h"
 
 CDlgTool::CDlgTool(QWidget *parent)
     : CTabContainer(parent, kid::IDD_DLG_TOOL, kid::IDC_CONTAINER_PLACEHOLDER)
@@ -15,5 +16,5 @@ CDlgTool::CDlgTool(QWidget *parent)
     AddTab(m_desktop, QStringLiteral("多桌面"));
     AddTab(m_keyboard, QStringLiteral("里程表"));
     TabControl()->setCurrentIndex(0);
-    Place(QRect(1, 96, 918, 583));
+    Place(skin::kPageRect);
 }

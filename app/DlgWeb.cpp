@@ -3,6 +3,7 @@
 #include "organiser/ui/DlgNavigation.h"
 #include "organiser/ui/DlgWebsite.h"
 #include "resources/KestrovaIds.h"
+#include "skin/ui/SkinMetrics.h"
 
 CDlgWeb::CDlgWeb(QWidget *parent)
     : CTabContainer(parent, kid::IDD_DLG_WEB, kid::IDC_CONTAINER_PLACEHOLDER)
@@ -15,5 +16,5 @@ CDlgWeb::CDlgWeb(QWidget *parent)
     AddTab(m_navigation, QStringLiteral("网址导航"));
     AddTab(m_website, QStringLiteral("自定义网址"));
     TabControl()->setCurrentIndex(0);
-    Place(QRect(1, 96, 918, 583));
+    Place(skin::kPageRect);
 }

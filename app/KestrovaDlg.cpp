@@ -32,6 +32,12 @@
 #include <QKeyEvent>
 #include <QProcess>
 
+// The frame numbers its buttons; the program's ids name the same numbers.
+static_assert(kid::IDC_FRAME_CLOSE == CDlgBase::IdClose);
+static_assert(kid::IDC_FRAME_MINIMIZE == CDlgBase::IdMinimize);
+static_assert(kid::IDC_NAV_MEMO == CDlgBase::IdNavFirst);
+static_assert(kid::IDC_NAV_ABOUT == CDlgBase::IdNavLast);
+
 FrameConfig CKestrovaDlg::MakeConfig()
 {
     return FrameConfig{}; // the frame's defaults are this program's values
@@ -60,13 +66,13 @@ CKestrovaDlg::CKestrovaDlg(QWidget *parent, Desktop desktop) : CDlgBase(MakeConf
     m_dlgSet = new CDlgSet(this);
     m_dlgAbout = new CDlgAbout(this);
     m_dlgTool = new CDlgTool(this);
-    SetNavigationPage(10, m_dlgMemo);
-    SetNavigationPage(11, m_dlgAddressBook);
-    SetNavigationPage(12, m_dlgJiZhang);
-    SetNavigationPage(14, m_dlgWeb);
-    SetNavigationPage(15, m_dlgTool);
-    SetNavigationPage(16, m_dlgSet);
-    SetNavigationPage(17, m_dlgAbout);
+    SetNavigationPage(kid::IDC_NAV_MEMO, m_dlgMemo);
+    SetNavigationPage(kid::IDC_NAV_ADDRESSBOOK, m_dlgAddressBook);
+    SetNavigationPage(kid::IDC_NAV_JIZHANG, m_dlgJiZhang);
+    SetNavigationPage(kid::IDC_NAV_WEB, m_dlgWeb);
+    SetNavigationPage(kid::IDC_NAV_TOOL, m_dlgTool);
+    SetNavigationPage(kid::IDC_NAV_SET, m_dlgSet);
+    SetNavigationPage(kid::IDC_NAV_ABOUT, m_dlgAbout);
     SetSwitchOrder(
         {m_dlgMemo, m_dlgAddressBook, m_dlgJiZhang, m_dlgWeb, m_dlgSet, m_dlgAbout, m_dlgTool});
     ShowPage(m_dlgMemo);
@@ -180,7 +186,7 @@ void CKestrovaDlg::ShowOnCurrentWorkspace()
 
 void CKestrovaDlg::OnNavigationClick(int id)
 {
-    if (id == 13) {
+    if (id == kid::IDC_NAV_SHOP) {
         StartShopping();
         return;
     }

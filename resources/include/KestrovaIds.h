@@ -87,7 +87,18 @@ inline constexpr int IDB_PNG_BROWSE_FOLDER = 156;
 // search box faces (:/bmp/<n>.png): empty (magnifier) and with text (clear mark)
 inline constexpr int IDB_SEARCH_EMPTY = 137;
 inline constexpr int IDB_SEARCH_TEXT = 138;
-// the frame's navigation / caption ids and the containers' tab control
+// the frame's caption buttons and its eight navigation buttons, left to right
+inline constexpr int IDC_FRAME_CLOSE = 1;
+inline constexpr int IDC_FRAME_MINIMIZE = 4;
+inline constexpr int IDC_NAV_MEMO = 10;        // 记事
+inline constexpr int IDC_NAV_ADDRESSBOOK = 11; // 人脉
+inline constexpr int IDC_NAV_JIZHANG = 12;     // 记账
+inline constexpr int IDC_NAV_SHOP = 13;        // 购物: starts Cartwyn, shows no page
+inline constexpr int IDC_NAV_WEB = 14;         // 网址
+inline constexpr int IDC_NAV_TOOL = 15;        // 工具
+inline constexpr int IDC_NAV_SET = 16;         // 设置
+inline constexpr int IDC_NAV_ABOUT = 17;       // 关于
+// the containers' tab control
 inline constexpr int IDC_TAB = 3001;
 inline constexpr int IDC_CONTAINER_PLACEHOLDER = 1066;
 inline constexpr int IDC_PAGE_FIRST = 3010;

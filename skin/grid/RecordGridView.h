@@ -10,8 +10,8 @@
 //   layout.columns = {
 //       C::Text(u"行号"_s, 40),                      // column 0: row numbers
 //       C::Text(u"时间"_s, 125, /*ellipsis*/ true),
-//       C::Button(u"操作"_s, 0, u"删除"_s, 300),      // button cell, number 300
-//       C::Button({}, 0, u"修改"_s, 299, /*joinWithPrevious*/ true),
+//       C::Button(u"操作"_s, 0, u"删除"_s, kid::IDC_GRID_BUTTON_DELETE), // button cell
+//       C::Button({}, 0, u"修改"_s, kid::IDC_GRID_BUTTON_EDIT, /*joinWithPrevious*/ true),
 //       C::Text(u"ID"_s, 0),                          // hidden key column
 //   };
 //   grid->SetLayout(layout);

@@ -1,5 +1,6 @@
 #include "skin/ui/ControlBase.h"
 
+#include "skin/ui/SkinMetrics.h"
 #include "skin/ui/SkinPaint.h"
 
 #include <QPainter>
@@ -10,7 +11,7 @@ CControlBase::CControlBase(QWidget *owner, int id, const QRect &rect, const QStr
                            bool visible, bool disabled, int topPercent, int bottomPercent)
     : m_nId(id), m_rect(rect), m_bVisible(visible), m_bDisabled(disabled),
       m_nTopPercent(topPercent), m_nBottomPercent(bottomPercent), m_strText(text), m_hOwner(owner),
-      m_font(SkinFont(12))
+      m_font(SkinFont(skin::kFontPixels))
 {
 }
 

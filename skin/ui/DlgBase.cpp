@@ -78,11 +78,11 @@ bool PassesEnter(QWidget *w, const QWidget *frame)
 CDlgBase::CDlgBase(const FrameConfig &config, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_config(config)
 {
-    setObjectName(QStringLiteral("102"));
+    setObjectName(QString::number(m_config.dialogNumber));
     setWindowTitle(m_config.caption);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_fontCaption = SkinFont(12);
+    m_fontCaption = SkinFont(skin::kFontPixels);
     setMinimumSize(m_config.minSize);
     resize(m_config.minSize);
     BuildLayout();

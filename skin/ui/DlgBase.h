@@ -5,19 +5,19 @@
 // Use (a derived window, e.g. Cartwyn's CTestDlg):
 //
 //   FrameConfig cfg;                       // defaults are Kestrova's values
-//   cfg.minSize = {850, 622};
-//   cfg.back = QColor(0x69, 0xA1, 0xBF);
+//   cfg.minSize = skin::kCartwynFrameSize;
+//   cfg.back = skin::kListHeadingColour;
 //   cfg.caption = u"Cartwyn"_s;
-//   cfg.closeImages = {152, 151, 150};     // normal, hover, pressed
-//   cfg.minimizeImages = {155, 154, 153};
-//   cfg.navIcons = {143, 144, 145, 146, 147, 148, 149, 157};
+//   cfg.closeImages = {cid::IDB_PNG_CLOSE_NORMAL, ...};   // normal, hover, pressed
+//   cfg.minimizeImages = {cid::IDB_PNG_MIN_NORMAL, ...};
+//   cfg.navIcons = {cid::IDB_PNG_NAV_SHOP, ...};          // eight, left to right
 //
 //   CTestDlg::CTestDlg() : CDlgBase(MakeConfig()) {
 //       // create the pages in creation order, children of the frame; each
 //       // places itself (move/resize) in its own constructor
 //       m_shop = new CDlgShop(this);
 //       ...
-//       SetNavigationPage(10, m_shop);     // navigation id -> page
+//       SetNavigationPage(cid::IDC_NAV_SHOP, m_shop); // navigation id -> page
 //       ...
 //       SetSwitchOrder({m_shop, m_dianPu, ...});  // order of show/hide calls
 //       ShowPage(m_shop);                  // the first page is shown
@@ -40,9 +40,11 @@
 // outside a button starts its move. Override NcHitTest to change that.
 #pragma once
 
+#include "resources/KestrovaIds.h"
 #include "skin/logic/FrameMouse.h"
 #include "skin/logic/SkinGeometry.h"
 #include "skin/ui/ControlBase.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QColor>
 #include <QKeySequence>
@@ -56,12 +58,18 @@ class QKeyEvent;
 
 struct FrameConfig
 {
-    QSize minSize{920, 680};
-    QColor back{0x10, 0x3C, 0x5D};
+    int dialogNumber = kid::IDD_KESTROVA_DIALOG; // the frame's object name
+    QSize minSize = skin::kFrameSize;
+    QColor back = skin::kFrameColour;
     QString caption = QStringLiteral("Tallymoor 2.0");
-    std::array<int, 3> closeImages{217, 216, 215};    // normal, hover, pressed
-    std::array<int, 3> minimizeImages{220, 219, 218}; // normal, hover, pressed
-    std::array<int, 8> navIcons{207, 208, 209, 210, 211, 212, 213, 214};
+    std::array<int, 3> closeImages{kid::IDB_PNG_CLOSE, kid::IDB_PNG_CLOSE_HOVER,
+                                   kid::IDB_PNG_CLOSE_PRESSED};
+    std::array<int, 3> minimizeImages{kid::IDB_PNG_MIN, kid::IDB_PNG_MIN_HOVER,
+                                      kid::IDB_PNG_MIN_PRESSED};
+    std::array<int, 8> navIcons{kid::IDB_PNG_NAV_MEMO,    kid::IDB_PNG_NAV_ADDRESSBOOK,
+                                kid::IDB_PNG_NAV_JIZHANG, kid::IDB_PNG_NAV_SHOP,
+                                kid::IDB_PNG_NAV_WEB,     kid::IDB_PNG_NAV_TOOL,
+                                kid::IDB_PNG_NAV_SET,     kid::IDB_PNG_NAV_ABOUT};
     int borderX = 3;
     int borderY = 3;
 };

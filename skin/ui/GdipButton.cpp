@@ -1,5 +1,6 @@
 #include "skin/ui/GdipButton.h"
 
+#include "skin/ui/SkinMetrics.h"
 #include "skin/ui/SkinPaint.h"
 
 #include <QEnterEvent>
@@ -139,7 +140,8 @@ CGdipButton::Picture CGdipButton::CurrentPicture() const
 
 QSize CGdipButton::sizeHint() const
 {
-    return m_std.isNull() ? QSize(63, 24) : m_std.deviceIndependentSize().toSize() + QSize(1, 1);
+    return m_std.isNull() ? skin::kButtonSize
+                          : m_std.deviceIndependentSize().toSize() + QSize(1, 1);
 }
 
 void CGdipButton::paintEvent(QPaintEvent *)

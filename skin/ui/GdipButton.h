@@ -1,7 +1,7 @@
 // CGdipButton: an image push button drawn from a PNG picture.
 //
 //   auto *b = new CGdipButton(this, kid::IDB_PNG_BAOCUN, kid::IDC_...); // picture, control id
-//   b->setGeometry(722, 1, 63, 24);
+//   b->setGeometry(skin::ButtonRect(722, 1));            // skin::kButtonSize, 63 x 24
 //   connect(b, &CGdipButton::clicked, this, &CDlgX::OnSave);
 //   b->SetDisabled(true);   // grey picture, no hover, no clicks
 //   b->SetToggle(true);     // each press switches between standard and

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "skin/ui/HeaderCtrlCl.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QTableWidget>
 
@@ -83,6 +84,6 @@ private:
     QList<ColourEntry> m_colText;
     QColor m_textColor = Qt::black;
     QColor m_back = Qt::white;
-    int m_fontHeight = 12;
+    int m_fontHeight = skin::kFontPixels;
     int m_fontWidth = 0;
 };

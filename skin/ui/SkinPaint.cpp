@@ -1,6 +1,7 @@
 #include "skin/ui/SkinPaint.h"
 
 #include "skin/logic/SkinGeometry.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QDirIterator>
 #include <QFontMetrics>
@@ -19,7 +20,7 @@ QFont SkinFont(int pixelSize)
 
 QFont SkinPointFont(int pointSize)
 {
-    QFont f = SkinFont(12);
+    QFont f = SkinFont(skin::kFontPixels);
     f.setPointSize(pointSize);
     return f;
 }
@@ -66,7 +67,8 @@ void PrepareSkin(const QString &sampleText)
         if (path.endsWith(QLatin1String("@2x.png")) == sharp)
             QPixmap(path).isNull(); // loading a named file fills the cache
     }
-    for (const QFont &font : {SkinFont(12), SkinFont(16), SkinPointFont(10), QFont()})
+    for (const QFont &font : {SkinFont(skin::kFontPixels), SkinFont(skin::kTitleFontPixels),
+                              SkinPointFont(skin::kTabFontPoints), QFont()})
         QFontMetrics(font).boundingRect(sampleText);
 }
 

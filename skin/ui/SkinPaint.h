@@ -2,7 +2,7 @@
 //   QPixmap pm = LoadPngImage(kid::IDB_PNG_BAOCUN);   // ":/png/228.png", null if missing
 //   DrawAlphaGradient(p, Qt::white, rect, 85, 15);     // one constant alpha per pixel row
 //   DrawGlassHighlight(p, rect, 40, 90);               // the navigation hover face
-//   QFont f = SkinFont(12);                            // "宋体" at 12 px, CJK fallback
+//   QFont f = SkinFont(skin::kFontPixels);             // "宋体" at 12 px, CJK fallback
 //   QColor c = FromColorRef(0x5D3C10);                 // COLORREF (BGR) -> RGB(0x10,0x3C,0x5D)
 // The row alphas and rectangles come from skin_logic (SkinGeometry.h).
 #pragma once

@@ -1,6 +1,7 @@
 #include "skin/ui/TabContainer.h"
 
 #include "skin/logic/SkinGeometry.h"
+#include "skin/ui/SkinMetrics.h"
 #include "skin/ui/SkinPaint.h"
 
 #include <QTabBar>
@@ -9,17 +10,18 @@ CSkinTabWidget::CSkinTabWidget(QWidget *parent) : QTabWidget(parent)
 {
     setDocumentMode(true);
     setUsesScrollButtons(true);
-    setStyleSheet(QStringLiteral(
-        "QTabWidget::pane { border: none; border-top: 2px solid rgb(218,225,230); background: "
-        "rgb(218,225,230); }"
+    const QString style = QStringLiteral(
+        "QTabWidget::pane { border: none; border-top: 2px solid %1; background: %1; }"
         "QTabWidget::tab-bar { left: 0px; }"
         "QTabBar { background: transparent; }"
         "QTabBar::tab { background: rgb(96,128,156); color: white; border: none;"
         "  padding: 4px 16px; margin-right: 2px; min-width: 60px; }"
         "QTabBar::tab:hover:!selected { background: rgb(122,154,182); }"
-        "QTabBar::tab:selected { background: rgb(218,225,230); color: rgb(16,60,93); }"));
+        "QTabBar::tab:selected { background: %1; color: %2; }");
+    // The pane and the selected tab in the page colour, its text in the frame's.
+    setStyleSheet(style.arg(skin::CssRgb(skin::kPageColour), skin::CssRgb(skin::kFrameColour)));
     // One font for normal and selected tabs.
-    const QFont f = SkinPointFont(10);
+    const QFont f = SkinPointFont(skin::kTabFontPoints);
     setFont(f);
     tabBar()->setFont(f);
 }

@@ -8,11 +8,13 @@
 //       explicit CDlgJiZhang(QWidget *parent)
 //           : CTabContainer(parent, kid::IDD_DLG_JIZHANG, kid::IDC_CONTAINER_PLACEHOLDER) {
 //           // create the pages in ascending control id order, add tabs in tab order
-//           m_project = new CDlgProject(TabControl());   SetPageId(m_project, 3010);
-//           m_journal = new CDlgZiJinLiuShui(TabControl()); SetPageId(m_journal, 3011);
+//           m_project = new CDlgProject(TabControl());
+//           SetPageId(m_project, kid::IDC_PAGE_FIRST);
+//           m_journal = new CDlgZiJinLiuShui(TabControl());
+//           SetPageId(m_journal, kid::IDC_PAGE_SECOND);
 //           AddTab(m_journal, u"记账"_s);
 //           AddTab(m_project, u"收支项目"_s);
-//           Place(QRect(1, 96, 918, 583));
+//           Place(skin::kPageRect);
 //       }
 //   };
 //
@@ -20,6 +22,8 @@
 // container's (right - 1, bottom), never negative; with relayoutOnResize it
 // follows every size change.
 #pragma once
+
+#include "resources/KestrovaIds.h"
 
 #include <QTabWidget>
 #include <QWidget>
@@ -37,7 +41,7 @@ class CTabContainer : public QWidget
     Q_OBJECT
 public:
     CTabContainer(QWidget *parent, int dialogNumber, int placeholderId,
-                  bool relayoutOnResize = true, int tabControlId = 3001);
+                  bool relayoutOnResize = true, int tabControlId = kid::IDC_TAB);
 
     CSkinTabWidget *TabControl() const { return m_tab; }
     QWidget *Placeholder() const { return m_placeholder; }

@@ -17,8 +17,6 @@ inline constexpr int kDateColumn = 1;
 inline constexpr int kCodeColumn = 2;
 inline constexpr int kIncomeColumn = 5;
 inline constexpr int kExpenseColumn = 6;
-inline constexpr int kDeleteButton = 300;
-inline constexpr int kEditButton = 299;
 
 // Headings of row 0, by grid column ("操作" is joined over 8 and 9).
 QStringList Headings();

@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/BookkeepingUi.h"
 
+#include "skin/ui/SkinMetrics.h"
 #include "skin/ui/XColorStatic.h"
 
 #include <QKeyEvent>
@@ -21,7 +22,7 @@ QPoint bookui::Dlu(int x, int y)
 void bookui::SetBackground(QWidget *w)
 {
     QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, kBackground);
+    pal.setColor(QPalette::Window, skin::kPageColour);
     w->setPalette(pal);
     w->setAutoFillBackground(true);
 }
@@ -31,7 +32,7 @@ QLabel *bookui::Label(QWidget *parent, const QString &text, const QRect &place, 
 {
     auto *label = new CXColorStatic(parent);
     label->setText(text);
-    label->SetBackgroundColor(kBackground);
+    label->SetBackgroundColor(skin::kPageColour);
     label->SetTextColor(Qt::black);
     label->setAlignment((alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     label->setGeometry(place);

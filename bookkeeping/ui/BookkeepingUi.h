@@ -1,6 +1,8 @@
 // Small pieces the bookkeeping pages and dialogs share: dialog-unit
-// placement, the page colour, the "提示" boxes.
+// placement, painting in the page colour, the "提示" boxes.
 #pragma once
+
+#include "skin/ui/SkinMetrics.h"
 
 #include <QColor>
 #include <QRect>
@@ -11,8 +13,10 @@ class QLabel;
 class QKeyEvent;
 
 namespace bookui {
-// Background of the pages, the dialogs and their labels.
-inline const QColor kBackground(218, 225, 230);
+// The grid of the journal and items pages: under their row of controls,
+// as wide as the page.
+inline constexpr int kToolRowHeight = 44;
+inline constexpr QRect kGridRect{0, kToolRowHeight, skin::kPageRect.width(), 475};
 
 // Dialog units of the 8-point dialog font to pixels (x * 6 / 4, y * 13 / 8).
 QRect Dlu(int x, int y, int w, int h);

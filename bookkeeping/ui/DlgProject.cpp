@@ -7,6 +7,7 @@
 #include "resources/KestrovaIds.h"
 #include "skin/ui/FirstShowLoad.h"
 #include "skin/ui/GdipButton.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>
@@ -33,7 +34,7 @@ CDlgProject::CDlgProject(QWidget *parent) : QWidget(parent)
 
     auto button = [this](int png, int id, int left) {
         auto *b = new CGdipButton(this, png, id);
-        b->setGeometry(left, 10, 63, 24);
+        b->setGeometry(skin::ButtonRect(left, 10));
         return b;
     };
     auto *add = button(kid::IDB_PNG_XINZENG, kid::IDC_PROJECT_NEW, 1);
@@ -44,7 +45,7 @@ CDlgProject::CDlgProject(QWidget *parent) : QWidget(parent)
     connect(del, &CGdipButton::clicked, this, &CDlgProject::OnDelete);
 
     m_grid = new CUGProjectEdit(this);
-    m_grid->setGeometry(0, 44, 918, 475);
+    m_grid->setGeometry(bookui::kGridRect);
     // The grid's first load: all items.
     m_load = new FirstShowLoad(this, [this] { LoadItems(); });
     // A load that could not read (the file held by another program) is

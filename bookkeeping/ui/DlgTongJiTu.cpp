@@ -8,6 +8,7 @@
 #include "resources/KestrovaIds.h"
 #include "skin/ui/FirstShowLoad.h"
 #include "skin/ui/GdipButton.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -48,7 +49,7 @@ QString MonthName(int month)
 QChartView *ChartView(QWidget *parent, int id, const QRect &place)
 {
     auto *chart = new QChart;
-    chart->setBackgroundBrush(bookui::kBackground);
+    chart->setBackgroundBrush(skin::kPageColour);
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setTitleFont(parent->font());
@@ -159,15 +160,15 @@ CDlgTongJiTu::CDlgTongJiTu(QWidget *parent) : QWidget(parent)
     m_scope = bookui::Label(this, QStringLiteral("项目明细：全年"),
                             QRect(Dlu(100, 10), QSize(130, 18)), kid::IDC_TJT_SCOPE);
     auto *wholeYear = new CGdipButton(this, kid::IDB_PNG_QUANNIAN, kid::IDC_TJT_WHOLE_YEAR);
-    wholeYear->setGeometry(QRect(Dlu(188, 7), QSize(63, 24)));
+    wholeYear->setGeometry(QRect(Dlu(188, 7), skin::kButtonSize));
     auto *save = new CGdipButton(this, kid::IDB_PNG_BAOCUNTUPIAN, kid::IDC_TJT_SAVE);
-    save->setGeometry(QRect(837, 10, 63, 24));
+    save->setGeometry(skin::ButtonRect(837, 10));
 
     // Everything below the buttons is what 保存图片 writes.
     m_charts = new QWidget(this);
     m_charts->setObjectName(QString::number(kid::IDC_TJT_CHARTS));
     bookui::SetBackground(m_charts);
-    m_charts->setGeometry(0, 44, 918, 500);
+    m_charts->setGeometry(0, bookui::kToolRowHeight, bookui::kGridRect.width(), 500);
 
     m_monthlyView = ChartView(m_charts, kid::IDC_TJT_MONTHLY, QRect(0, 0, 740, 250));
     QChart *monthly = m_monthlyView->chart();

@@ -10,6 +10,7 @@
 #include "resources/KestrovaIds.h"
 #include "skin/ui/FirstShowLoad.h"
 #include "skin/ui/GdipButton.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -22,7 +23,7 @@ namespace {
 CGdipButton *PictureButton(QWidget *parent, int png, int id, QPoint at)
 {
     auto *b = new CGdipButton(parent, png, id);
-    b->setGeometry(QRect(at, QSize(63, 24)));
+    b->setGeometry(QRect(at, skin::kButtonSize));
     return b;
 }
 
@@ -92,7 +93,7 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
 
     // The grid has a fixed place whatever the page's size.
     m_grid = new CUGZiJinLiuShui(this);
-    m_grid->setGeometry(0, 44, 918, 475);
+    m_grid->setGeometry(bookui::kGridRect);
 
     ShowRange();
     // The grid's first load: this month up to now, the range the pickers show.

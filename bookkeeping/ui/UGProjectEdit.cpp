@@ -23,16 +23,16 @@ CUGProjectEdit::CUGProjectEdit(QWidget *parent) : RecordGridView(parent)
         C::Text(QStringLiteral("项目名称"), 300),
         C::Text(QStringLiteral("项目类别"), 200),
         C::Text(QStringLiteral("说明"), 356),
-        C::Button(QStringLiteral("操作"), 0, QStringLiteral("删除"), 300),
-        C::Button(QStringLiteral("ID"), 0, QStringLiteral("修改"), 299, true),
+        C::Button(QStringLiteral("操作"), 0, QStringLiteral("删除"), kid::IDC_GRID_BUTTON_DELETE),
+        C::Button(QStringLiteral("ID"), 0, QStringLiteral("修改"), kid::IDC_GRID_BUTTON_EDIT, true),
     };
     SetLayout(layout);
 
     connect(this, &RecordGridView::buttonClicked, this, [this](int, int, int number) {
         // The press made the button's row the highlighted one.
-        if (number == 299)
+        if (number == kid::IDC_GRID_BUTTON_EDIT)
             EditCurrent();
-        else if (number == 300)
+        else if (number == kid::IDC_GRID_BUTTON_DELETE)
             DeleteCurrent();
     });
 }

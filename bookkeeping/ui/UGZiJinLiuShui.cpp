@@ -31,8 +31,8 @@ CUGZiJinLiuShui::CUGZiJinLiuShui(QWidget *parent) : RecordGridView(parent)
         C::Text(h[5], w[5]),
         C::Text(h[6], w[6]),
         C::Text(h[7], w[7], true),
-        C::Button(h[8], w[8], QStringLiteral("删除"), journalgrid::kDeleteButton),
-        C::Button(h[9], w[9], QStringLiteral("修改"), journalgrid::kEditButton, true),
+        C::Button(h[8], w[8], QStringLiteral("删除"), kid::IDC_GRID_BUTTON_DELETE),
+        C::Button(h[9], w[9], QStringLiteral("修改"), kid::IDC_GRID_BUTTON_EDIT, true),
     };
     SetLayout(layout);
 
@@ -126,10 +126,10 @@ void CUGZiJinLiuShui::DeleteCode(const QString &code)
 
 void CUGZiJinLiuShui::OnButton(int, int, int number)
 {
-    if (number == journalgrid::kEditButton) {
+    if (number == kid::IDC_GRID_BUTTON_EDIT) {
         if (IsAccountCode(m_currentCode))
             EditCurrent();
-    } else if (number == journalgrid::kDeleteButton) {
+    } else if (number == kid::IDC_GRID_BUTTON_DELETE) {
         if (AskOkCancel(this,
                         QStringLiteral("您确定要删除编号是 %1 的记录吗？").arg(m_currentCode)))
             DeleteCode(m_currentCode);

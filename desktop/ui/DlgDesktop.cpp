@@ -2,6 +2,7 @@
 
 #include "desktop/ui/DesktopManager.h"
 #include "resources/KestrovaIds.h"
+#include "skin/ui/SkinMetrics.h"
 #include "skin/ui/SkinPaint.h"
 
 #include <QAbstractButton>
@@ -11,8 +12,6 @@
 #include <QPixmap>
 
 namespace {
-
-const QColor kPageBackground(218, 225, 230);
 
 QPixmap Png(int number, QSize fallback)
 {
@@ -69,7 +68,7 @@ CDlgDesktop::CDlgDesktop(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QString::number(kid::IDD_DLG_DESKTOP));
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kPageBackground);
+    pal.setColor(QPalette::Window, skin::kPageColour);
     setPalette(pal);
     setAutoFillBackground(true);
 

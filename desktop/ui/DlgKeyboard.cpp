@@ -3,13 +3,13 @@
 #include "desktop/ui/LEDScreen.h"
 #include "platform/InstallLayout.h"
 #include "resources/KestrovaIds.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 
 namespace {
-const QColor kPageBackground(218, 225, 230);
 const QColor kLit(12, 123, 0);
 const QColor kUnlit(255, 255, 255);
 const QString kHookName = QStringLiteral("KestrovaHook");
@@ -29,7 +29,7 @@ void CDlgKeyboard::SetUp(const QString &library)
 {
     setObjectName(QString::number(kid::IDD_DLG_KEYBOARD));
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kPageBackground);
+    pal.setColor(QPalette::Window, skin::kPageColour);
     setPalette(pal);
     setAutoFillBackground(true);
 

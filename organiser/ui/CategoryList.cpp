@@ -6,6 +6,7 @@
 #include "data/ui/Notice.h"
 #include "organiser/ui/RecordGrid.h"
 #include "resources/KestrovaIds.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,11 +18,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-const QColor kListBack(76, 85, 89);
-const QColor kHeaderText(105, 161, 191);
-} // namespace
-
 CategoryList::CategoryList(RecordKind kind, RecordGrid *grid, bool singleSelection, QWidget *parent)
     : CListCtrlCl(parent), m_kind(kind), m_grid(grid)
 {
@@ -29,13 +25,14 @@ CategoryList::CategoryList(RecordKind kind, RecordGrid *grid, bool singleSelecti
     confirm = [this](const QString &q) { return AskOkCancel(this, q); };
     notice = [this](const QString &t) { ShowNotice(this, t); };
 
-    SetBkColor(kListBack);
+    SetBkColor(skin::kListColour);
     SetColTextColor(0, Qt::white);
-    SetFontHW(12, 0);
+    SetFontHW(skin::kFontPixels, 0);
     SetRowHeight(25);
-    Header()->SetBkColor(kListBack.red(), kListBack.green(), kListBack.blue(), 0);
-    Header()->SetTextColor(kHeaderText);
-    Header()->SetFontHW(12, 0);
+    Header()->SetBkColor(skin::kListColour.red(), skin::kListColour.green(),
+                         skin::kListColour.blue(), 0);
+    Header()->SetTextColor(skin::kListHeadingColour);
+    Header()->SetFontHW(skin::kFontPixels, 0);
     InsertColumn(CategoryDefFor(kind).caption, 0, 80);
     InsertColumn(u"分类ID"_s, 1, 0);
     setSelectionBehavior(singleSelection ? QAbstractItemView::SelectRows
@@ -111,7 +108,8 @@ void CategoryList::BeginEdit()
     pal.setColor(QPalette::Text, Qt::black);
     m_editor->setPalette(pal);
     m_editor->setStyleSheet(
-        u"QLineEdit { background: white; color: black; border: 1px solid rgb(105,161,191); }"_s);
+        u"QLineEdit { background: white; color: black; border: 1px solid %1; }"_s.arg(
+            skin::CssRgb(skin::kListHeadingColour)));
     m_editor->setText(GetItemText(m_editRow, 0));
     m_editor->setGeometry(visualRect(model()->index(m_editRow, 0)));
     m_editor->deselect();

@@ -5,18 +5,18 @@
 #include "organiser/ui/UGAddressBook.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/GdipButton.h"
+#include "skin/ui/SkinMetrics.h"
 
 using namespace Qt::StringLiterals;
 
 CDlgAddressBook::CDlgAddressBook(QWidget *parent)
     : RecordPage(RecordKind::AddressBook, kid::IDD_DLG_ADDRESSBOOK, parent)
 {
-    setGeometry(1, 96, 918, 583);
+    setGeometry(skin::kPageRect);
     auto *grid = new CUGAddressBook(this);
-    SetUp(grid, {QRect(1, 0, 168, 577), QRect(169, 26, 749, 550)},
-          {u"姓名"_s, u"电话"_s, u"地址"_s, u"备注"_s}, false);
+    SetUp(grid, kWholePagePlaces, {u"姓名"_s, u"电话"_s, u"地址"_s, u"备注"_s}, false);
     auto *exportButton = new CGdipButton(this, kid::IDB_PNG_DAOCHU, kid::IDC_ORG_EXPORT);
-    exportButton->setGeometry(701, 1, 63, 24);
+    exportButton->setGeometry(skin::ButtonRect(701, 1));
     connect(exportButton, &QAbstractButton::clicked, this, &CDlgAddressBook::OnExport);
 }
 

@@ -10,7 +10,7 @@ class CDlgAddressBookAdd : public RecordDialog
 public:
     explicit CDlgAddressBookAdd(QWidget *parent = nullptr)
         : RecordDialog(RecordKind::AddressBook, kid::IDD_DLG_ADDRESSBOOK_ADD,
-                       QStringLiteral("新增联系人"), QSize(501, 245), Fields(), std::nullopt,
+                       QStringLiteral("新增联系人"), kRecordDialogSize, Fields(), std::nullopt,
                        parent)
     {
     }

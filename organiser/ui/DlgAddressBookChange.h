@@ -10,7 +10,7 @@ class CDlgAddressBookChange : public RecordDialog
 public:
     explicit CDlgAddressBookChange(const QString &id, QWidget *parent = nullptr)
         : RecordDialog(RecordKind::AddressBook, kid::IDD_DLG_ADDRESSBOOK_CHANGE,
-                       QStringLiteral("修改联系人"), QSize(501, 245), Fields(),
+                       QStringLiteral("修改联系人"), kRecordDialogSize, Fields(),
                        std::optional<QString>(id), parent)
     {
     }

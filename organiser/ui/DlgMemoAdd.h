@@ -10,7 +10,7 @@ class CDlgMemoAdd : public RecordDialog
 public:
     explicit CDlgMemoAdd(QWidget *parent = nullptr)
         : RecordDialog(RecordKind::Memo, kid::IDD_DLG_MEMO_ADD, QStringLiteral("新增记事"),
-                       QSize(600, 402), Fields(), std::nullopt, parent)
+                       kMemoDialogSize, Fields(), std::nullopt, parent)
     {
     }
 

@@ -10,7 +10,7 @@ class CDlgMemoChange : public RecordDialog
 public:
     explicit CDlgMemoChange(const QString &id, QWidget *parent = nullptr)
         : RecordDialog(RecordKind::Memo, kid::IDD_DLG_MEMO_CHANGE, QStringLiteral("修改记事"),
-                       QSize(600, 402), Fields(), std::optional<QString>(id), parent)
+                       kMemoDialogSize, Fields(), std::optional<QString>(id), parent)
     {
     }
 

@@ -7,6 +7,7 @@
 #include "platform/MakerSettings.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/GdipButton.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,14 +18,14 @@ using namespace Qt::StringLiterals;
 CDlgWebsite::CDlgWebsite(QWidget *parent)
     : RecordPage(RecordKind::Website, kid::IDD_DLG_WEBSITE, parent)
 {
-    resize(918, 583);
+    resize(skin::kPageRect.size());
     openAddress = [](const QString &address) { OpenInBrowser(address); };
     auto *grid = new CUGWebsite(this);
     SetUp(grid, {QRect(1, 0, 168, 550), QRect(168, 26, 750, 525)},
           {u"网站名称"_s, u"网址"_s, u"备注"_s}, false);
 
     auto *import = new CGdipButton(this, kid::IDB_PNG_SHOUCANGJIA, kid::IDC_ORG_IMPORT);
-    import->setGeometry(237, 1, 63, 24);
+    import->setGeometry(skin::ButtonRect(237, 1));
     connect(import, &QAbstractButton::clicked, this, &CDlgWebsite::OnImport);
 
     // The search bar: made, set up from config.ini, never shown.

@@ -10,7 +10,7 @@ class CDlgWebsiteAdd : public RecordDialog
 public:
     explicit CDlgWebsiteAdd(QWidget *parent = nullptr)
         : RecordDialog(RecordKind::Website, kid::IDD_DLG_WEBSITE_ADD, QStringLiteral("新增网址"),
-                       QSize(501, 245), Fields(), std::nullopt, parent)
+                       kRecordDialogSize, Fields(), std::nullopt, parent)
     {
     }
 

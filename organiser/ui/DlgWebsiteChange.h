@@ -10,7 +10,7 @@ class CDlgWebsiteChange : public RecordDialog
 public:
     explicit CDlgWebsiteChange(const QString &id, QWidget *parent = nullptr)
         : RecordDialog(RecordKind::Website, kid::IDD_DLG_WEBSITE_CHANGE, QStringLiteral("修改网址"),
-                       QSize(501, 245), Fields(), std::optional<QString>(id), parent)
+                       kRecordDialogSize, Fields(), std::optional<QString>(id), parent)
     {
     }
 

@@ -9,6 +9,7 @@
 #include "organiser/ui/RecordPage.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/GdipButton.h"
+#include "skin/ui/SkinMetrics.h"
 #include "skin/ui/XColorStatic.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ CDlgWebsiteImport::CDlgWebsiteImport(QWidget *parent, const QString &folder) : Q
     setFixedSize(784, 396);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kPageBack);
+    pal.setColor(QPalette::Window, skin::kPageColour);
     setPalette(pal);
 
     m_folder = new QLabel(this);
@@ -58,15 +59,15 @@ CDlgWebsiteImport::CDlgWebsiteImport(QWidget *parent, const QString &folder) : Q
     m_list->setWordWrap(false);
 
     auto *selectAll = new CGdipButton(this, kid::IDB_PNG_QUANXUAN, kid::IDC_IMPORT_SELECT_ALL);
-    selectAll->setGeometry(12, 350, 63, 24);
+    selectAll->setGeometry(skin::ButtonRect(12, 350));
     connect(selectAll, &QAbstractButton::clicked, this, &CDlgWebsiteImport::SelectAll);
     auto *inverse = new CGdipButton(this, kid::IDB_PNG_FANXUAN, kid::IDC_IMPORT_INVERSE);
-    inverse->setGeometry(82, 350, 63, 24);
+    inverse->setGeometry(skin::ButtonRect(82, 350));
     connect(inverse, &QAbstractButton::clicked, this, &CDlgWebsiteImport::Inverse);
 
     auto *label = new CXColorStatic(this);
     label->setText(CategoryDefFor(RecordKind::Website).choiceLabel);
-    label->SetBackgroundColor(kPageBack);
+    label->SetBackgroundColor(skin::kPageColour);
     label->SetTextColor(Qt::black);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setGeometry(160, 350, 80, 24);
@@ -75,10 +76,10 @@ CDlgWebsiteImport::CDlgWebsiteImport(QWidget *parent, const QString &folder) : Q
     m_category->setGeometry(244, 350, 160, 24);
 
     auto *save = new CGdipButton(this, kid::IDB_PNG_BAOCUN, kid::IDC_REC_SAVE);
-    save->setGeometry(632, 350, 63, 24);
+    save->setGeometry(skin::ButtonRect(632, 350));
     connect(save, &QAbstractButton::clicked, this, &CDlgWebsiteImport::Save);
     auto *cancel = new CGdipButton(this, kid::IDB_PNG_QUXIAO, kid::IDC_REC_CANCEL);
-    cancel->setGeometry(709, 350, 63, 24);
+    cancel->setGeometry(skin::ButtonRect(709, 350));
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
 
     // What is saved already is marked, so that importing the same bookmarks

@@ -9,6 +9,7 @@
 #include "organiser/ui/RecordGrid.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/GdipButton.h"
+#include "skin/ui/SkinMetrics.h"
 #include "skin/ui/XColorStatic.h"
 
 #include <QComboBox>
@@ -20,8 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QColor kDialogBack(218, 225, 230);
 
 QDateTime ParseMemoTime(const QString &text)
 {
@@ -53,7 +52,7 @@ RecordDialog::RecordDialog(RecordKind kind, int dialogId, const QString &caption
     setFixedSize(size);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kDialogBack);
+    pal.setColor(QPalette::Window, skin::kPageColour);
     setPalette(pal);
 
     const int labelX = 16, labelW = 84, fieldX = labelX + labelW + 4;
@@ -71,7 +70,7 @@ RecordDialog::RecordDialog(RecordKind kind, int dialogId, const QString &caption
     const auto addLabel = [&](const QString &text, int top) {
         auto *label = new CXColorStatic(this);
         label->setText(text);
-        label->SetBackgroundColor(kDialogBack);
+        label->SetBackgroundColor(skin::kPageColour);
         label->SetTextColor(Qt::black);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setGeometry(labelX, top, labelW, 24);
@@ -112,8 +111,11 @@ RecordDialog::RecordDialog(RecordKind kind, int dialogId, const QString &caption
 
     auto *save = new CGdipButton(this, kid::IDB_PNG_BAOCUN, kid::IDC_REC_SAVE);
     auto *cancel = new CGdipButton(this, kid::IDB_PNG_QUXIAO, kid::IDC_REC_CANCEL);
-    save->setGeometry(size.width() - 2 * 63 - 28, size.height() - 24 - 14, 63, 24);
-    cancel->setGeometry(size.width() - 63 - 20, size.height() - 24 - 14, 63, 24);
+    // Save and cancel in the bottom right corner, 8 pixels apart.
+    const QSize button = skin::kButtonSize;
+    const int buttonsTop = size.height() - button.height() - 14;
+    save->setGeometry(skin::ButtonRect(size.width() - 2 * button.width() - 28, buttonsTop));
+    cancel->setGeometry(skin::ButtonRect(size.width() - button.width() - 20, buttonsTop));
     connect(save, &QAbstractButton::clicked, this, &RecordDialog::Save);
     m_save = save;
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);

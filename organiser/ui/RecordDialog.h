@@ -14,11 +14,17 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSize>
 
 #include <optional>
 
 class QComboBox;
 class QDateTimeEdit;
+
+// The dialogs' sizes: the notes' (time, title and a large content field)
+// and the contacts' and web sites' (three or four shorter fields).
+inline constexpr QSize kMemoDialogSize{600, 402};
+inline constexpr QSize kRecordDialogSize{501, 245};
 
 struct RecordFieldSpec
 {

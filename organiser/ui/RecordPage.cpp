@@ -6,6 +6,7 @@
 #include "skin/ui/EditWithButton.h"
 #include "skin/ui/FirstShowLoad.h"
 #include "skin/ui/GdipButton.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -18,7 +19,7 @@ RecordPage::RecordPage(RecordKind kind, int dialogId, QWidget *parent)
     setObjectName(QString::number(dialogId));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kPageBack);
+    pal.setColor(QPalette::Window, skin::kPageColour);
     setPalette(pal);
 }
 
@@ -30,7 +31,7 @@ void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList
     m_grid->setGeometry(places.grid);
 
     auto *add = new CGdipButton(this, kid::IDB_PNG_XINZENG, kid::IDC_ORG_NEW);
-    add->setGeometry(169, 1, 63, 24);
+    add->setGeometry(skin::ButtonRect(169, 1));
     connect(add, &QAbstractButton::clicked, this, &RecordPage::OnNew);
 
     m_searchKind = new QComboBox(this);
@@ -50,10 +51,10 @@ void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList
     connect(m_searchBox, &CEditWithButton::ButtonClicked, this, &RecordPage::OnSearchClear);
 
     auto *edit = new CGdipButton(this, kid::IDB_PNG_XIUGAI, kid::IDC_ORG_EDIT);
-    edit->setGeometry(769, 1, 63, 24);
+    edit->setGeometry(skin::ButtonRect(769, 1));
     connect(edit, &QAbstractButton::clicked, this, [this] { m_grid->EditCurrentRow(); });
     auto *del = new CGdipButton(this, kid::IDB_PNG_SHANCHU, kid::IDC_ORG_DELETE);
-    del->setGeometry(837, 1, 63, 24);
+    del->setGeometry(skin::ButtonRect(837, 1));
     connect(del, &QAbstractButton::clicked, this, [this] { m_grid->DeleteCurrentRow(); });
 
     m_categories = new CategoryList(m_kind, m_grid, singleSelection, this);

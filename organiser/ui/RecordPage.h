@@ -42,6 +42,9 @@ protected:
         QRect list;
         QRect grid;
     };
+    // The notes and contacts pages: the category list down the left edge,
+    // the grid beside it under the row of buttons and the search box.
+    static constexpr Places kWholePagePlaces{QRect(1, 0, 168, 577), QRect(169, 26, 749, 550)};
     RecordPage(RecordKind kind, int dialogId, QWidget *parent);
     // Called by the page's constructor once its grid exists.
     void SetUp(RecordGrid *grid, const Places &places, const QStringList &searchKinds,
@@ -60,5 +63,3 @@ protected:
     CEditWithButton *m_searchBox = nullptr;
     FirstShowLoad *m_load = nullptr;
 };
-
-inline const QColor kPageBack(218, 225, 230);

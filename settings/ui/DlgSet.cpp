@@ -9,6 +9,7 @@
 #include "settings/logic/BackupRestore.h"
 #include "settings/ui/BrowseEdit.h"
 #include "skin/ui/GdipButton.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -48,14 +49,14 @@ QLabel *Label(int id, const QString &text, const QRect &rect, QWidget *parent)
 CDlgSet::CDlgSet(QWidget *parent) : QWidget(parent)
 {
     setObjectName(Id(kid::IDD_DLG_SET));
-    setGeometry(1, 96, 918, 583);
+    setGeometry(skin::kPageRect);
 
     QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
+    font.setPixelSize(skin::kFontPixels);
     setFont(font);
 
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(218, 225, 230));
+    pal.setColor(QPalette::Window, skin::kPageColour);
     setPalette(pal);
     setAutoFillBackground(true);
 

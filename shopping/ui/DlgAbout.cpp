@@ -3,6 +3,7 @@
 #include "platform/BrowserLauncher.h"
 #include "platform/MakerSettings.h"
 #include "resources/CartwynIds.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +27,7 @@ QLabel *Line(QWidget *parent, const QString &text, int y, int pixelSize)
 CDlgAbout::CDlgAbout(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QString::number(cid::IDD_DLG_ABOUT));
-    setGeometry(1, 96, 848, 525);
+    setGeometry(skin::kCartwynPageRect);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

@@ -1,6 +1,7 @@
 #include "shopping/ui/DlgDianPu.h"
 
 #include "resources/CartwynIds.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QKeyEvent>
 
@@ -23,7 +24,7 @@ CDlgDianPu::CDlgDianPu(QWidget *parent)
     AddTab(m_xieBao, QStringLiteral("2F 鞋包美容"));
     AddTab(m_zhuangShi, QStringLiteral("3F 手机数码 装饰"));
     AddTab(m_shengHuo, QStringLiteral("4F 生活服务"));
-    Place(QRect(1, 96, 848, 525));
+    Place(skin::kCartwynPageRect);
 }
 
 // Esc and Enter never close or confirm anything here.

@@ -5,6 +5,7 @@
 
 #include "skin/ui/GdipButton.h"
 #include "skin/ui/ListCtrlCl.h"
+#include "skin/ui/SkinMetrics.h"
 #include "skin/ui/SkinPaint.h"
 
 #include <QHeaderView>
@@ -19,7 +20,6 @@ namespace cartwyn {
 
 namespace {
 
-const QColor kPageBack = FromColorRef(0xBFA169);
 const QString kCaption = QStringLiteral("Cartwyn");
 
 enum class SaveAnswer { Save, Discard, Cancel };
@@ -61,7 +61,7 @@ CDlgMemo::CDlgMemo(const QString &notesFolder, QWidget *parent)
     : QWidget(parent), m_book(notesFolder)
 {
     setObjectName(QString::number(cid::IDD_DLG_MEMO));
-    setGeometry(1, 96, 848, 525);
+    setGeometry(skin::kCartwynPageRect);
     Build();
     m_book.Load();
     ShowRows();
@@ -74,12 +74,13 @@ void CDlgMemo::Build()
     m_list->setObjectName(QString::number(cid::IDC_MEMO_LIST));
     m_list->setGeometry(1, 0, 200, 525);
     m_list->SetRowHeight(25);
-    m_list->SetBkColor(FromColorRef(0x59554C));
-    m_list->Header()->SetBkColor(76, 85, 89, 1);
+    m_list->SetBkColor(skin::kListColour);
+    m_list->Header()->SetBkColor(skin::kListColour.red(), skin::kListColour.green(),
+                                 skin::kListColour.blue(), 1);
     m_list->Header()->SetHeightFactor(1.0f);
-    m_list->Header()->SetFontHW(12, 0);
-    m_list->Header()->SetTextColor(FromColorRef(0xBFA169));
-    m_list->SetFontHW(12, 0);
+    m_list->Header()->SetFontHW(skin::kFontPixels, 0);
+    m_list->Header()->SetTextColor(skin::kListHeadingColour);
+    m_list->SetFontHW(skin::kFontPixels, 0);
     m_list->SetColTextColor(0, Qt::white);
     m_list->InsertColumn(QStringLiteral("备忘标题"), 0, 80);
     m_list->InsertColumn(QStringLiteral("文件路径"), 1, 0);
@@ -96,11 +97,11 @@ void CDlgMemo::Build()
     connect(m_list, &CListCtrlCl::RowChosenByKey, this, &CDlgMemo::OnOpen);
 
     m_new = new CGdipButton(this, cid::IDB_PNG_MEMO_NEW, cid::IDC_MEMO_NEW);
-    m_new->setGeometry(201, 1, 63, 24);
+    m_new->setGeometry(skin::ButtonRect(201, 1));
     m_save = new CGdipButton(this, cid::IDB_PNG_MEMO_SAVE, cid::IDC_MEMO_SAVE);
-    m_save->setGeometry(722, 1, 63, 24);
+    m_save->setGeometry(skin::ButtonRect(722, 1));
     m_clear = new CGdipButton(this, cid::IDB_PNG_MEMO_CLEAR, cid::IDC_MEMO_CLEAR);
-    m_clear->setGeometry(785, 1, 63, 24);
+    m_clear->setGeometry(skin::ButtonRect(785, 1));
     connect(m_new, &QAbstractButton::clicked, this, &CDlgMemo::OnNew);
     connect(m_save, &QAbstractButton::clicked, this, &CDlgMemo::OnSave);
     connect(m_clear, &QAbstractButton::clicked, this, &CDlgMemo::OnClear);
@@ -312,7 +313,7 @@ void CDlgMemo::keyPressEvent(QKeyEvent *e)
 
 void CDlgMemo::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), kPageBack);
+    QPainter(this).fillRect(rect(), skin::kListHeadingColour);
 }
 
 } // namespace cartwyn

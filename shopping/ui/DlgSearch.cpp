@@ -1,6 +1,7 @@
 #include "shopping/ui/DlgSearch.h"
 
 #include "resources/CartwynIds.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QKeyEvent>
 
@@ -19,7 +20,7 @@ CDlgSearch::CDlgSearch(QWidget *parent)
     AddTab(m_tmall, QStringLiteral("淘宝商城"));
     AddTab(m_360Buy, QStringLiteral("京东商城"));
     AddTab(m_dangDang, QStringLiteral("当当网"));
-    Place(QRect(1, 96, 848, 525));
+    Place(skin::kCartwynPageRect);
 }
 
 // Esc and Enter never close or confirm anything here.

@@ -1,6 +1,7 @@
 #include "shopping/ui/DlgShop.h"
 
 #include "resources/CartwynIds.h"
+#include "skin/ui/SkinMetrics.h"
 
 namespace cartwyn {
 
@@ -18,7 +19,7 @@ CDlgShop::CDlgShop(QWidget *parent)
     AddTab(m_mall, QStringLiteral("购物名站"));
     AddTab(m_taoBao, QStringLiteral("淘宝频道"));
     AddTab(m_paiHangBang, QStringLiteral("今日排行榜"));
-    Place(QRect(1, 96, 848, 525));
+    Place(skin::kCartwynPageRect);
 }
 
 } // namespace cartwyn

@@ -3,6 +3,7 @@
 #include "platform/MakerSettings.h"
 #include "resources/CartwynIds.h"
 #include "shopping/ui/Explorer1.h"
+#include "skin/ui/SkinMetrics.h"
 
 #include <QKeyEvent>
 
@@ -34,7 +35,7 @@ CShopWebPage::CShopWebPage(QWidget *parent, int dialogId, const QString &path, P
 {
     setObjectName(QString::number(dialogId));
     if (place == Place::Frame)
-        setGeometry(1, 96, 848, 525);
+        setGeometry(skin::kCartwynPageRect);
     else
         setGeometry(0, 0, 850, 527);
 

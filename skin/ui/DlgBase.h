@@ -2,7 +2,7 @@
 // its background, three translucent bands, border, caption text, two caption
 // buttons and eight navigation buttons, and shows one page at a time.
 //
-// Use (a derived window, e.g. Cartwyn's CTestDlg):
+// Use (a derived window, e.g. Cartwyn's CCartwynDlg):
 //
 //   FrameConfig cfg;                       // defaults are Kestrova's values
 //   cfg.minSize = {850, 622};
@@ -12,7 +12,7 @@
 //   cfg.minimizeImages = {155, 154, 153};
 //   cfg.navIcons = {143, 144, 145, 146, 147, 148, 149, 157};
 //
-//   CTestDlg::CTestDlg() : CDlgBase(MakeConfig()) {
+//   CCartwynDlg::CCartwynDlg() : CDlgBase(MakeConfig()) {
 //       // create the pages in creation order, children of the frame; each
 //       // places itself (move/resize) in its own constructor
 //       m_shop = new CDlgShop(this);

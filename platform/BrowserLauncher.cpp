@@ -105,11 +105,11 @@ QString FindDesktopFile(const QString &desktopId)
     if (desktopId.isEmpty() || desktopId.contains(QStringLiteral("..")))
         return {};
     for (const QString &dir : ApplicationDirs()) {
-        const QString direct = dir + u'/' + desktopId;
+        QString direct = dir + u'/' + desktopId;
         if (QFileInfo(direct).isFile())
             return direct;
         // "vendor-app.desktop" may live in applications/vendor/app.desktop.
-        const QString nested = dir + u'/' + QString(desktopId).replace(u'-', u'/');
+        QString nested = dir + u'/' + QString(desktopId).replace(u'-', u'/');
         if (QFileInfo(nested).isFile())
             return nested;
     }

@@ -43,7 +43,7 @@ QString LockFolder()
     }
     // A private folder of our own under /tmp.
     const QString name = QStringLiteral("kestrova-%1").arg(::getuid());
-    const QString dir = QDir::tempPath() + QLatin1Char('/') + name;
+    QString dir = QDir::tempPath() + QLatin1Char('/') + name;
     if (PrivateFolder(dir))
         return dir;
     // Taken by someone else: the per-user cache folder is ours alone.

@@ -1,6 +1,6 @@
 #include "platform/DisplayPlatform.h"
+#include "shopping/ui/CartwynApp.h"
 #include "shopping/ui/ShopProfile.h"
-#include "shopping/ui/TestApp.h"
 #include "skin/ui/FocusReturn.h"
 #include "skin/ui/QtTranslations.h"
 #include "skin/ui/SkinAccessible.h"
@@ -29,6 +29,6 @@ int main(int argc, char *argv[])
     LoadQtTranslations();
     skin::InstallAccessibility();
     skin::InstallFocusReturn(app);
-    cartwyn::CTestApp theApp;
+    cartwyn::CCartwynApp theApp;
     return theApp.InitInstance();
 }

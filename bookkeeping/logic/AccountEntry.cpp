@@ -62,7 +62,7 @@ AccountRecord InsertNewEntry(const QString &databasePath, EntryKind kind, const 
     while (db.QueryInt(QStringLiteral("select count(*) from Account where AccountCode=?;"),
                        {RecordCode(at)}) > 0)
         at = at.addSecs(1);
-    const AccountRecord r = NewRecord(kind, form, at);
+    AccountRecord r = NewRecord(kind, form, at);
     db.ExecuteChecked(QStringLiteral("insert into Account (AccountDate, AccountCode, ProjectName, "
                                      "AccountType, InAmount, OutAmount, Remark, CreateDate, "
                                      "CompanyName) values (?, ?, ?, ?, ?, ?, ?, ?, ?);"),

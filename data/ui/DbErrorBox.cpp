@@ -115,7 +115,7 @@ void DbErrorBatch::Add(const SchemaUpgradeResult &schema)
 
 QString DbErrorBatch::Text() const
 {
-    const QString all = m_messages.join(u'\n');
+    QString all = m_messages.join(u'\n');
     const char16_t *words = PlainWords(m_busy, m_readOnly);
     if (!words)
         return all;

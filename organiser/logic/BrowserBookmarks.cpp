@@ -188,7 +188,7 @@ void ChromiumNode(const QJsonObject &node, const QString &source, QList<Shortcut
             found.append({node.value(u"name"_s).toString(), url, source});
         return;
     }
-    for (const QJsonValue &child : node.value(u"children"_s).toArray())
+    for (const QJsonValue child : node.value(u"children"_s).toArray())
         if (child.isObject())
             ChromiumNode(child.toObject(), source, found);
 }
@@ -211,7 +211,7 @@ QList<ShortcutEntry> ReadTree(const QList<PlaceRow> &rows, const QString &source
 
 QString ConfigHome()
 {
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
         return xdg;
     return QDir::homePath() + u"/.config"_s;

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,13 +29,13 @@ QDateTime ParseMemoTime(const QString &text)
     const QString t = text.trimmed();
     for (const QString &format : {u"yyyy-MM-dd HH:mm"_s, u"yyyy-MM-dd HH:mm:ss"_s,
                                   u"yyyy-MM-dd H:mm"_s, u"yyyy/MM/dd HH:mm"_s, u"yyyy-MM-dd"_s}) {
-        const QDateTime dt = QDateTime::fromString(t, format);
+        QDateTime dt = QDateTime::fromString(t, format);
         if (dt.isValid())
             return dt;
     }
     const QLocale locale;
     for (auto f : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        const QDateTime dt = locale.toDateTime(t, f);
+        QDateTime dt = locale.toDateTime(t, f);
         if (dt.isValid())
             return dt;
     }
@@ -45,7 +47,7 @@ QDateTime ParseMemoTime(const QString &text)
 RecordDialog::RecordDialog(RecordKind kind, int dialogId, const QString &caption, QSize size,
                            const QList<RecordFieldSpec> &fields, std::optional<QString> editId,
                            QWidget *parent)
-    : QDialog(parent), m_def(GridDef(kind)), m_editId(editId)
+    : QDialog(parent), m_def(GridDef(kind)), m_editId(std::move(editId))
 {
     setObjectName(QString::number(dialogId));
     setWindowTitle(caption);

@@ -10,10 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Where a path really lies, its symbolic links followed; empty when it
+// cannot be resolved. realpath() hands back a buffer we must free.
+QByteArray RealPath(const QByteArray &path)
+{
+    const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.constData(), nullptr),
+                                                        &::free);
+    return real ? QByteArray(real.get()) : QByteArray();
+}
 
 CopyWriteFn &WriteFunction()
 {
@@ -165,10 +175,8 @@ CopyResult Copy(const QString &source, const QString &target, bool replace)
     if (replace) {
         // A database kept behind a symbolic link is replaced where it really
         // lies; the link stays.
-        if (char *real = ::realpath(dst.constData(), nullptr)) {
+        if (QByteArray real = RealPath(dst); !real.isEmpty())
             dst = real;
-            ::free(real);
-        }
     }
 
     Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
@@ -252,10 +260,8 @@ CopyResult CopyFileReplace(const QString &source, const QString &target)
 int RemoveStaleTempFiles(const QString &target)
 {
     QStringList targets{target};
-    if (char *real = ::realpath(QFile::encodeName(target).constData(), nullptr)) {
+    if (const QByteArray real = RealPath(QFile::encodeName(target)); !real.isEmpty())
         targets << QFile::decodeName(real);
-        ::free(real);
-    }
     int removed = 0;
     for (const QString &path : targets) {
         const QFileInfo info(path);

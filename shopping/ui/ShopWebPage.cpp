@@ -2,7 +2,7 @@
 
 #include "platform/MakerSettings.h"
 #include "resources/CartwynIds.h"
-#include "shopping/ui/Explorer1.h"
+#include "shopping/ui/WebView.h"
 #include "skin/ui/SkinMetrics.h"
 
 #include <QKeyEvent>
@@ -50,14 +50,14 @@ void CShopWebPage::SetDeferredStart(bool deferred)
 
 void CShopWebPage::Start()
 {
-    if (m_explorer)
+    if (m_view)
         return;
-    m_explorer = new CExplorer1(this);
+    m_view = new CWebView(this);
     // The control's own 2-pixel left and top edges lie outside the page;
     // its right and bottom edges meet the page's.
-    m_explorer->SetPlacement(QRect(-2, -2, width() + 2, height() + 2));
-    m_explorer->show();
-    m_explorer->Navigate(UrlFor(m_path));
+    m_view->SetPlacement(QRect(-2, -2, width() + 2, height() + 2));
+    m_view->show();
+    m_view->Navigate(UrlFor(m_path));
 }
 
 void CShopWebPage::UseConfigIni(const QString &iniPath)
@@ -79,8 +79,8 @@ QUrl CShopWebPage::Url() const
 void CShopWebPage::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    if (m_explorer)
-        m_explorer->SetPlacement(QRect(-2, -2, width() + 2, height() + 2));
+    if (m_view)
+        m_view->SetPlacement(QRect(-2, -2, width() + 2, height() + 2));
 }
 
 // Esc and Enter have already been offered to the web content (a form still

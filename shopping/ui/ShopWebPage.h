@@ -6,7 +6,7 @@
 
 namespace cartwyn {
 
-class CExplorer1;
+class CWebView;
 
 class CShopWebPage : public QWidget
 {
@@ -20,7 +20,7 @@ public:
     CShopWebPage(QWidget *parent, int dialogId, const QString &path, Place place);
 
     // The browser control; null until the page has started.
-    CExplorer1 *Explorer() const { return m_explorer; }
+    CWebView *View() const { return m_view; }
     // Makes the browser control and navigates, once. A page starts itself
     // when it is made, unless pages are told to wait (below).
     void Start();
@@ -39,7 +39,7 @@ protected:
     void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
-    CExplorer1 *m_explorer = nullptr;
+    CWebView *m_view = nullptr;
     QString m_path;
 };
 

@@ -137,7 +137,7 @@ QKeySequence CDlgBase::NavigationShortcut(int navId)
 
 QString CDlgBase::ElementToolTip(const CControlBase *element) const
 {
-    const QString name = element->AccessibleName();
+    QString name = element->AccessibleName();
     if (element->m_nId < IdNavFirst || element->m_nId > IdNavLast)
         return name;
     const QString key = NavigationShortcut(element->m_nId).toString(QKeySequence::NativeText);

@@ -2,7 +2,7 @@
 // its background, three translucent bands, border, caption text, two caption
 // buttons and eight navigation buttons, and shows one page at a time.
 //
-// Use (a derived window, e.g. Cartwyn's CTestDlg):
+// Use (a derived window, e.g. Cartwyn's CCartwynDlg):
 //
 //   FrameConfig cfg;                       // defaults are Kestrova's values
 //   cfg.minSize = skin::kCartwynFrameSize;
@@ -12,7 +12,7 @@
 //   cfg.minimizeImages = {cid::IDB_PNG_MIN_NORMAL, ...};
 //   cfg.navIcons = {cid::IDB_PNG_NAV_SHOP, ...};          // eight, left to right
 //
-//   CTestDlg::CTestDlg() : CDlgBase(MakeConfig()) {
+//   CCartwynDlg::CCartwynDlg() : CDlgBase(MakeConfig()) {
 //       // create the pages in creation order, children of the frame; each
 //       // places itself (move/resize) in its own constructor
 //       m_shop = new CDlgShop(this);

@@ -45,7 +45,7 @@ QImage CGdipButton::HoverImage(const QImage &src)
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
             const QRgb c = line[x];
-            auto f = [](int v) { return std::clamp(int(v * 1.05 + 0.05 * 255 + 0.5), 0, 255); };
+            auto f = [](int v) { return std::clamp(qRound(v * 1.05 + 0.05 * 255), 0, 255); };
             line[x] = qRgba(f(qRed(c)), f(qGreen(c)), f(qBlue(c)), qAlpha(c));
         }
     }
@@ -60,7 +60,7 @@ QImage CGdipButton::GreyImage(const QImage &src)
         for (int x = 0; x < img.width(); ++x) {
             const QRgb c = line[x];
             const int g =
-                std::clamp(int(0.3 * qRed(c) + 0.59 * qGreen(c) + 0.11 * qBlue(c) + 0.5), 0, 255);
+                std::clamp(qRound(0.3 * qRed(c) + 0.59 * qGreen(c) + 0.11 * qBlue(c)), 0, 255);
             line[x] = qRgba(g, g, g, qAlpha(c));
         }
     }

@@ -5,6 +5,7 @@
 #include "ShopServer.h"
 
 #include "shopping/ui/AboutDlg.h"
+#include "shopping/ui/CartwynDlg.h"
 #include "shopping/ui/DlgAbout.h"
 #include "shopping/ui/DlgDianPu.h"
 #include "shopping/ui/DlgKuaiDi.h"
@@ -13,8 +14,7 @@
 #include "shopping/ui/DlgShop.h"
 #include "shopping/ui/DlgTuanGou.h"
 #include "shopping/ui/DlgZhiFu.h"
-#include "shopping/ui/Explorer1.h"
-#include "shopping/ui/TestDlg.h"
+#include "shopping/ui/WebView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,11 +34,11 @@ using namespace cartwyn;
 
 namespace {
 
-class Probe : public CTestDlg
+class Probe : public CCartwynDlg
 {
 public:
-    using CTestDlg::CTestDlg;
-    using CTestDlg::NcHitTest;
+    using CCartwynDlg::CCartwynDlg;
+    using CCartwynDlg::NcHitTest;
 };
 
 } // namespace
@@ -55,7 +55,7 @@ class TestFrame : public QObject
     {
         QString result = u"<no answer>"_qs;
         bool done = false;
-        page->Explorer()->page()->runJavaScript(script, [&](const QVariant &v) {
+        page->View()->page()->runJavaScript(script, [&](const QVariant &v) {
             result = v.toString();
             done = true;
         });
@@ -97,9 +97,9 @@ private Q_SLOTS:
         QCOMPARE(pages.size(), 13);
         QSet<QString> paths;
         for (CShopWebPage *page : pages) {
-            QTRY_VERIFY_WITH_TIMEOUT(page->Explorer()->title().startsWith(u"/cartsoft/"_qs), 90000);
-            QCOMPARE(page->Explorer()->url().path(), page->Explorer()->title());
-            paths.insert(page->Explorer()->title());
+            QTRY_VERIFY_WITH_TIMEOUT(page->View()->title().startsWith(u"/cartsoft/"_qs), 90000);
+            QCOMPARE(page->View()->url().path(), page->View()->title());
+            paths.insert(page->View()->title());
         }
         QCOMPARE(paths, QSet<QString>(ShopPaths().begin(), ShopPaths().end()));
         // Each address was asked for exactly once (the engine also asks for icons).
@@ -161,7 +161,7 @@ private Q_SLOTS:
     {
         CShopWebPage *page = m_dlg->TuanGou();
         m_dlg->DispatchClick(m_dlg->Control(12));
-        QTRY_VERIFY_WITH_TIMEOUT(page->Explorer()->title().startsWith(u"/cartsoft/"_qs), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->View()->title().startsWith(u"/cartsoft/"_qs), 60000);
         QCOMPARE(Js(page, u"window.marker = 'kept'; window.marker"_qs), u"kept"_qs);
         m_dlg->DispatchClick(m_dlg->Control(16));
         m_dlg->DispatchClick(m_dlg->Control(12));
@@ -172,17 +172,17 @@ private Q_SLOTS:
     {
         CShopWebPage *page = m_dlg->TuanGou();
         m_dlg->DispatchClick(m_dlg->Control(12));
-        QWidget *surface = page->Explorer()->focusProxy();
+        QWidget *surface = page->View()->focusProxy();
         QVERIFY(surface);
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 400));
         QTRY_COMPARE_WITH_TIMEOUT(Js(page, u"document.activeElement.id"_qs), u"q"_qs, 10000);
         QTest::keyClicks(surface, u"tea"_qs);
         QTest::keyClick(surface, Qt::Key_Escape);
         QTest::keyClick(surface, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(page->Explorer()->url().query(), u"q=tea"_qs, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->View()->url().query(), u"q=tea"_qs, 20000);
         QVERIFY(m_dlg->isVisible());
         // Right clicks stay out of the page and open no menu.
-        QTRY_VERIFY_WITH_TIMEOUT(page->Explorer()->title() == u"submitted"_qs, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->View()->title() == u"submitted"_qs, 20000);
         QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(400, 400));
         QTest::qWait(200);
         QVERIFY(!QApplication::activePopupWidget());

@@ -9,8 +9,8 @@
 #include "common/FileDialogs.h"
 #include "common/TestFiles.h"
 
-#include "shopping/ui/Explorer1.h"
 #include "shopping/ui/ShopProfile.h"
+#include "shopping/ui/WebView.h"
 #include "skin/ui/QtTranslations.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ class TestShopBrowsing : public QObject
     QTemporaryDir m_dir;
     CShopProfile *m_profile = nullptr;
     QWidget *m_window = nullptr;
-    CExplorer1 *m_view = nullptr;
+    CWebView *m_view = nullptr;
     QString m_out;
 
     QStringList Received()
@@ -130,7 +130,7 @@ private Q_SLOTS:
         m_profile = new CShopProfile(root + u"/webprofile"_qs);
         m_window = new QWidget;
         m_window->resize(850, 527);
-        m_view = new CExplorer1(m_window);
+        m_view = new CWebView(m_window);
         m_view->SetPlacement(QRect(0, 0, 850, 527));
         QCOMPARE(m_view->page()->profile(), m_profile->Profile());
         m_window->show();
@@ -196,7 +196,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QFETCH(QString, address);
-        QCOMPARE(CExplorer1::AddressForBrowser(QUrl(url)), address);
+        QCOMPARE(CWebView::AddressForBrowser(QUrl(url)), address);
     }
 
     void downloadIsSavedWhereTheUserChooses()

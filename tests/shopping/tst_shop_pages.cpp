@@ -17,7 +17,7 @@
 #include "shopping/ui/DlgShopTaoBao.h"
 #include "shopping/ui/DlgTuanGou.h"
 #include "shopping/ui/DlgZhiFu.h"
-#include "shopping/ui/Explorer1.h"
+#include "shopping/ui/WebView.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -35,7 +35,7 @@ private:
     {
         QVariant result;
         bool done = false;
-        page->Explorer()->page()->runJavaScript(script, [&](const QVariant &v) {
+        page->View()->page()->runJavaScript(script, [&](const QVariant &v) {
             result = v;
             done = true;
         });
@@ -79,7 +79,7 @@ private Q_SLOTS:
     {
         QCOMPARE(m_pages.size(), ShopPaths().size());
         for (int i = 0; i < m_pages.size(); ++i) {
-            CExplorer1 *view = m_pages[i]->Explorer();
+            CWebView *view = m_pages[i]->View();
             const QUrl expected(u"http://"_qs + m_server.Host() + ShopPaths()[i]);
             QCOMPARE(m_pages[i]->Url(), expected);
             QTRY_COMPARE_WITH_TIMEOUT(view->title(), ShopPaths()[i], 60000);
@@ -107,13 +107,13 @@ private Q_SLOTS:
         QFETCH(QRect, page);
         QFETCH(QRect, browser);
         QCOMPARE(m_pages[index]->geometry(), page);
-        QCOMPARE(m_pages[index]->Explorer()->geometry(), browser);
-        QCOMPARE(m_pages[index]->Explorer()->objectName(), u"1002"_qs);
+        QCOMPARE(m_pages[index]->View()->geometry(), browser);
+        QCOMPARE(m_pages[index]->View()->objectName(), u"1002"_qs);
         // Resized by a container, the browser keeps its 2-pixel overlap.
         const bool shown = m_pages[index]->isVisible();
         m_pages[index]->show();
         m_pages[index]->resize(page.size() - QSize(10, 20));
-        QCOMPARE(m_pages[index]->Explorer()->geometry(),
+        QCOMPARE(m_pages[index]->View()->geometry(),
                  QRect(-2, -2, page.width() - 10 + 2, page.height() - 20 + 2));
         m_pages[index]->resize(page.size());
         m_pages[index]->setVisible(shown);
@@ -122,8 +122,8 @@ private Q_SLOTS:
     void rightClickNeverReachesThePage()
     {
         CShopWebPage *page = m_pages.first();
-        QTRY_COMPARE_WITH_TIMEOUT(page->Explorer()->title(), ShopPaths().first(), 60000);
-        QWidget *surface = page->Explorer()->focusProxy();
+        QTRY_COMPARE_WITH_TIMEOUT(page->View()->title(), ShopPaths().first(), 60000);
+        QWidget *surface = page->View()->focusProxy();
         QVERIFY(surface);
         QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(400, 300));
         QTest::qWait(200);
@@ -140,7 +140,7 @@ private Q_SLOTS:
         CShopWebPage *page = m_pages.first();
         QSignalSpy rejected(m_window, &QDialog::rejected);
         QSignalSpy accepted(m_window, &QDialog::accepted);
-        QWidget *surface = page->Explorer()->focusProxy();
+        QWidget *surface = page->View()->focusProxy();
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(12 + 2 + 50, 12 + 2 + 70));
         QCOMPARE(Js(page, u"document.getElementById('q').focus(); document.activeElement.id"_qs)
                      .toString(),
@@ -155,8 +155,8 @@ private Q_SLOTS:
         QCOMPARE(rejected.count(), 0);
 
         QTest::keyClick(surface, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(page->Explorer()->url().fileName(), u"submitted.htm"_qs, 20000);
-        QCOMPARE(page->Explorer()->url().query(), u"q=abc"_qs);
+        QTRY_COMPARE_WITH_TIMEOUT(page->View()->url().fileName(), u"submitted.htm"_qs, 20000);
+        QCOMPARE(page->View()->url().query(), u"q=abc"_qs);
         QTest::qWait(200);
         QVERIFY(m_window->isVisible());
         QCOMPARE(rejected.count(), 0);

@@ -5,7 +5,7 @@
 
 namespace cartwyn {
 
-class CTestApp
+class CCartwynApp
 {
 public:
     // Runs the program; returns its exit status. A second copy returns 0 at

@@ -1,4 +1,4 @@
-#include "shopping/ui/Explorer1.h"
+#include "shopping/ui/WebView.h"
 
 #include "resources/CartwynIds.h"
 #include "shopping/ui/ShopProfile.h"
@@ -11,7 +11,7 @@
 
 namespace cartwyn {
 
-CExplorer1::CExplorer1(QWidget *parent) : QWebEngineView(parent)
+CWebView::CWebView(QWidget *parent) : QWebEngineView(parent)
 {
     setObjectName(QString::number(cid::IDC_EXPLORER));
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -26,12 +26,12 @@ CExplorer1::CExplorer1(QWidget *parent) : QWebEngineView(parent)
     SendNewWindowsToBrowser(page());
 }
 
-QString CExplorer1::AddressForBrowser(const QUrl &url)
+QString CWebView::AddressForBrowser(const QUrl &url)
 {
     return ::AddressForBrowser(url);
 }
 
-bool CExplorer1::event(QEvent *e)
+bool CWebView::event(QEvent *e)
 {
     // The engine draws into a child widget that it makes (and may remake)
     // itself; watch every one of them for right clicks.
@@ -42,7 +42,7 @@ bool CExplorer1::event(QEvent *e)
     return QWebEngineView::event(e);
 }
 
-bool CExplorer1::eventFilter(QObject *watched, QEvent *e)
+bool CWebView::eventFilter(QObject *watched, QEvent *e)
 {
     switch (e->type()) {
     case QEvent::MouseButtonPress:
@@ -59,7 +59,7 @@ bool CExplorer1::eventFilter(QObject *watched, QEvent *e)
     return QWebEngineView::eventFilter(watched, e);
 }
 
-void CExplorer1::contextMenuEvent(QContextMenuEvent *e)
+void CWebView::contextMenuEvent(QContextMenuEvent *e)
 {
     e->accept();
 }

@@ -1,4 +1,4 @@
-#include "shopping/ui/TestDlg.h"
+#include "shopping/ui/CartwynDlg.h"
 
 #include "resources/CartwynIds.h"
 #include "shopping/ui/AboutDlg.h"
@@ -24,7 +24,7 @@ Q_LOGGING_CATEGORY(lcCartwynStartup, "cartwyn.startup", QtWarningMsg)
 
 namespace cartwyn {
 
-FrameConfig CTestDlg::MakeConfig()
+FrameConfig CCartwynDlg::MakeConfig()
 {
     FrameConfig cfg;
     cfg.minSize = {850, 622};
@@ -40,7 +40,8 @@ FrameConfig CTestDlg::MakeConfig()
     return cfg;
 }
 
-CTestDlg::CTestDlg(const QString &notesFolder, QWidget *parent) : CDlgBase(MakeConfig(), parent)
+CCartwynDlg::CCartwynDlg(const QString &notesFolder, QWidget *parent)
+    : CDlgBase(MakeConfig(), parent)
 {
     setWindowIcon(QIcon(QStringLiteral(":/png/%1.png").arg(cid::IDR_MAINFRAME)));
     // The web pages draw through OpenGL. Saying so before the window first
@@ -80,10 +81,10 @@ CTestDlg::CTestDlg(const QString &notesFolder, QWidget *parent) : CDlgBase(MakeC
     connect(about, &QAction::triggered, this, [this] { OnSysCommand(cid::IDM_ABOUTBOX); });
     auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, &CTestDlg::ShowSystemMenu);
+    connect(shortcut, &QShortcut::activated, this, &CCartwynDlg::ShowSystemMenu);
 }
 
-void CTestDlg::paintEvent(QPaintEvent *event)
+void CCartwynDlg::paintEvent(QPaintEvent *event)
 {
     CDlgBase::paintEvent(event);
     if (!m_painted) {
@@ -98,7 +99,7 @@ void CTestDlg::paintEvent(QPaintEvent *event)
     }
 }
 
-void CTestDlg::OnCloseButton()
+void CCartwynDlg::OnCloseButton()
 {
     if (m_memo->HasUnsavedEdits()) {
         // The question is about what the user sees.
@@ -109,12 +110,12 @@ void CTestDlg::OnCloseButton()
     CDlgBase::OnCloseButton();
 }
 
-void CTestDlg::ShowSystemMenu()
+void CCartwynDlg::ShowSystemMenu()
 {
     m_systemMenu->popup(mapToGlobal(QPoint(0, 0)));
 }
 
-void CTestDlg::OnSysCommand(int command)
+void CCartwynDlg::OnSysCommand(int command)
 {
     if ((command & 0xFFF0) == cid::IDM_ABOUTBOX) {
         CAboutDlg dlg(this);

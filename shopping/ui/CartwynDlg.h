@@ -17,11 +17,11 @@ class CDlgShop;
 class CDlgTuanGou;
 class CDlgZhiFu;
 
-class CTestDlg : public CDlgBase
+class CCartwynDlg : public CDlgBase
 {
     Q_OBJECT
 public:
-    explicit CTestDlg(const QString &notesFolder, QWidget *parent = nullptr);
+    explicit CCartwynDlg(const QString &notesFolder, QWidget *parent = nullptr);
 
     static FrameConfig MakeConfig();
 

@@ -8,11 +8,11 @@
 
 namespace cartwyn {
 
-class CExplorer1 : public QWebEngineView
+class CWebView : public QWebEngineView
 {
     Q_OBJECT
 public:
-    explicit CExplorer1(QWidget *parent = nullptr);
+    explicit CWebView(QWidget *parent = nullptr);
 
     // Left, top, width and height of the control in its page.
     void SetPlacement(const QRect &rect) { setGeometry(rect); }

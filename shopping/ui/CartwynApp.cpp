@@ -1,10 +1,10 @@
-#include "shopping/ui/TestApp.h"
+#include "shopping/ui/CartwynApp.h"
 
 #include "platform/SingleInstance.h"
 #include "shopping/logic/MemoStore.h"
+#include "shopping/ui/CartwynDlg.h"
 #include "shopping/ui/ShopProfile.h"
 #include "shopping/ui/ShopWebPage.h"
-#include "shopping/ui/TestDlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,7 +14,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcCartwynStartup)
 
 namespace cartwyn {
 
-int CTestApp::InitInstance()
+int CCartwynApp::InitInstance()
 {
     SingleInstanceGuard guard(QStringLiteral("kestrovashopingapplication"));
     if (!guard.TryAcquire())
@@ -30,7 +30,7 @@ int CTestApp::InitInstance()
     CShopWebPage::SetDeferredStart(true);
     QElapsedTimer clock;
     clock.start();
-    CTestDlg dlg(m_notesFolder);
+    CCartwynDlg dlg(m_notesFolder);
     qCInfo(lcCartwynStartup, "window and pages made in %lld ms", clock.elapsed());
     QObject::connect(&dlg, &CDlgBase::DialogEnded, qApp, &QCoreApplication::quit);
     dlg.show();

@@ -43,6 +43,30 @@ inline void AnswerNextBox(BoxSeen *seen, QMessageBox::StandardButton button)
     });
 }
 
+// Counts the window thread's 10 ms ticks until the next message box shows,
+// then answers it: a read that blocked the window's thread holds the ticks
+// back until it gives up, one on its reader thread does not.
+struct TicksUntilBox
+{
+    TicksUntilBox()
+    {
+        probe.setInterval(10);
+        QObject::connect(&probe, &QTimer::timeout, [this] { ++ticks; });
+        probe.start();
+        OnNextModal<QMessageBox>([this](QMessageBox *box) {
+            atBox = ticks;
+            boxName = box->objectName();
+            box->done(QMessageBox::Ok);
+        });
+    }
+    bool BoxShown() const { return atBox >= 0; }
+
+    QTimer probe;
+    int ticks = 0;
+    int atBox = -1; // the ticks counted when the box showed
+    QString boxName;
+};
+
 // Drops the answers no window asked for (call from each test's cleanup()).
 inline void CancelPendingModals()
 {

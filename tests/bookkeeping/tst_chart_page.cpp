@@ -411,26 +411,15 @@ void TestChartPage::heldBookIsReadAgainOnNextShow()
     LockHolder other;
     QVERIFY(other.Hold(f.Path()));
 
-    int ticks = 0;
-    QTimer probe;
-    probe.setInterval(10);
-    connect(&probe, &QTimer::timeout, [&ticks] { ++ticks; });
-    probe.start();
-    int ticksAtBox = -1;
-    QString boxName;
-    OnNextModal<QMessageBox>([&](QMessageBox *box) {
-        ticksAtBox = ticks;
-        boxName = box->objectName();
-        box->done(QMessageBox::Ok);
-    });
+    TicksUntilBox probe;
     CDlgTongJiTu page;
     QSignalSpy loaded(&page, &CDlgTongJiTu::Loaded);
     page.show();
-    QTRY_VERIFY_WITH_TIMEOUT(ticksAtBox >= 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.BoxShown(), 20000);
     // A read on the window's thread would have held every tick back until
     // the busy wait of 1.5 s gave up.
-    QVERIFY2(ticksAtBox >= 20, qPrintable(QString::number(ticksAtBox)));
-    QCOMPARE(boxName, QStringLiteral("DbErrorBox"));
+    QVERIFY2(probe.atBox >= 20, qPrintable(QString::number(probe.atBox)));
+    QCOMPARE(probe.boxName, QStringLiteral("DbErrorBox"));
     QVERIFY(!page.FiguresLoaded());
     QCOMPARE(loaded.count(), 0);
 

@@ -78,6 +78,25 @@ void AddAccount(const QString &code)
              QDate::currentDate().toString(u"yyyy-MM-dd"_s)});
 }
 
+// The program's database is `path` while this lives; then the earlier one
+// again, with the usual busy wait (start-up may have shortened it).
+struct ProgramDatabase
+{
+    explicit ProgramDatabase(const QString &path) : before(DatabasePath())
+    {
+        SetDatabasePath(path);
+    }
+    ~ProgramDatabase()
+    {
+        SetDatabasePath(before);
+        CppSQLite3DB::SetDefaultBusyTimeout(CppSQLite3DB::kBusyTimeoutMs);
+    }
+    ProgramDatabase(const ProgramDatabase &) = delete;
+    ProgramDatabase &operator=(const ProgramDatabase &) = delete;
+
+    const QString before;
+};
+
 } // namespace
 
 class PageLoadingTest : public QObject
@@ -237,12 +256,7 @@ void PageLoadingTest::heldAtStartReadsOnceLetGo()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Kestrova.db3"_s);
-    const QString before = DatabasePath();
-    SetDatabasePath(path);
-    const auto restore = qScopeGuard([&before] {
-        SetDatabasePath(before);
-        CppSQLite3DB::SetDefaultBusyTimeout(CppSQLite3DB::kBusyTimeoutMs);
-    });
+    const ProgramDatabase database(path);
     // A database as an older version left it: no categories yet.
     {
         CppSQLite3DB db;
@@ -335,12 +349,7 @@ void PageLoadingTest::newerFileAtStartIsReadNotWritten()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Kestrova.db3"_s);
-    const QString before = DatabasePath();
-    SetDatabasePath(path);
-    const auto restore = qScopeGuard([&before] {
-        SetDatabasePath(before);
-        CppSQLite3DB::SetDefaultBusyTimeout(CppSQLite3DB::kBusyTimeoutMs);
-    });
+    const ProgramDatabase database(path);
     QVERIFY(UpgradeSchema(path));
     AddNote(u"note of a newer program"_s);
     Execute(u"PRAGMA user_version = %1;"_s.arg(ProgramSchemaVersion() + 1), {});

@@ -110,6 +110,16 @@ class StartupTest : public QObject
     }
 
 private Q_SLOTS:
+    // A copy left running by a failed check would hold the guard and spoil
+    // every later case.
+    void cleanup()
+    {
+        for (QProcess *p : findChildren<QProcess *>()) {
+            Kill(p);
+            delete p;
+        }
+    }
+
     void initTestCase()
     {
         QVERIFY(QFile::exists(Program()));
@@ -142,11 +152,16 @@ private Q_SLOTS:
         QVERIFY(WaitFor([&] { return WindowsOf(first->processId()) > 0; }, 10000));
 
         // The window has the keys from the start.
-        const quint64 window =
-            x11test::Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--pid"), QString::number(first->processId())})
-                .section(u'\n', 0, 0)
-                .toULongLong();
+        // By its title: the tray icon's window belongs to the process too,
+        // and may come first in the list.
+        QStringList mains;
+        QVERIFY(WaitFor(
+            [&] {
+                mains = WindowsNamed(first->processId(), QStringLiteral("Tallymoor 2.0"));
+                return !mains.isEmpty();
+            },
+            10000));
+        const quint64 window = mains.first().toULongLong();
         QVERIFY(window != 0);
         QVERIFY(WaitFor([&] { return x11test::ActiveWindow() == window; }, 10000));
 

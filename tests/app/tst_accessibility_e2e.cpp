@@ -93,8 +93,10 @@ void TestAccessibilityE2E::initTestCase()
                    m_copy.Said()));
     QString window;
     x11test::WaitFor([&] {
+        // By title: the tray icon's window is the process's too.
         window = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                          QStringLiteral("--pid"), QString::number(Pid())})
+                          QStringLiteral("--pid"), QString::number(Pid()),
+                          QStringLiteral("--name"), QStringLiteral("^Tallymoor 2.0$")})
                      .section(u'\n', 0, 0);
         return !window.isEmpty();
     });

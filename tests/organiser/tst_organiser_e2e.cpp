@@ -84,7 +84,10 @@ void TestOrganiserE2E::initTestCase()
     QVERIFY(m_app.waitForStarted());
     const QString pid = QString::number(m_app.processId());
     for (int i = 0; i < 60 && m_window.isEmpty(); ++i) {
-        m_window = Xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).section(u'\n', 0, 0);
+        // By title: the tray icon's window is the process's too.
+        m_window = Xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid, u"--name"_s,
+                            u"^Tallymoor 2.0$"_s})
+                       .section(u'\n', 0, 0);
         if (m_window.isEmpty())
             QThread::msleep(500);
     }

@@ -216,9 +216,20 @@ bool CEntryDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_amount && event->type() == QEvent::FocusOut)
         WorkOutShownAmount();
-    if (event->type() == QEvent::KeyPress && (watched == m_date || watched->parent() == m_date) &&
-        StepDate(static_cast<QKeyEvent *>(event)))
-        return true;
+    if (event->type() == QEvent::KeyPress && (watched == m_date || watched->parent() == m_date)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (StepDate(key))
+            return true;
+        // Tab leaves the picker, as the system's date picker does, rather
+        // than walking its year, month and day; the arrows still move
+        // between them.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab &&
+                               !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && bookui::IsEnter(static_cast<QKeyEvent *>(event)))
         return true;
     return QDialog::eventFilter(watched, event);

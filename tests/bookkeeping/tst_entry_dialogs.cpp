@@ -4,7 +4,11 @@
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
+#include "bookkeeping/ui/HistoryCompleter.h"
 #include "data/logic/DatabasePath.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,6 +62,39 @@ struct DefaultLocale
     QLocale m_old = QLocale();
 };
 
+// A key as the user presses it: to the open drop-down list when there is
+// one, else to the control with the focus.
+void Press(Qt::Key key, const QString &text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget *target = QApplication::activePopupWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    QVERIFY(target);
+    if (text.isEmpty())
+        QTest::keyClick(target, key, mods);
+    else
+        QTest::sendKeyEvent(QTest::Click, target, key, text, mods);
+}
+
+// Characters typed into `target` (the focus when none is given), one key each.
+void Type(const QString &text, QWidget *target = nullptr)
+{
+    for (const QChar c : text) {
+        QWidget *to = target ? target : QApplication::focusWidget();
+        QVERIFY(to);
+        QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+QStringList Offered(HistoryCompleter *history)
+{
+    QStringList out;
+    QAbstractItemModel *m = history->Completer()->completionModel();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, 0).data().toString();
+    return out;
+}
+
 } // namespace
 
 class TestEntryDialogs : public QObject
@@ -71,6 +108,10 @@ private Q_SLOTS:
     void refusedAmountSaysWhyAndKeepsTheInput();
     void decimalCommaLocaleStoresAPoint();
     void untouchedStoredAmountIsKept();
+    void expenseBookedByKeysAlone();
+    void proposalsNeverOverwriteTyping();
+    void dateKeysMoveByADay_data();
+    void dateKeysMoveByADay();
 };
 
 void TestEntryDialogs::sumIsWorkedOutOnLeaveAndSave_data()
@@ -174,7 +215,7 @@ void TestEntryDialogs::refusedAmountSaysWhyAndKeepsTheInput()
     QVERIFY(dlg->isVisible());
     QVERIFY(!dlg->Saved());
     QCOMPARE(amount->text(), keys);
-    QTRY_VERIFY(amount->hasFocus());
+    QCOMPARE(dlg->focusWidget(), amount); // the keys go to the amount once the box is gone
     QCOMPARE(amount->selectedText(), keys); // ready to be typed over
     QCOMPARE(f.Count("select count(*) from Account;"), 1);
     QCOMPARE(f.Row("select ProjectName, InAmount from Account;"), (QStringList{"工资", "1"}));
@@ -238,6 +279,164 @@ void TestEntryDialogs::untouchedStoredAmountIsKept()
     QTest::mouseClick(Find(&dlg, 1010), Qt::LeftButton, {}, QPoint(10, 10));
     QVERIFY(dlg.Saved());
     QCOMPARE(f.Row("select OutAmount, Remark from Account;"), (QStringList{"1,5", "改了备注"}));
+}
+
+// The typical expense: a company chosen from two letters of history, its
+// last item and amount proposed, the amount typed over with a sum, the
+// remark completed, yesterday's date, saved, all without the mouse.
+void TestEntryDialogs::expenseBookedByKeysAlone()
+{
+    Fixture f;
+    f.AddProject("日用品", "支出");
+    f.AddProject("食品", "支出");
+    const auto add = [&f](const char *code, const char *item, const char *out,
+                          const char *created, const char *company, const char *remark) {
+        f.Exec(QStringLiteral("insert into Account values ('2012-01-01', ?, ?, '支出', '0', ?, ?, "
+                              "?, ?);"),
+               {QString::fromUtf8(code), QString::fromUtf8(item), QString::fromUtf8(out),
+                QString::fromUtf8(remark), QString::fromUtf8(created),
+                QString::fromUtf8(company)});
+    };
+    add("SZ1", "食品", "20", "2012-01-05 10:00:00", "超市", "周末采购");
+    add("SZ2", "日用品", "35.50", "2012-03-01 09:00:00", "超市", "周末采购");
+    add("SZ3", "食品", "9", "2012-02-01 09:00:00", "超值店", "周一午饭");
+    add("SZ4", "食品", "9", "2012-02-02 09:00:00", "超市", "周末采购");
+    SetDatabasePath(f.Path());
+
+    CDlgZiJinLiuShuiZhiChu dlg;
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    const QDate today = QDate::currentDate();
+    QCOMPARE(QApplication::focusWidget(), dlg.ItemBox());
+
+    Press(Qt::Key_Tab); // to the date
+    QVERIFY(Find(&dlg, 1038)->isAncestorOf(QApplication::focusWidget()) ||
+            QApplication::focusWidget() == Find(&dlg, 1038));
+    Press(Qt::Key_Minus, QStringLiteral("-"));
+    Press(Qt::Key_Tab); // to the company
+    QCOMPARE(QApplication::focusWidget(), Find(&dlg, 1032));
+    Type(QStringLiteral("超"));
+    QTRY_VERIFY(dlg.CompanyCompletion()->Completer()->popup()->isVisible());
+    QCOMPARE(Offered(dlg.CompanyCompletion()), (QStringList{"超市", "超值店"}));
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return);
+    QTRY_VERIFY(!dlg.CompanyCompletion()->Completer()->popup()->isVisible());
+    QCOMPARE(Find<QLineEdit>(&dlg, 1032)->text(), QStringLiteral("超市"));
+    // What was last booked with it is proposed, nothing more.
+    QCOMPARE(dlg.ItemBox()->currentText(), QStringLiteral("日用品"));
+    QCOMPARE(dlg.ItemBox()->lineEdit()->selectedText(), QStringLiteral("日用品"));
+    QVERIFY(dlg.isVisible());
+
+    Press(Qt::Key_Tab); // to the amount, the proposal selected to type over
+    auto *amount = Find<QLineEdit>(&dlg, 1023);
+    QCOMPARE(QApplication::focusWidget(), amount);
+    QCOMPARE(amount->selectedText(), QStringLiteral("35.50"));
+    Type(QStringLiteral("12+3"));
+    QCOMPARE(amount->text(), QStringLiteral("12+3"));
+    Press(Qt::Key_Tab); // to the remark; the sum is worked out
+    QCOMPARE(amount->text(), QStringLiteral("15.00"));
+    QCOMPARE(QApplication::focusWidget(), Find(&dlg, 1030));
+    Type(QStringLiteral("周"));
+    QTRY_VERIFY(dlg.RemarkCompletion()->Completer()->popup()->isVisible());
+    QCOMPARE(Offered(dlg.RemarkCompletion()), (QStringList{"周末采购", "周一午饭"}));
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return);
+    QTRY_VERIFY(!dlg.RemarkCompletion()->Completer()->popup()->isVisible());
+    Press(Qt::Key_Tab); // to 保存
+    QCOMPARE(QApplication::focusWidget(), Find(&dlg, 1010));
+    Press(Qt::Key_Space);
+    QTRY_VERIFY(!dlg.isVisible());
+    QVERIFY(dlg.Saved());
+    QCOMPARE(f.Row("select AccountDate, ProjectName, AccountType, InAmount, OutAmount, Remark, "
+                   "CompanyName from Account where AccountCode not in ('SZ1','SZ2','SZ3','SZ4');"),
+             (QStringList{today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")), "日用品", "支出",
+                          "0", "15.00", "周末采购", "超市"}));
+}
+
+// A proposal goes only where nothing was typed; a field still holding the
+// previous company's proposal takes the next one.
+void TestEntryDialogs::proposalsNeverOverwriteTyping()
+{
+    Fixture f;
+    f.AddAccount("2012-01-01", "SZ1", "食品", "支出", "0", "20", "", "超市");
+    f.AddAccount("2012-01-01", "SZ2", "水费", "支出", "0", "60", "", "自来水");
+    f.AddAccount("2012-01-01", "SZ3", "旧账", "支出", "0", "1,5", "", "老店");
+    f.AddAccount("2012-01-01", "SZ4", "工资", "收入", "100", "0", "", "公司");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShuiZhiChu dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *company = Find<QLineEdit>(&dlg, 1032);
+    auto *amount = Find<QLineEdit>(&dlg, 1023);
+    const auto leaveCompanyWith = [&](const QString &text) {
+        company->setFocus();
+        company->selectAll();
+        Type(text, company);
+        dlg.CompanyCompletion()->Completer()->popup()->hide();
+        company->clearFocus();
+    };
+    leaveCompanyWith(QStringLiteral("超市"));
+    QCOMPARE(dlg.Form().item, QStringLiteral("食品"));
+    QCOMPARE(amount->text(), QStringLiteral("20"));
+
+    leaveCompanyWith(QStringLiteral("自来水")); // the proposals follow
+    QCOMPARE(dlg.Form().item, QStringLiteral("水费"));
+    QCOMPARE(amount->text(), QStringLiteral("60"));
+
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("7"));
+    leaveCompanyWith(QStringLiteral("超市")); // the amount typed stays
+    QCOMPARE(dlg.Form().item, QStringLiteral("食品"));
+    QCOMPARE(amount->text(), QStringLiteral("7"));
+
+    amount->clear();
+    leaveCompanyWith(QStringLiteral("老店")); // an amount the field would refuse is not proposed
+    QCOMPARE(dlg.Form().item, QStringLiteral("旧账"));
+    QCOMPARE(amount->text(), QString());
+
+    leaveCompanyWith(QStringLiteral("公司")); // income only: nothing for an expense
+    QCOMPARE(dlg.Form().item, QStringLiteral("旧账"));
+    QCOMPARE(amount->text(), QString());
+}
+
+void TestEntryDialogs::dateKeysMoveByADay_data()
+{
+    QTest::addColumn<int>("dialog");
+    for (int d = 0; d < 3; ++d)
+        QTest::newRow(kDialogNames[d]) << d;
+}
+
+void TestEntryDialogs::dateKeysMoveByADay()
+{
+    QFETCH(int, dialog);
+    Fixture f;
+    f.AddAccount("2012-03-01", "SZ1", "工资", "收入", "1", "0");
+    SetDatabasePath(f.Path());
+    std::unique_ptr<CEntryDialog> dlg = EntryDialog(dialog);
+    dlg->show();
+    dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+    auto *date = Find<QDateEdit>(dlg.get(), 1038);
+    const QDate start = date->date();
+    date->setFocus();
+    Press(Qt::Key_Minus, QStringLiteral("-"));
+    QCOMPARE(date->date(), start.addDays(-1));
+    Press(Qt::Key_Minus, QStringLiteral("-"), Qt::KeypadModifier);
+    QCOMPARE(date->date(), start.addDays(-2));
+    Press(Qt::Key_Plus, QStringLiteral("+"), Qt::ShiftModifier);
+    Press(Qt::Key_Plus, QStringLiteral("+"), Qt::KeypadModifier);
+    Press(Qt::Key_Plus, QStringLiteral("+"));
+    QCOMPARE(date->date(), start.addDays(1));
+    // Across a month's end, as the edit dialog's 2012-03-01 shows.
+    date->setDate(QDate(2012, 3, 1));
+    Press(Qt::Key_Minus, QStringLiteral("-"));
+    QCOMPARE(date->date(), QDate(2012, 2, 29));
+    dlg->ItemBox()->setEditText(QStringLiteral("奖金"));
+    QTest::mouseClick(Find(dlg.get(), 1010), Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(dlg->Saved());
+    QCOMPARE(f.Count("select count(*) from Account where AccountDate='2012-02-29';"), 1);
 }
 
 QTEST_MAIN(TestEntryDialogs)

@@ -120,12 +120,14 @@ private:
                 const std::optional<Fraction> r = Product();
                 if (!r)
                     return std::nullopt;
-                left = Checked(Cross(left->num, r->den, r->num, left->den), Cross(left->den, r->den, 0, 0));
+                left = Checked(Cross(left->num, r->den, r->num, left->den),
+                               Cross(left->den, r->den, 0, 0));
             } else if (Take(u'-')) {
                 const std::optional<Fraction> r = Product();
                 if (!r)
                     return std::nullopt;
-                left = Checked(Cross(left->num, r->den, -r->num, left->den), Cross(left->den, r->den, 0, 0));
+                left = Checked(Cross(left->num, r->den, -r->num, left->den),
+                               Cross(left->den, r->den, 0, 0));
             } else {
                 break;
             }

@@ -11,13 +11,14 @@ QStringList HistoryCompletions(const QString &databasePath, HistoryField field,
     // the prefix followed by the highest character (texts compare as UTF-8
     // bytes). Two fixed statements: the column never comes from input.
     const QString upper = prefix + QString::fromUcs4(U"\U0010FFFF");
-    const QString sql = field == HistoryField::Company
-                            ? QStringLiteral("select CompanyName from Account where CompanyName >= ? "
-                                             "and CompanyName < ? group by CompanyName "
-                                             "order by count(*) desc, CompanyName limit %1;")
-                            : QStringLiteral("select Remark from Account where Remark >= ? "
-                                             "and Remark < ? group by Remark "
-                                             "order by count(*) desc, Remark limit %1;");
+    const QString sql =
+        field == HistoryField::Company
+            ? QStringLiteral("select CompanyName from Account where CompanyName >= ? "
+                             "and CompanyName < ? group by CompanyName "
+                             "order by count(*) desc, CompanyName limit %1;")
+            : QStringLiteral("select Remark from Account where Remark >= ? "
+                             "and Remark < ? group by Remark "
+                             "order by count(*) desc, Remark limit %1;");
     CppSQLite3DB db;
     db.Open(databasePath);
     QStringList out;
@@ -29,8 +30,7 @@ QStringList HistoryCompletions(const QString &databasePath, HistoryField field,
     return out;
 }
 
-EntryProposal LastUseOfCompany(const QString &databasePath, EntryKind kind,
-                               const QString &company)
+EntryProposal LastUseOfCompany(const QString &databasePath, EntryKind kind, const QString &company)
 {
     EntryProposal p;
     if (company.isEmpty())

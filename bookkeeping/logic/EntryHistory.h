@@ -27,5 +27,4 @@ struct EntryProposal
 };
 
 // Throws CppSQLite3Exception.
-EntryProposal LastUseOfCompany(const QString &databasePath, EntryKind kind,
-                               const QString &company);
+EntryProposal LastUseOfCompany(const QString &databasePath, EntryKind kind, const QString &company);

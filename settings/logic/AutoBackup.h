@@ -25,7 +25,7 @@ int AutoBackupKeepFrom(int stored);
 struct AutoBackupFile
 {
     QString path;
-    QDateTime when; // from the file name
+    QDateTime when;   // from the file name
     int sequence = 0; // the second backup of one second is 1, and so on
     qint64 size = 0;
 };
@@ -44,8 +44,8 @@ bool DailyBackupDue(const QString &folder, QDate day);
 struct AutoBackupResult
 {
     bool ok = false;
-    int code = 0;     // SQLite's code of the failing step, or errno for the folder and rename
-    QString path;     // the backup written
+    int code = 0;        // SQLite's code of the failing step, or errno for the folder and rename
+    QString path;        // the backup written
     QStringList removed; // older backups let go by the rotation
 };
 

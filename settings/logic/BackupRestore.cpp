@@ -414,14 +414,14 @@ int OnlineCopy(const QString &from, const QString &to)
         if (!backup) {
             rc = sqlite3_errcode(dst);
         } else {
-            // A few pages at a time: between steps the database is free for
-            // the program's writers; a change from another connection starts
-            // the copy over, so what is written is one moment's database.
+            // All pages in one step, under one read lock: a copy made page
+            // by page starts over whenever another connection writes, and
+            // might never end. A writer holding the file is waited for.
             int busy = 0;
             do {
-                rc = sqlite3_backup_step(backup, 256);
+                rc = sqlite3_backup_step(backup, -1);
                 if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                    if (++busy > 200)
+                    if (++busy > 250)
                         break;
                     QThread::msleep(20);
                 }

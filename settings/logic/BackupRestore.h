@@ -73,9 +73,9 @@ RestoreResult RestoreDatabase(const QString &file, const QString &databasePath,
                               const QDateTime &when = QDateTime::currentDateTime());
 
 // Copies the database `from` into a new file `to` with SQLite's online
-// backup, a few pages at a time, and checks the copy. Safe on any thread:
-// the program's connections go on meanwhile, and a change from another
-// connection starts the copy over, so `to` holds one moment's database.
+// backup in one read transaction, and checks the copy: `to` holds one
+// moment's database. Safe on any thread; the program's connections go on
+// reading meanwhile (a writer waits the copy out within its busy timeout).
 // Returns SQLite's code, 0 on success.
 int OnlineCopy(const QString &from, const QString &to);
 // SQLite's words for a code OnlineCopy returned.

@@ -108,8 +108,8 @@ CDlgSet::CDlgSet(QWidget *parent) : QWidget(parent)
     m_autoList->setGeometry(44, 474, 560, 94);
     m_autoList->setAccessibleName(QStringLiteral("自动备份"));
     m_autoList->setRootIsDecorated(false);
-    m_autoList->setHeaderLabels({QStringLiteral("备份时间"), QStringLiteral("大小"),
-                                 QStringLiteral("文件")});
+    m_autoList->setHeaderLabels(
+        {QStringLiteral("备份时间"), QStringLiteral("大小"), QStringLiteral("文件")});
     m_autoList->header()->resizeSection(0, 180);
     m_autoList->header()->resizeSection(1, 100);
     m_autoRestore = new QPushButton(QStringLiteral("还原"), this);

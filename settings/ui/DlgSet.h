@@ -18,9 +18,9 @@ public:
     explicit CDlgSet(QWidget *parent = nullptr);
 
 public Q_SLOTS:
-    void OnBackup();         // button 1001
-    void OnRestore();        // button 1005
-    void OnAutostartClick(); // check box 1024
+    void OnBackup();            // button 1001
+    void OnRestore();           // button 1005
+    void OnAutostartClick();    // check box 1024
     void OnRestoreAutoBackup(); // 还原 of the automatic backups' list
 
 public:

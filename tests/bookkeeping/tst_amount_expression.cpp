@@ -119,10 +119,9 @@ void TestAmountExpression::noticesNameTheFault()
 {
     QVERIFY(AmountNotice(AmountCheck::AsTyped).isEmpty());
     QVERIFY(AmountNotice(AmountCheck::WorkedOut).isEmpty());
-    const QStringList notices = {AmountNotice(AmountCheck::NotAnAmount),
-                                 AmountNotice(AmountCheck::DivisionByZero),
-                                 AmountNotice(AmountCheck::TooLarge),
-                                 AmountNotice(AmountCheck::BelowZero)};
+    const QStringList notices = {
+        AmountNotice(AmountCheck::NotAnAmount), AmountNotice(AmountCheck::DivisionByZero),
+        AmountNotice(AmountCheck::TooLarge), AmountNotice(AmountCheck::BelowZero)};
     for (const QString &n : notices)
         QVERIFY(!n.isEmpty());
     QCOMPARE(QSet<QString>(notices.begin(), notices.end()).size(), notices.size());
@@ -174,11 +173,26 @@ void TestAmountExpression::typedCharByCharWorksOut_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("sum") << "C" << "12.5+3*2" << "12.5+3*2" << "18.50";
-    QTest::newRow("stray points dropped") << "C" << ".12..5+.3" << "12.5+3" << "15.50";
-    QTest::newRow("comma dropped under C") << "C" << "1,5" << "15" << "15";
-    QTest::newRow("comma kept under de_DE") << "de_DE" << "1,5" << "1,5" << "1.50";
-    QTest::newRow("letters dropped") << "C" << "1a0b/4" << "10/4" << "2.50";
+    QTest::newRow("sum") << "C"
+                         << "12.5+3*2"
+                         << "12.5+3*2"
+                         << "18.50";
+    QTest::newRow("stray points dropped") << "C"
+                                          << ".12..5+.3"
+                                          << "12.5+3"
+                                          << "15.50";
+    QTest::newRow("comma dropped under C") << "C"
+                                           << "1,5"
+                                           << "15"
+                                           << "15";
+    QTest::newRow("comma kept under de_DE") << "de_DE"
+                                            << "1,5"
+                                            << "1,5"
+                                            << "1.50";
+    QTest::newRow("letters dropped") << "C"
+                                     << "1a0b/4"
+                                     << "10/4"
+                                     << "2.50";
 }
 
 void TestAmountExpression::typedCharByCharWorksOut()

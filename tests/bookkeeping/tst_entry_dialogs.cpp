@@ -48,9 +48,11 @@ const char *const kDialogNames[] = {"income", "expense", "edit"};
 // write InAmount.
 QString StoredAmount(const Fixture &f, int dialog)
 {
-    return f.Row(dialog == 1 ? QStringLiteral("select OutAmount from Account where AccountCode<>'SZ1';")
-                 : dialog == 0 ? QStringLiteral("select InAmount from Account where AccountCode<>'SZ1';")
-                               : QStringLiteral("select InAmount from Account where AccountCode='SZ1';"))
+    return f
+        .Row(dialog == 1 ? QStringLiteral("select OutAmount from Account where AccountCode<>'SZ1';")
+             : dialog == 0
+                 ? QStringLiteral("select InAmount from Account where AccountCode<>'SZ1';")
+                 : QStringLiteral("select InAmount from Account where AccountCode='SZ1';"))
         .value(0);
 }
 
@@ -215,7 +217,7 @@ void TestEntryDialogs::refusedAmountSaysWhyAndKeepsTheInput()
     QVERIFY(dlg->isVisible());
     QVERIFY(!dlg->Saved());
     QCOMPARE(amount->text(), keys);
-    QCOMPARE(dlg->focusWidget(), amount); // the keys go to the amount once the box is gone
+    QCOMPARE(dlg->focusWidget(), amount);   // the keys go to the amount once the box is gone
     QCOMPARE(amount->selectedText(), keys); // ready to be typed over
     QCOMPARE(f.Count("select count(*) from Account;"), 1);
     QCOMPARE(f.Row("select ProjectName, InAmount from Account;"), (QStringList{"工资", "1"}));
@@ -289,13 +291,12 @@ void TestEntryDialogs::expenseBookedByKeysAlone()
     Fixture f;
     f.AddProject("日用品", "支出");
     f.AddProject("食品", "支出");
-    const auto add = [&f](const char *code, const char *item, const char *out,
-                          const char *created, const char *company, const char *remark) {
+    const auto add = [&f](const char *code, const char *item, const char *out, const char *created,
+                          const char *company, const char *remark) {
         f.Exec(QStringLiteral("insert into Account values ('2012-01-01', ?, ?, '支出', '0', ?, ?, "
                               "?, ?);"),
                {QString::fromUtf8(code), QString::fromUtf8(item), QString::fromUtf8(out),
-                QString::fromUtf8(remark), QString::fromUtf8(created),
-                QString::fromUtf8(company)});
+                QString::fromUtf8(remark), QString::fromUtf8(created), QString::fromUtf8(company)});
     };
     add("SZ1", "食品", "20", "2012-01-05 10:00:00", "超市", "周末采购");
     add("SZ2", "日用品", "35.50", "2012-03-01 09:00:00", "超市", "周末采购");
@@ -350,8 +351,8 @@ void TestEntryDialogs::expenseBookedByKeysAlone()
     QVERIFY(dlg.Saved());
     QCOMPARE(f.Row("select AccountDate, ProjectName, AccountType, InAmount, OutAmount, Remark, "
                    "CompanyName from Account where AccountCode not in ('SZ1','SZ2','SZ3','SZ4');"),
-             (QStringList{today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")), "日用品", "支出",
-                          "0", "15.00", "周末采购", "超市"}));
+             (QStringList{today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")), "日用品",
+                          "支出", "0", "15.00", "周末采购", "超市"}));
 }
 
 // A proposal goes only where nothing was typed; a field still holding the

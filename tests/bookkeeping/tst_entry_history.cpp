@@ -32,18 +32,17 @@ void TestEntryHistory::completionsMostUsedFirst_data()
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<int>("limit");
     QTest::addColumn<QStringList>("offered");
-    QTest::newRow("most used first") << 0 << "超" << 12
-                                     << QStringList{"超市连锁", "超市", "超值店", "超便利"};
+    QTest::newRow("most used first")
+        << 0 << "超" << 12 << QStringList{"超市连锁", "超市", "超值店", "超便利"};
     QTest::newRow("a longer prefix") << 0 << "超市" << 12 << QStringList{"超市连锁", "超市"};
-    QTest::newRow("limit keeps the most used") << 0 << "超" << 2
-                                               << QStringList{"超市连锁", "超市"};
+    QTest::newRow("limit keeps the most used") << 0 << "超" << 2 << QStringList{"超市连锁", "超市"};
     QTest::newRow("empty prefix offers nothing") << 0 << "" << 12 << QStringList{};
     QTest::newRow("nothing starts so") << 0 << "甲" << 12 << QStringList{};
     QTest::newRow("case counts") << 0 << "ab" << 12 << QStringList{"abc"};
     QTest::newRow("wildcards are plain characters") << 0 << "a%" << 12 << QStringList{"a%b"};
     QTest::newRow("underscore is a plain character") << 0 << "a_" << 12 << QStringList{};
-    QTest::newRow("a character above the basic plane") << 0 << "𠀀" << 12
-                                                       << QStringList{"𠀀号", "𠀀"};
+    QTest::newRow("a character above the basic plane")
+        << 0 << "𠀀" << 12 << QStringList{"𠀀号", "𠀀"};
     QTest::newRow("remarks") << 1 << "周" << 12 << QStringList{"周末采购", "周一午饭"};
     QTest::newRow("remarks, companies not mixed in") << 1 << "超" << 12 << QStringList{};
 }
@@ -87,7 +86,8 @@ void TestEntryHistory::completionsUseTheIndex()
           std::pair{"select ProjectName, OutAmount from Account where CompanyName='a' and "
                     "AccountType='支出' order by CreateDate desc, AccountCode desc limit 1;",
                     "AccountCompanyHistory"}}) {
-        CppSQLite3Query q = db.Query(QStringLiteral("explain query plan ") + QString::fromUtf8(sql));
+        CppSQLite3Query q =
+            db.Query(QStringLiteral("explain query plan ") + QString::fromUtf8(sql));
         QStringList plan;
         for (; !q.AtEnd(); q.Next())
             plan << q.ColumnText(3);
@@ -108,10 +108,11 @@ void TestEntryHistory::proposalIsTheLastOfItsKind()
     Fixture f;
     const auto add = [&f](const char *code, const char *type, const char *item, const char *in,
                           const char *out, const char *created, const char *company) {
-        f.Exec(QStringLiteral("insert into Account values ('2012-01-01', ?, ?, ?, ?, ?, '', ?, ?);"),
-               {QString::fromUtf8(code), QString::fromUtf8(item), QString::fromUtf8(type),
-                QString::fromUtf8(in), QString::fromUtf8(out), QString::fromUtf8(created),
-                QString::fromUtf8(company)});
+        f.Exec(
+            QStringLiteral("insert into Account values ('2012-01-01', ?, ?, ?, ?, ?, '', ?, ?);"),
+            {QString::fromUtf8(code), QString::fromUtf8(item), QString::fromUtf8(type),
+             QString::fromUtf8(in), QString::fromUtf8(out), QString::fromUtf8(created),
+             QString::fromUtf8(company)});
     };
     add("SZ1", "支出", "食品", "0", "20", "2012-01-05 10:00:00", "超市");
     add("SZ2", "支出", "日用品", "0", "35.50", "2012-03-01 09:00:00", "超市");

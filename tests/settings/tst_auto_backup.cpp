@@ -107,9 +107,9 @@ void TestAutoBackup::rotationKeepsTheNewest_data()
         << QStringList{"20261210080000.data", "20261209080000.data", "20261208080000.data",
                        "20261207080000.data", "20261206080000.data", "20261205080000.data",
                        "20261204080000.data"};
-    QTest::newRow("fewer than kept") << 7 << 3
-                                     << QStringList{"20261203080000.data", "20261202080000.data",
-                                                    "20261201080000.data"};
+    QTest::newRow("fewer than kept")
+        << 7 << 3
+        << QStringList{"20261203080000.data", "20261202080000.data", "20261201080000.data"};
     QTest::newRow("one") << 1 << 4 << QStringList{"20261204080000.data"};
     QTest::newRow("none asked: one stays") << 0 << 2 << QStringList{"20261202080000.data"};
 }
@@ -156,7 +156,7 @@ void TestAutoBackup::foreignFilesAreLeftAlone()
     const QString folder = AutoBackupFolder(db);
     QVERIFY(QDir().mkpath(folder));
     const QStringList foreign = {"notes.txt", "2026121608000.data", "20261301080000.data",
-                                 "20261201080000.data.part", "x20261201080000.data"};
+                                 "20261201080000.data.bak", "x20261201080000.data"};
     for (const QString &name : foreign)
         QVERIFY(fixture::WriteAll(QDir(folder).filePath(name), "x"));
     for (int d = 1; d <= 3; ++d)

@@ -17,7 +17,6 @@ namespace {
 
 using x11test::Run;
 using x11test::WaitFor;
-using x11test::Xdotool;
 
 // Schema and rows of every table, for comparing a backup with its source.
 QString Dump(const QString &path)
@@ -77,23 +76,40 @@ class TestAutoBackupE2E : public QObject
         kestrova.setStandardErrorFile(m_home.filePath(QStringLiteral("stderr.log")));
         kestrova.start(m_folder + QStringLiteral("/Kestrova"), {});
         QVERIFY(kestrova.waitForStarted());
+        // The window the window manager manages: the program has others of
+        // the same title that a close request would not reach.
         QString window;
         QVERIFY(WaitFor(
             [&] {
-                window = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--pid"), QString::number(kestrova.processId()),
-                                  QStringLiteral("--name"), QStringLiteral("^Tallymoor 2\\.0$")})
-                             .section(u'\n', 0, 0)
-                             .trimmed();
-                return !window.isEmpty();
+                const QStringList lines =
+                    Run(QStringLiteral("wmctrl"), {QStringLiteral("-lp")}).split(u'\n');
+                for (const QString &line : lines) {
+                    const QStringList f = line.simplified().split(u' ');
+                    if (f.size() >= 4 && f[2] == QString::number(kestrova.processId()) &&
+                        line.contains(QStringLiteral("Tallymoor 2.0"))) {
+                        window = f[0];
+                        return true;
+                    }
+                }
+                return false;
             },
             30000));
         if (!backupAtStart.isEmpty())
             QVERIFY2(WaitFor([&] { return QFileInfo::exists(Backup(backupAtStart)); }, 20000),
                      qPrintable(backupAtStart));
-        QTest::qWait(300);
-        Run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), window});
-        QVERIFY2(kestrova.waitForFinished(30000), "the program did not end on close");
+        // Closed as the window manager closes a window; asked again while the
+        // window may still be settling in.
+        bool ended = false;
+        for (int attempt = 0; attempt < 10 && !ended; ++attempt) {
+            QTest::qWait(1000);
+            Run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), window});
+            ended = kestrova.waitForFinished(3000);
+        }
+        if (!ended && !qEnvironmentVariableIsEmpty("KESTROVA_SHOT_DIR"))
+            Run(QStringLiteral("import"),
+                {QStringLiteral("-window"), QStringLiteral("root"),
+                 qEnvironmentVariable("KESTROVA_SHOT_DIR") + QStringLiteral("/auto-backup.png")});
+        QVERIFY2(ended, "the program did not end on close");
         QCOMPARE(kestrova.exitStatus(), QProcess::NormalExit);
     }
 
@@ -146,20 +162,23 @@ private Q_SLOTS:
     void backupsOverThreeStarts()
     {
         // Day one: a backup at the first start, one at the close.
+        const QString dayOneStart = Dump(m_db);
+        QVERIFY(dayOneStart.endsWith(QStringLiteral("integrity:ok")));
         RunOnce(QStringLiteral("2026-12-16T09:00:00"), QStringLiteral("20261216090000.data"));
-        const QString dayOne = Dump(m_db);
-        QVERIFY(dayOne.endsWith(QStringLiteral("integrity:ok")));
+        const QString dayOneEnd = Dump(m_db);
         QCOMPARE(Backups(), (QStringList{"20261216090000-1.data", "20261216090000.data"}));
-        QCOMPARE(Dump(Backup(QStringLiteral("20261216090000.data"))), dayOne);
-        QCOMPARE(Dump(Backup(QStringLiteral("20261216090000-1.data"))), dayOne);
+        QCOMPARE(Dump(Backup(QStringLiteral("20261216090000.data"))), dayOneStart);
+        QCOMPARE(Dump(Backup(QStringLiteral("20261216090000-1.data"))), dayOneEnd);
 
         // Changed between runs (another program, or the user's edits).
         Change(QStringLiteral("第二天"));
-        const QString dayTwo = Dump(m_db);
-        QVERIFY(dayTwo != dayOne);
+        const QString dayTwoStart = Dump(m_db);
         RunOnce(QStringLiteral("2026-12-17T08:00:00"), QStringLiteral("20261217080000.data"));
-        QCOMPARE(Dump(Backup(QStringLiteral("20261217080000.data"))), dayTwo);
-        QCOMPARE(Dump(Backup(QStringLiteral("20261217080000-1.data"))), dayTwo);
+        const QString dayTwoEnd = Dump(m_db);
+        QCOMPARE(Dump(Backup(QStringLiteral("20261217080000.data"))), dayTwoStart);
+        QCOMPARE(Dump(Backup(QStringLiteral("20261217080000-1.data"))), dayTwoEnd);
+        QVERIFY(dayTwoStart.contains(QStringLiteral("第二天")));
+        QVERIFY(!dayOneEnd.contains(QStringLiteral("第二天")));
         QCOMPARE(Backups().size(), 4);
 
         // Later the same day, three kept: no start backup, the close's, and
@@ -167,12 +186,13 @@ private Q_SLOTS:
         QVERIFY(fixture::WriteAll(m_folder + QStringLiteral("/Kestrova.ini"),
                                   "[AutoBackup]\r\nKeep=3\r\n"));
         Change(QStringLiteral("第二天下午"));
-        const QString afternoon = Dump(m_db);
         RunOnce(QStringLiteral("2026-12-17T15:30:00"), QString());
+        const QString afternoonEnd = Dump(m_db);
         QCOMPARE(Backups(), (QStringList{"20261217080000-1.data", "20261217080000.data",
                                          "20261217153000.data"}));
-        QCOMPARE(Dump(Backup(QStringLiteral("20261217153000.data"))), afternoon);
-        QCOMPARE(Dump(Backup(QStringLiteral("20261217080000.data"))), dayTwo);
+        QCOMPARE(Dump(Backup(QStringLiteral("20261217153000.data"))), afternoonEnd);
+        QVERIFY(afternoonEnd.contains(QStringLiteral("第二天下午")));
+        QCOMPARE(Dump(Backup(QStringLiteral("20261217080000.data"))), dayTwoStart);
         // Nothing half-written stays.
         QVERIFY(QDir(m_folder + QStringLiteral("/自动备份"))
                     .entryList({QStringLiteral("*.part")}, QDir::Files)

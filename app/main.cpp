@@ -137,10 +137,15 @@ int main(int argc, char *argv[])
     // file) are told once, after the window appears, not once per page.
     DbErrorBatch startupErrors;
     PrepareDatabase(startupErrors);
+    // A database start-up found wanting (held, damaged, only readable) has
+    // been said already; no copy of it is tried, nor said to fail again.
     const QString database = DatabasePath();
-    StartDailyBackup(database);
+    const bool backups = startupErrors.IsEmpty();
+    if (backups)
+        StartDailyBackup(database);
 
     const int code = RunMainWindow(app, *window, startupErrors, &guard);
-    ClosingBackup(database);
+    if (backups)
+        ClosingBackup(database);
     return code;
 }

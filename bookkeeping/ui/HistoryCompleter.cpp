@@ -16,7 +16,7 @@ HistoryCompleter::HistoryCompleter(QLineEdit *edit, HistoryField field, QString 
     m_completer->setCaseSensitivity(Qt::CaseSensitive);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
     m_completer->setWidget(edit);
-    connect(edit, &QLineEdit::textEdited, this, &HistoryCompleter::Offer);
+    connect(edit, &QLineEdit::textEdited, this, &HistoryCompleter::LookUp);
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this,
             [this](const QString &text) {
                 m_edit->setText(text);
@@ -24,14 +24,28 @@ HistoryCompleter::HistoryCompleter(QLineEdit *edit, HistoryField field, QString 
             });
 }
 
-void HistoryCompleter::Offer(const QString &typed)
+void HistoryCompleter::LookUp(const QString &typed)
 {
-    QStringList offered;
-    try {
-        offered = HistoryCompletions(m_path, m_field, typed);
-    } catch (const CppSQLite3Exception &) {
-        // No history to offer (the file is held, say): typing goes on.
+    if (typed.isEmpty()) {
+        m_model->setStringList({});
+        m_completer->popup()->hide();
     }
+    m_reads.Start<QStringList>(
+        [path = m_path, field = m_field, typed](const BackgroundReads::Request &) {
+            try {
+                return HistoryCompletions(path, field, typed);
+            } catch (const CppSQLite3Exception &) {
+                return QStringList(); // no history to offer (the file is held, say)
+            }
+        },
+        [this, typed](QStringList &offered) { Offer(typed, std::move(offered)); });
+}
+
+void HistoryCompleter::Offer(const QString &typed, QStringList offered)
+{
+    // Typed on since, or gone to another field: nothing drops down.
+    if (m_edit->text() != typed || !m_edit->hasFocus())
+        return;
     // The one text already typed in full is nothing to offer.
     if (offered.size() == 1 && offered.front() == typed)
         offered.clear();

@@ -1,9 +1,13 @@
 // Completion of a line edit from the journal's history: as the user types,
 // the texts typed before that start with what is typed drop down, most used
-// first. Texts set by the program offer nothing.
+// first. The look-up runs off the window's thread (a short prefix counts
+// many records of a large journal); a newer key supersedes it. Texts set by
+// the program offer nothing.
 #pragma once
 
 #include "bookkeeping/logic/EntryHistory.h"
+
+#include "data/logic/BackgroundReads.h"
 
 #include <QObject>
 
@@ -24,11 +28,13 @@ Q_SIGNALS:
     void chosen(const QString &text);
 
 private:
-    void Offer(const QString &typed);
+    void LookUp(const QString &typed);
+    void Offer(const QString &typed, QStringList offered);
 
     QLineEdit *m_edit;
     HistoryField m_field;
     QString m_path;
     QStringListModel *m_model;
     QCompleter *m_completer;
+    BackgroundReads m_reads{this};
 };

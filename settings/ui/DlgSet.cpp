@@ -100,12 +100,12 @@ CDlgSet::CDlgSet(QWidget *parent) : QWidget(parent)
           QRect(44, 376, 820, 18), this);
 
     // The automatic backups: where they are, which there are, how many stay.
-    Group(QStringLiteral("自动备份（每天第一次启动和退出时）"), QRect(20, 430, 878, 146), this);
+    Group(QStringLiteral("自动备份（每天第一次启动和退出时）"), QRect(20, 430, 878, 140), this);
     m_autoFolder = new QLabel(this);
     m_autoFolder->setGeometry(44, 452, 830, 18);
     m_autoFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_autoList = new QTreeWidget(this);
-    m_autoList->setGeometry(44, 474, 560, 94);
+    m_autoList->setGeometry(44, 474, 560, 84);
     m_autoList->setAccessibleName(QStringLiteral("自动备份"));
     m_autoList->setRootIsDecorated(false);
     m_autoList->setHeaderLabels(

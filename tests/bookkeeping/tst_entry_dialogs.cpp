@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QProcess>
 
 #include <memory>
 
@@ -320,6 +321,12 @@ void TestEntryDialogs::expenseBookedByKeysAlone()
     Type(QStringLiteral("超"));
     QTRY_VERIFY(dlg.CompanyCompletion()->Completer()->popup()->isVisible());
     QCOMPARE(Offered(dlg.CompanyCompletion()), (QStringList{"超市", "超值店"}));
+    if (const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR"); !shots.isEmpty()) {
+        QTest::qWait(300);
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"),
+                           shots + QStringLiteral("/entry-completion.png")});
+    }
     Press(Qt::Key_Down);
     Press(Qt::Key_Return);
     QTRY_VERIFY(!dlg.CompanyCompletion()->Completer()->popup()->isVisible());
@@ -333,6 +340,12 @@ void TestEntryDialogs::expenseBookedByKeysAlone()
     auto *amount = Find<QLineEdit>(&dlg, 1023);
     QCOMPARE(QApplication::focusWidget(), amount);
     QCOMPARE(amount->selectedText(), QStringLiteral("35.50"));
+    if (const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR"); !shots.isEmpty()) {
+        QTest::qWait(300);
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"),
+                           shots + QStringLiteral("/entry-proposal.png")});
+    }
     Type(QStringLiteral("12+3"));
     QCOMPARE(amount->text(), QStringLiteral("12+3"));
     Press(Qt::Key_Tab); // to the remark; the sum is worked out

@@ -474,6 +474,8 @@ private Q_SLOTS:
         QVERIFY2(list->topLevelItem(0)->text(1).front().isDigit(),
                  qPrintable(list->topLevelItem(0)->text(1)));
         QCOMPARE(page->AutoBackupKeepBox()->value(), kDefaultAutoBackupKeep);
+        if (const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR"); !shots.isEmpty())
+            page->grab().save(shots + QStringLiteral("/settings-auto-backup.png"));
 
         // The older one, chosen and taken back.
         list->setCurrentItem(list->topLevelItem(1));

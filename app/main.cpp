@@ -6,11 +6,14 @@
 #include "app/StartupWindow.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
+#include "data/ui/Notice.h"
 #include "desktop/ui/DesktopManager.h"
 #include "platform/AppFolders.h"
 #include "platform/DisplayPlatform.h"
+#include "platform/PrivateProfile.h"
 #include "platform/ProcessClock.h"
 #include "platform/SingleInstance.h"
+#include "settings/logic/AutoBackup.h"
 #include "settings/logic/SafeFileCopy.h"
 #include "skin/ui/FocusReturn.h"
 #include "skin/ui/QtTranslations.h"
@@ -19,6 +22,64 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QThreadPool>
+
+namespace {
+
+const QString kFailureKey = QStringLiteral("LastFailure");
+
+int AutoBackupKeep(const QString &db)
+{
+    return AutoBackupKeepFrom(PrivateProfile::GetInt(AutoBackupSection(), AutoBackupKeepKey(), 0,
+                                                     AutoBackupSettingsFile(db)));
+}
+
+void SayBackupFailed(const QString &text)
+{
+    QMetaObject::invokeMethod(
+        qApp, [text] { ShowAlert(AlertIcon::Critical, QStringLiteral("提示"), text); },
+        Qt::QueuedConnection);
+}
+
+// The first start of a day copies the database, off the window's thread. A
+// failed copy is said once: this one now, one of the last close here.
+void StartDailyBackup(const QString &db)
+{
+    const QString settings = AutoBackupSettingsFile(db);
+    const QString lastFailure =
+        PrivateProfile::GetString(AutoBackupSection(), kFailureKey, QString(), settings);
+    if (!lastFailure.isEmpty()) {
+        PrivateProfile::WriteString(AutoBackupSection(), kFailureKey, QString(), settings);
+        SayBackupFailed(lastFailure);
+    }
+    const QDateTime now = AutoBackupClock();
+    const QString folder = AutoBackupFolder(db);
+    if (!QFileInfo(db).isFile() || !DailyBackupDue(folder, now.date()))
+        return;
+    const int keep = AutoBackupKeep(db);
+    QThreadPool::globalInstance()->start([db, folder, now, keep] {
+        const AutoBackupResult r = MakeAutoBackup(db, folder, now, keep);
+        if (!r.ok)
+            SayBackupFailed(AutoBackupFailureText(r));
+    });
+}
+
+// The copy made as the program closes, its window gone; a failure is said
+// at the next start.
+void ClosingBackup(const QString &db)
+{
+    QThreadPool::globalInstance()->waitForDone();
+    if (!QFileInfo(db).isFile())
+        return;
+    const AutoBackupResult r =
+        MakeAutoBackup(db, AutoBackupFolder(db), AutoBackupClock(), AutoBackupKeep(db));
+    if (!r.ok)
+        PrivateProfile::WriteString(AutoBackupSection(), kFailureKey, AutoBackupFailureText(r),
+                                    AutoBackupSettingsFile(db));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -76,6 +137,15 @@ int main(int argc, char *argv[])
     // file) are told once, after the window appears, not once per page.
     DbErrorBatch startupErrors;
     PrepareDatabase(startupErrors);
+    // A database start-up found wanting (held, damaged, only readable) has
+    // been said already; no copy of it is tried, nor said to fail again.
+    const QString database = DatabasePath();
+    const bool backups = startupErrors.IsEmpty();
+    if (backups)
+        StartDailyBackup(database);
 
-    return RunMainWindow(app, *window, startupErrors, &guard);
+    const int code = RunMainWindow(app, *window, startupErrors, &guard);
+    if (backups)
+        ClosingBackup(database);
+    return code;
 }

@@ -1,12 +1,11 @@
 #include "bookkeeping/ui/AmountInput.h"
 
-#include "skin/logic/SkinGeometry.h"
-
 #include <QLineEdit>
 
 #include <algorithm>
 
-QString FilterAmountEdit(const QString &before, const QString &after, int &caret)
+QString FilterAmountEdit(const QString &before, const QString &after, int &caret,
+                         const COrangeEdit::CharRule &rule)
 {
     if (after == before)
         return after;
@@ -34,7 +33,7 @@ QString FilterAmountEdit(const QString &before, const QString &after, int &caret
     qsizetype pos = head;
     for (const QChar ch : inserted) {
         const char16_t c = ch.unicode();
-        if (c == u'\b' || !skin::OrangeEditAccepts(c, int(pos), text))
+        if (c == u'\b' || !rule(c, int(pos), text))
             continue;
         if (selectionEnd > head) {
             text.remove(head, selectionEnd - head);
@@ -46,7 +45,7 @@ QString FilterAmountEdit(const QString &before, const QString &after, int &caret
     return text;
 }
 
-AmountValidator::AmountValidator(QLineEdit *edit)
+AmountValidator::AmountValidator(COrangeEdit *edit)
     : QValidator(edit), m_edit(edit), m_before(edit->text())
 {
     connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_before = text; });
@@ -62,7 +61,7 @@ QValidator::State AmountValidator::validate(QString &input, int &pos) const
     }
     if (m_asIs)
         return Acceptable;
-    const QString filtered = FilterAmountEdit(m_before, input, pos);
+    const QString filtered = FilterAmountEdit(m_before, input, pos, m_edit->Rule());
     if (filtered != input) {
         input = filtered;
         m_settling = true;

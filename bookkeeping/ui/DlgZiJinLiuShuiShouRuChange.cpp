@@ -65,10 +65,13 @@ int CDlgZiJinLiuShuiShouRuChange::exec()
 
 void CDlgZiJinLiuShuiShouRuChange::OnSave()
 {
-    // No field is checked here: an empty item is saved as it is.
+    // Only the amount is checked here: an empty item is saved as it is.
+    EntryForm form = Form();
+    if (!TakeAmount(form))
+        return;
     int changed = 0;
     try {
-        changed = UpdateEntry(DatabasePath(), m_code, m_kind, Form());
+        changed = UpdateEntry(DatabasePath(), m_code, m_kind, form);
     } catch (const CppSQLite3Exception &e) {
         // The record is as it was; the input stays for another try.
         ShowDbError(this, e);

@@ -23,6 +23,7 @@ public:
 
 protected:
     void OnSave() override;
+    EntryKind BookedKind() const override { return m_kind; }
 
 private:
     QString m_code;

@@ -1,7 +1,9 @@
 #include "bookkeeping/ui/EntryDialog.h"
 
+#include "bookkeeping/logic/AmountExpression.h"
 #include "bookkeeping/ui/AmountInput.h"
 #include "bookkeeping/ui/BookkeepingUi.h"
+#include "bookkeeping/ui/HistoryCompleter.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
@@ -49,11 +51,23 @@ CEntryDialog::CEntryDialog(QWidget *parent, int dialogId, const QString &caption
     m_amount = new COrangeEdit(this);
     m_amount->setObjectName(QString::number(kid::IDC_ENTRY_AMOUNT));
     m_amount->setGeometry(Dlu(241, 46, 91, 12).adjusted(0, -1, 0, 1));
+    // Sums may be typed; the locale's decimal comma counts as a point.
+    m_amount->SetCharRule(
+        [comma = WritesDecimalComma(QLocale())](char16_t ch, int at, const QString &text) {
+            return AmountCharAccepted(ch, at, text, comma);
+        });
     m_amountRule = new AmountValidator(m_amount);
 
     m_remark = new QLineEdit(this);
     m_remark->setObjectName(QString::number(kid::IDC_ENTRY_REMARK));
     m_remark->setGeometry(Dlu(85, 77, 248, 12).adjusted(0, -1, 0, 1));
+
+    // What was typed before drops down while typing, most used first; a
+    // company chosen or typed proposes what was last booked with it.
+    m_companyHistory = new HistoryCompleter(m_company, HistoryField::Company, DatabasePath());
+    m_remarkHistory = new HistoryCompleter(m_remark, HistoryField::Remark, DatabasePath());
+    connect(m_companyHistory, &HistoryCompleter::chosen, this, &CEntryDialog::ProposeForCompany);
+    connect(m_company, &QLineEdit::editingFinished, this, &CEntryDialog::ProposeForCompany);
 
     // Each label fills the room between the previous column and its control.
     auto labelFor = [this](QWidget *control, const QString &text, int id) {
@@ -86,6 +100,9 @@ CEntryDialog::CEntryDialog(QWidget *parent, int dialogId, const QString &caption
                        static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_company),
                        static_cast<QWidget *>(m_amount), static_cast<QWidget *>(m_remark)})
         w->installEventFilter(this);
+    // The picker's own edit sees the keys first.
+    if (auto *dateText = m_date->findChild<QLineEdit *>())
+        dateText->installEventFilter(this);
     m_item->setFocus();
 }
 
@@ -102,7 +119,85 @@ void CEntryDialog::SetForm(const EntryForm &form)
         m_date->setDate(form.date);
     m_company->setText(form.company);
     m_amountRule->SetTextAsIs(form.amount); // a stored amount is shown as it is
+    m_amountAsShown = form.amount;
     m_remark->setText(form.remark);
+}
+
+bool CEntryDialog::TakeAmount(EntryForm &form)
+{
+    form.amount = m_amount->text();
+    if (!m_amountAsShown.isEmpty() && form.amount == m_amountAsShown)
+        return true; // stored earlier, left alone: kept as it is
+    const AmountOutcome outcome = WorkOutAmount(form.amount);
+    if (!outcome.Usable()) {
+        ShowNotice(this, AmountNotice(outcome.check));
+        m_amount->setFocus(Qt::OtherFocusReason);
+        m_amount->selectAll();
+        return false;
+    }
+    if (outcome.text != form.amount)
+        m_amountRule->SetTextAsIs(outcome.text);
+    form.amount = outcome.text;
+    return true;
+}
+
+void CEntryDialog::WorkOutShownAmount()
+{
+    const QString typed = m_amount->text();
+    if (!m_amountAsShown.isEmpty() && typed == m_amountAsShown)
+        return;
+    // A text that is no amount stays for the user to mend; save says why.
+    const AmountOutcome outcome = WorkOutAmount(typed);
+    if (outcome.check == AmountCheck::WorkedOut && outcome.text != typed)
+        m_amountRule->SetTextAsIs(outcome.text);
+}
+
+void CEntryDialog::ProposeForCompany()
+{
+    const QString company = m_company->text();
+    if (company.isEmpty() || company == m_proposedFor)
+        return;
+    const QString item = m_item->currentText();
+    const QString amount = m_amount->text();
+    const bool itemFree = item.isEmpty() || item == m_proposedItem;
+    const bool amountFree = amount.isEmpty() || amount == m_proposedAmount;
+    if (!itemFree && !amountFree)
+        return;
+    EntryProposal last;
+    try {
+        last = LastUseOfCompany(DatabasePath(), BookedKind(), company);
+    } catch (const CppSQLite3Exception &) {
+        return; // nothing to propose; the entry goes on by hand
+    }
+    m_proposedFor = company;
+    if (!last.found)
+        return;
+    if (itemFree && !last.item.isEmpty()) {
+        m_item->setEditText(last.item);
+        m_item->lineEdit()->selectAll();
+        m_proposedItem = last.item;
+    }
+    // An amount the field could not save (an older "1,5") is not proposed.
+    const AmountOutcome lastAmount = WorkOutAmount(last.amount);
+    if (amountFree && lastAmount.Usable() && !lastAmount.text.isEmpty()) {
+        m_amountRule->SetTextAsIs(lastAmount.text);
+        m_amount->selectAll();
+        m_proposedAmount = lastAmount.text;
+    }
+}
+
+bool CEntryDialog::StepDate(QKeyEvent *event)
+{
+    const QString text = event->text();
+    int days = 0;
+    if (event->key() == Qt::Key_Plus || text == u"+")
+        days = 1;
+    else if (event->key() == Qt::Key_Minus || text == u"-" || text == u"\u2212")
+        days = -1;
+    if (days == 0 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    m_date->setDate(m_date->date().addDays(days));
+    return true;
 }
 
 void CEntryDialog::CloseSaved()
@@ -119,6 +214,22 @@ void CEntryDialog::OnCancel()
 
 bool CEntryDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_amount && event->type() == QEvent::FocusOut)
+        WorkOutShownAmount();
+    if (event->type() == QEvent::KeyPress && (watched == m_date || watched->parent() == m_date)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (StepDate(key))
+            return true;
+        // Tab leaves the picker, as the system's date picker does, rather
+        // than walking its year, month and day; the arrows still move
+        // between them.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab &&
+                               !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && bookui::IsEnter(static_cast<QKeyEvent *>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
@@ -158,12 +269,14 @@ CNewEntryDialog::CNewEntryDialog(QWidget *parent, EntryKind kind)
 
 void CNewEntryDialog::OnSave()
 {
-    const EntryForm form = Form();
+    EntryForm form = Form();
     const QString notice = ValidateNewEntry(m_kind, form);
     if (!notice.isEmpty()) {
         ShowNotice(this, notice);
         return;
     }
+    if (!TakeAmount(form))
+        return;
     try {
         InsertNewEntry(DatabasePath(), m_kind, form, QDateTime::currentDateTime());
     } catch (const CppSQLite3Exception &e) {

@@ -12,6 +12,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class AmountValidator;
+class HistoryCompleter;
 class COrangeEdit;
 class CGdipButton;
 
@@ -26,6 +27,8 @@ public:
     void SetForm(const EntryForm &form);
 
     QComboBox *ItemBox() const { return m_item; }
+    HistoryCompleter *CompanyCompletion() const { return m_companyHistory; }
+    HistoryCompleter *RemarkCompletion() const { return m_remarkHistory; }
     QLabel *ItemLabel() const { return m_itemLabel; }
     QLabel *AmountLabel() const { return m_amountLabel; }
 
@@ -34,6 +37,12 @@ protected:
                  const QString &dateLabel, const QString &amountLabel);
 
     virtual void OnSave() = 0;
+    // The kind of record the form books: proposals come from that kind.
+    virtual EntryKind BookedKind() const = 0;
+    // Puts the amount to store into `form`: a sum worked out (and shown),
+    // a plain amount or the amount as it was shown kept. False, after
+    // saying why, when the amount cannot be stored; focus is then on it.
+    bool TakeAmount(EntryForm &form);
     // Ends the run with the saved flag set.
     void CloseSaved();
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,6 +50,14 @@ protected:
 
 private:
     void OnCancel();
+    // Shows a typed sum as its result once the field is left.
+    void WorkOutShownAmount();
+    // Proposes the item and amount last booked with the company into the
+    // fields still free (empty, or holding an earlier proposal), as selected
+    // text to type over.
+    void ProposeForCompany();
+    // + and - move the date by a day.
+    bool StepDate(QKeyEvent *event);
 
     bool m_saved = false;
     QComboBox *m_item;
@@ -48,6 +65,12 @@ private:
     QLineEdit *m_company;
     COrangeEdit *m_amount;
     AmountValidator *m_amountRule;
+    QString m_amountAsShown; // a stored amount shown for editing, kept unless changed
+    HistoryCompleter *m_companyHistory;
+    HistoryCompleter *m_remarkHistory;
+    QString m_proposedFor; // the company the last proposal was made for
+    QString m_proposedItem;
+    QString m_proposedAmount;
     QLineEdit *m_remark;
     QLabel *m_itemLabel;
     QLabel *m_amountLabel;
@@ -63,6 +86,7 @@ public:
 protected:
     CNewEntryDialog(QWidget *parent, EntryKind kind);
     void OnSave() override;
+    EntryKind BookedKind() const override { return m_kind; }
 
 private:
     EntryKind m_kind;

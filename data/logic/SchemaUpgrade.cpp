@@ -77,12 +77,23 @@ void FirstVersion(CppSQLite3DB &db)
         db.ExecuteChecked(QString::fromUtf16(sql));
 }
 
+// Version 2: what the entry dialogs look up as the user types: texts typed
+// before by their start, and the last record booked with a company.
+void EntryHistoryIndexes(CppSQLite3DB &db)
+{
+    db.ExecuteChecked(QStringLiteral("CREATE INDEX IF NOT EXISTS AccountCompanyHistory ON "
+                                     "Account(CompanyName, CreateDate, AccountCode);"));
+    db.ExecuteChecked(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS AccountRemarkHistory ON Account(Remark);"));
+}
+
 // The program's migrations. A change of the schema is one more entry here,
 // numbered one above the last, whose step adds what it needs (a new table, a
 // new index); a step never changes what an earlier one made, since other
 // tools and older copies of the program read those tables.
 constexpr SchemaMigration kMigrations[] = {
     {1, &FirstVersion},
+    {2, &EntryHistoryIndexes},
 };
 
 constexpr bool NumberedInOrder(std::span<const SchemaMigration> migrations)

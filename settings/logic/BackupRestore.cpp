@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -397,4 +398,46 @@ QString RestoreDoneText(const RestoreResult &result)
         return settings_text::RestoreDone();
     return settings_text::RestoreDone() + QStringLiteral("\n原来的数据已另存为：") +
            result.safetyCopy;
+}
+
+int OnlineCopy(const QString &from, const QString &to)
+{
+    sqlite3 *src = nullptr;
+    sqlite3 *dst = nullptr;
+    int rc = sqlite3_open_v2(from.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2(to.toUtf8().constData(), &dst,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(src, 2000);
+        sqlite3_backup *backup = sqlite3_backup_init(dst, "main", src, "main");
+        if (!backup) {
+            rc = sqlite3_errcode(dst);
+        } else {
+            // All pages in one step, under one read lock: a copy made page
+            // by page starts over whenever another connection writes, and
+            // might never end. A writer holding the file is waited for.
+            int busy = 0;
+            do {
+                rc = sqlite3_backup_step(backup, -1);
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                    if (++busy > 250)
+                        break;
+                    QThread::msleep(20);
+                }
+            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+            const int finish = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finish : rc;
+        }
+    }
+    if (rc == SQLITE_OK && dst)
+        rc = sqlite3_exec(dst, "PRAGMA quick_check;", nullptr, nullptr, nullptr);
+    sqlite3_close(dst);
+    sqlite3_close(src);
+    return rc;
+}
+
+QString OnlineCopyReason(int code)
+{
+    return QString::fromUtf8(sqlite3_errstr(code));
 }

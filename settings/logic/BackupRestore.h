@@ -72,6 +72,15 @@ QString SafetyCopyPath(const QString &databasePath, const QDateTime &when);
 RestoreResult RestoreDatabase(const QString &file, const QString &databasePath,
                               const QDateTime &when = QDateTime::currentDateTime());
 
+// Copies the database `from` into a new file `to` with SQLite's online
+// backup in one read transaction, and checks the copy: `to` holds one
+// moment's database. Safe on any thread; the program's connections go on
+// reading meanwhile (a writer waits the copy out within its busy timeout).
+// Returns SQLite's code, 0 on success.
+int OnlineCopy(const QString &from, const QString &to);
+// SQLite's words for a code OnlineCopy returned.
+QString OnlineCopyReason(int code);
+
 // Texts of the settings page's notices.
 namespace settings_text {
 inline QString Caption()

@@ -4,7 +4,9 @@
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "platform/AppFolders.h"
+#include "platform/PrivateProfile.h"
 #include "resources/KestrovaIds.h"
+#include "settings/logic/AutoBackup.h"
 #include "settings/logic/Autostart.h"
 #include "settings/logic/BackupRestore.h"
 #include "settings/ui/BrowseEdit.h"
@@ -12,9 +14,16 @@
 #include "skin/ui/SkinMetrics.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeWidget>
 #include <QWindow>
 
 namespace {
@@ -90,6 +99,32 @@ CDlgSet::CDlgSet(QWidget *parent) : QWidget(parent)
     Label(kid::IDC_SET_STATIC_RESTORE_WARN, QStringLiteral("注意：恢复数据将覆盖当前数据"),
           QRect(44, 376, 820, 18), this);
 
+    // The automatic backups: where they are, which there are, how many stay.
+    Group(QStringLiteral("自动备份（每天第一次启动和退出时）"), QRect(20, 430, 878, 140), this);
+    m_autoFolder = new QLabel(this);
+    m_autoFolder->setGeometry(44, 452, 830, 18);
+    m_autoFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_autoList = new QTreeWidget(this);
+    m_autoList->setGeometry(44, 474, 560, 84);
+    m_autoList->setAccessibleName(QStringLiteral("自动备份"));
+    m_autoList->setRootIsDecorated(false);
+    m_autoList->setHeaderLabels(
+        {QStringLiteral("备份时间"), QStringLiteral("大小"), QStringLiteral("文件")});
+    m_autoList->header()->resizeSection(0, 180);
+    m_autoList->header()->resizeSection(1, 100);
+    m_autoRestore = new QPushButton(QStringLiteral("还原"), this);
+    m_autoRestore->setGeometry(622, 474, 80, 26);
+    auto *keepLabel = new QLabel(QStringLiteral("保留份数"), this);
+    keepLabel->setGeometry(622, 512, 80, 22);
+    m_autoKeep = new QSpinBox(this);
+    m_autoKeep->setGeometry(706, 510, 70, 26);
+    m_autoKeep->setRange(1, kMaxAutoBackupKeep);
+    m_autoKeep->setValue(kDefaultAutoBackupKeep);
+    m_autoKeep->setAccessibleName(QStringLiteral("保留份数"));
+    keepLabel->setBuddy(m_autoKeep);
+    connect(m_autoRestore, &QPushButton::clicked, this, &CDlgSet::OnRestoreAutoBackup);
+    connect(m_autoList, &QTreeWidget::itemDoubleClicked, this, &CDlgSet::OnRestoreAutoBackup);
+
     connect(m_backupButton, &QAbstractButton::clicked, this, &CDlgSet::OnBackup);
     connect(m_restoreButton, &QAbstractButton::clicked, this, &CDlgSet::OnRestore);
     connect(m_autostart, &QCheckBox::clicked, this, &CDlgSet::OnAutostartClick);
@@ -144,6 +179,11 @@ void CDlgSet::OnRestore()
     case RestoreCheck::Ok:
         break;
     }
+    RestoreFrom(file);
+}
+
+void CDlgSet::RestoreFrom(const QString &file)
+{
     if (!Confirm(settings_text::ConfirmRestore()))
         return;
     const RestoreResult result = RestoreDatabase(file, DatabasePath());
@@ -155,6 +195,61 @@ void CDlgSet::OnRestore()
         Notice(RestoreDoneText(result));
     if (result.ok())
         Q_EMIT DatabaseRestored();
+}
+
+void CDlgSet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ListAutoBackupFiles();
+}
+
+void CDlgSet::ListAutoBackupFiles()
+{
+    const QString db = DatabasePath();
+    const QString folder = AutoBackupFolder(db);
+    m_autoFolder->setText(QStringLiteral("位置：") + QDir::toNativeSeparators(folder));
+    {
+        const QSignalBlocker quiet(m_autoKeep);
+        m_autoKeep->setValue(AutoBackupKeepFrom(PrivateProfile::GetInt(
+            AutoBackupSection(), AutoBackupKeepKey(), 0, AutoBackupSettingsFile(db))));
+    }
+    disconnect(m_autoKeep, nullptr, this, nullptr);
+    connect(m_autoKeep, &QSpinBox::valueChanged, this, &CDlgSet::OnKeepChanged);
+    m_autoList->clear();
+    const QLocale locale;
+    for (const AutoBackupFile &f : ListAutoBackups(folder)) {
+        auto *item = new QTreeWidgetItem(
+            m_autoList, {f.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                         locale.formattedDataSize(f.size, 1, QLocale::DataSizeTraditionalFormat),
+                         QFileInfo(f.path).fileName()});
+        item->setData(0, Qt::UserRole, f.path);
+    }
+    if (m_autoList->topLevelItemCount() > 0)
+        m_autoList->setCurrentItem(m_autoList->topLevelItem(0));
+    m_autoRestore->setEnabled(m_autoList->topLevelItemCount() > 0);
+}
+
+void CDlgSet::OnKeepChanged(int keep)
+{
+    // Takes effect with the next automatic backup; none is removed now.
+    PrivateProfile::WriteString(AutoBackupSection(), AutoBackupKeepKey(), QString::number(keep),
+                                AutoBackupSettingsFile(DatabasePath()));
+}
+
+void CDlgSet::OnRestoreAutoBackup()
+{
+    const QTreeWidgetItem *item = m_autoList->currentItem();
+    if (!item) {
+        Notice(settings_text::ChoosePath());
+        return;
+    }
+    const QString file = item->data(0, Qt::UserRole).toString();
+    if (CheckRestoreRequest(file) != RestoreCheck::Ok) {
+        Notice(settings_text::NotBackup());
+        ListAutoBackupFiles();
+        return;
+    }
+    RestoreFrom(file);
 }
 
 void CDlgSet::Notice(const QString &text)

@@ -6,6 +6,10 @@
 class BrowseEdit;
 class CGdipButton;
 class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTreeWidget;
 
 class CDlgSet : public QWidget
 {
@@ -14,20 +18,31 @@ public:
     explicit CDlgSet(QWidget *parent = nullptr);
 
 public Q_SLOTS:
-    void OnBackup();         // button 1001
-    void OnRestore();        // button 1005
-    void OnAutostartClick(); // check box 1024
+    void OnBackup();            // button 1001
+    void OnRestore();           // button 1005
+    void OnAutostartClick();    // check box 1024
+    void OnRestoreAutoBackup(); // 还原 of the automatic backups' list
+
+public:
+    // Reads the automatic backups' folder into the list again.
+    void ListAutoBackupFiles();
+    QTreeWidget *AutoBackupList() const { return m_autoList; }
+    QSpinBox *AutoBackupKeepBox() const { return m_autoKeep; }
+    QLabel *AutoBackupFolderLabel() const { return m_autoFolder; }
 
 Q_SIGNALS:
     // The database now holds a restored backup: pages showing records reload.
     void DatabaseRestored();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     // A drag on the page background moves the main window, as the frame does.
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void ReadAutostart();
+    void RestoreFrom(const QString &file);
+    void OnKeepChanged(int keep);
     void Notice(const QString &text);
     bool Confirm(const QString &text);
 
@@ -36,4 +51,8 @@ private:
     BrowseEdit *m_restoreFile = nullptr;
     CGdipButton *m_backupButton = nullptr;
     CGdipButton *m_restoreButton = nullptr;
+    QLabel *m_autoFolder = nullptr;
+    QTreeWidget *m_autoList = nullptr;
+    QPushButton *m_autoRestore = nullptr;
+    QSpinBox *m_autoKeep = nullptr;
 };

@@ -4,7 +4,12 @@
 
 #include <QKeyEvent>
 
-COrangeEdit::COrangeEdit(QWidget *parent) : QLineEdit(parent) {}
+COrangeEdit::COrangeEdit(QWidget *parent) : QLineEdit(parent), m_rule(&skin::OrangeEditAccepts) {}
+
+void COrangeEdit::SetCharRule(CharRule rule)
+{
+    m_rule = rule ? std::move(rule) : CharRule(&skin::OrangeEditAccepts);
+}
 
 void COrangeEdit::keyPressEvent(QKeyEvent *event)
 {
@@ -15,7 +20,7 @@ void COrangeEdit::keyPressEvent(QKeyEvent *event)
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (isCharacter) {
         const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
-        if (!skin::OrangeEditAccepts(typed.at(0).unicode(), selStart, text())) {
+        if (!m_rule(typed.at(0).unicode(), selStart, text())) {
             event->accept();
             return;
         }

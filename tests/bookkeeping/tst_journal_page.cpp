@@ -560,58 +560,34 @@ void TestJournalPage::amountFilterCoversEveryInput_data()
     QTest::addColumn<QString>("typed"); // typed before, caret at the end
     QTest::addColumn<QString>("incoming");
     QTest::addColumn<QString>("amount");
-    QTest::newRow("paste, group separator") << "paste"
-                                            << ""
-                                            << "1,000"
-                                            << "1000";
-    QTest::newRow("paste, letters after digits") << "paste"
-                                                 << ""
-                                                 << "12abc"
-                                                 << "12";
-    QTest::newRow("paste, point first") << "paste"
-                                        << ""
-                                        << ".5"
-                                        << "5";
-    QTest::newRow("paste, second point") << "paste"
-                                         << "1.5"
-                                         << "2.25"
-                                         << "1.5225";
-    QTest::newRow("paste, point after digits") << "paste"
-                                               << "12"
-                                               << ".5"
-                                               << "12.5";
-    QTest::newRow("paste, no digit at all") << "paste"
-                                            << "7"
-                                            << "abc"
-                                            << "7";
-    QTest::newRow("drop, decimal comma") << "drop"
-                                         << ""
-                                         << "1,5"
-                                         << "15";
-    QTest::newRow("drop, minus and blanks") << "drop"
-                                            << "3"
-                                            << " -4 "
-                                            << "34";
-    QTest::newRow("input method, letters") << "im"
-                                           << ""
-                                           << "12abc"
-                                           << "12";
-    QTest::newRow("input method, fullwidth digits") << "im"
-                                                    << ""
-                                                    << "１２"
-                                                    << "";
-    QTest::newRow("input method, point first") << "im"
-                                               << ""
-                                               << ".8"
-                                               << "8";
-    QTest::newRow("key with several characters") << "key"
-                                                 << ""
-                                                 << "3,5"
-                                                 << "35";
-    QTest::newRow("program text") << "setText"
-                                  << "9"
-                                  << "1,5x"
-                                  << "15";
+    QTest::addColumn<QString>("stored");
+    struct Row
+    {
+        const char *name, *way, *typed, *incoming, *amount, *stored;
+    };
+    const Row rows[] = {
+        {"paste, group separator", "paste", "", "1,000", "1000", "1000"},
+        {"paste, letters after digits", "paste", "", "12abc", "12", "12"},
+        {"paste, point first", "paste", "", ".5", "5", "5"},
+        {"paste, second point", "paste", "1.5", "2.25", "1.5225", "1.5225"},
+        {"paste, point after digits", "paste", "12", ".5", "12.5", "12.5"},
+        {"paste, no digit at all", "paste", "7", "abc", "7", "7"},
+        {"paste, a sum", "paste", "", "12.5+3*2", "12.5+3*2", "18.50"},
+        {"paste, a sum with letters", "paste", "", "1x0/4y", "10/4", "2.50"},
+        {"paste, point after an operator", "paste", "2+", ".5", "2+5", "7.00"},
+        {"drop, decimal comma", "drop", "", "1,5", "15", "15"},
+        {"drop, plus and blanks", "drop", "3", " +4 ", "3 +4 ", "7.00"},
+        {"input method, letters", "im", "", "12abc", "12", "12"},
+        {"input method, fullwidth digits", "im", "", "１２", "", ""},
+        {"input method, point first", "im", "", ".8", "8", "8"},
+        {"input method, a sum", "im", "", "100/3", "100/3", "33.33"},
+        {"key with several characters", "key", "", "3,5", "35", "35"},
+        {"program text", "setText", "9", "1,5x", "15", "15"},
+    };
+    for (const Row &r : rows)
+        QTest::newRow(r.name) << QString::fromLatin1(r.way) << QString::fromUtf8(r.typed)
+                              << QString::fromUtf8(r.incoming) << QString::fromUtf8(r.amount)
+                              << QString::fromUtf8(r.stored);
 }
 
 void TestJournalPage::amountFilterCoversEveryInput()
@@ -620,6 +596,7 @@ void TestJournalPage::amountFilterCoversEveryInput()
     QFETCH(QString, typed);
     QFETCH(QString, incoming);
     QFETCH(QString, amount);
+    QFETCH(QString, stored);
     Fixture f;
     SetDatabasePath(f.Path());
     CDlgZiJinLiuShuiShouRu dlg;
@@ -659,7 +636,7 @@ void TestJournalPage::amountFilterCoversEveryInput()
 
     QTest::mouseClick(Find(&dlg, 1010), Qt::LeftButton, {}, QPoint(10, 10));
     QVERIFY(dlg.Saved());
-    QCOMPARE(f.Row("select InAmount from Account;"), QStringList{amount});
+    QCOMPARE(f.Row("select InAmount from Account;"), QStringList{stored});
 }
 
 void TestJournalPage::storedAmountIsShownAsStored()

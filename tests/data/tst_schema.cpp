@@ -388,8 +388,9 @@ private Q_SLOTS:
         QTest::newRow("empty") << int(Empty) << current << 0 << last << int(Upgraded) << false;
         QTest::newRow("seed-made")
             << int(SeedMade) << current << 0 << last << int(Upgraded) << true;
-        QTest::newRow("marker-made")
-            << int(MarkerMade) << current << 0 << 1 << int(OnlyVersion) << true;
+        // The marker stands for all of version 1: only the later steps run.
+        QTest::newRow("marker-made") << int(MarkerMade) << current << 0 << last
+                                     << int(last == 1 ? OnlyVersion : Upgraded) << true;
         QTest::newRow("program-made")
             << int(ProgramMade) << current << last << last << int(Nothing) << true;
         QTest::newRow("one version newer") << int(Newer) << int(SchemaState::Newer) << last + 1

@@ -1,7 +1,9 @@
 #include "SettingsFixture.h"
 #include "common/FileDialogs.h"
 #include "data/logic/DatabasePath.h"
+#include "platform/PrivateProfile.h"
 #include "resources/KestrovaIds.h"
+#include "settings/logic/AutoBackup.h"
 #include "settings/logic/Autostart.h"
 #include "settings/logic/BackupRestore.h"
 #include "settings/ui/DlgSet.h"
@@ -16,10 +18,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -179,7 +183,8 @@ private Q_SLOTS:
         for (auto *g : page->findChildren<QGroupBox *>())
             groups << g->title();
         QCOMPARE(groups, (QStringList{QStringLiteral("设置"), QStringLiteral("数据备份"),
-                                      QStringLiteral("数据恢复")}));
+                                      QStringLiteral("数据恢复"),
+                                      QStringLiteral("自动备份（每天第一次启动和退出时）")}));
         const QImage image = page->grab().toImage();
         QCOMPARE(image.pixelColor(5, 5), QColor(218, 225, 230));
         QCOMPARE(image.pixelColor(910, 575), QColor(218, 225, 230));
@@ -437,6 +442,78 @@ private Q_SLOTS:
         QVERIFY(shown.isEmpty());
         QVERIFY(box->isChecked()); // the box keeps what the user chose
         QCOMPARE(ReadAll(blocker), QByteArray("x"));
+    }
+
+    // The automatic backups are listed newest first with date and size, in
+    // the folder shown; 还原 takes the chosen one back through the restore,
+    // which keeps a safety copy; the count kept goes to the settings file.
+    void autoBackupsListedAndRestored()
+    {
+        const QString folder = AutoBackupFolder(m_db);
+        QDir(folder).removeRecursively();
+        QVERIFY(MakeAutoBackup(m_db, folder, QDateTime(QDate(2026, 12, 15), QTime(8, 0)), 7).ok);
+        {
+            CppSQLite3DB db;
+            db.Open(m_db);
+            db.Execute(QStringLiteral("INSERT INTO AddressBook(Name) VALUES('later');"));
+            db.Close();
+        }
+        QVERIFY(MakeAutoBackup(m_db, folder, QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7)), 7).ok);
+        QVERIFY(fixture::WriteAll(folder + QStringLiteral("/notes.txt"), "not a backup"));
+
+        QWidget frame;
+        frame.resize(920, 680);
+        auto *page = new CDlgSet(&frame);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(page->AutoBackupFolderLabel()->text().endsWith(QDir::toNativeSeparators(folder)));
+        QTreeWidget *list = page->AutoBackupList();
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("2026-12-16 09:05:07"));
+        QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("2026-12-15 08:00:00"));
+        QVERIFY2(list->topLevelItem(0)->text(1).front().isDigit(),
+                 qPrintable(list->topLevelItem(0)->text(1)));
+        QCOMPARE(page->AutoBackupKeepBox()->value(), kDefaultAutoBackupKeep);
+        if (const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR"); !shots.isEmpty())
+            page->grab().save(shots + QStringLiteral("/settings-auto-backup.png"));
+
+        // The older one, chosen and taken back.
+        list->setCurrentItem(list->topLevelItem(1));
+        auto *restore = page->findChild<QPushButton *>();
+        QVERIFY(restore);
+        QCOMPARE(restore->text(), QStringLiteral("还原"));
+        QSignalSpy restored(page, &CDlgSet::DatabaseRestored);
+        const QList<Shown> shown = Answering([&] { restore->click(); }, {QMessageBox::Ok});
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].text, settings_text::ConfirmRestore());
+        QVERIFY2(shown[1].text.startsWith(settings_text::RestoreDone()), qPrintable(shown[1].text));
+        QCOMPARE(restored.count(), 1);
+        {
+            CppSQLite3DB db;
+            db.Open(m_db);
+            QCOMPARE(db.QueryInt(QStringLiteral("select count(*) from AddressBook where "
+                                                "Name='later';")),
+                     0);
+            db.Close();
+        }
+        const QStringList safety = QFileInfo(m_db).dir().entryList(
+            {QStringLiteral("Kestrova.db3.还原前-*.bak")}, QDir::Files);
+        QCOMPARE(safety.size(), 1);
+
+        // Cancelled: nothing changes.
+        const QByteArray before = ReadAll(m_db);
+        list->setCurrentItem(list->topLevelItem(0));
+        QCOMPARE(Texts(Answering([&] { restore->click(); }, {QMessageBox::Cancel})),
+                 QStringList{settings_text::ConfirmRestore()});
+        QCOMPARE(ReadAll(m_db), before);
+
+        page->AutoBackupKeepBox()->setValue(3);
+        QCOMPARE(PrivateProfile::GetInt(AutoBackupSection(), AutoBackupKeepKey(), 0,
+                                        AutoBackupSettingsFile(m_db)),
+                 3);
+        QFile::remove(AutoBackupSettingsFile(m_db));
+        for (const QString &s : safety)
+            QFile::remove(QFileInfo(m_db).dir().filePath(s));
     }
 
     void browseFillsFields()

@@ -1,0 +1,30 @@
+// What the entry dialogs offer from the journal's own history: the
+// companies and remarks typed before, most used first, and what was last
+// booked with a company.
+#pragma once
+
+#include "bookkeeping/logic/AccountEntry.h"
+
+#include <QString>
+#include <QStringList>
+
+enum class HistoryField { Company, Remark };
+
+// The distinct non-empty texts of `field` that start with `prefix` (exactly,
+// case and all), most used first, equally used in text order; at most
+// `limit`. An empty prefix offers nothing. An indexed range, so it answers
+// at once also in a large journal. Throws CppSQLite3Exception.
+QStringList HistoryCompletions(const QString &databasePath, HistoryField field,
+                               const QString &prefix, int limit = 12);
+
+// What was last booked with a company in records of one kind: the newest by
+// `CreateDate` (then record code).
+struct EntryProposal
+{
+    bool found = false;
+    QString item;
+    QString amount; // the amount column of the kind, as stored
+};
+
+// Throws CppSQLite3Exception.
+EntryProposal LastUseOfCompany(const QString &databasePath, EntryKind kind, const QString &company);

@@ -81,8 +81,25 @@ void FirstVersion(CppSQLite3DB &db)
 // numbered one above the last, whose step adds what it needs (a new table, a
 // new index); a step never changes what an earlier one made, since other
 // tools and older copies of the program read those tables.
+// Version 2: what bill imports remember. `ImportedTrade` holds the trade
+// numbers already booked (with the record each became), `ImportRule` the
+// item a category or a counterparty is booked to, `ImportLayout` the column
+// mapping chosen for a CSV header.
+void BillImportTables(CppSQLite3DB &db)
+{
+    db.ExecuteChecked(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS ImportedTrade (TradeKey TEXT NOT NULL PRIMARY KEY, "
+        "AccountCode TEXT, ImportDate TEXT);"));
+    db.ExecuteChecked(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS ImportRule (Field TEXT NOT NULL, Value TEXT NOT NULL, "
+        "AccountType TEXT NOT NULL, ProjectName TEXT, PRIMARY KEY (Field, Value, AccountType));"));
+    db.ExecuteChecked(QStringLiteral("CREATE TABLE IF NOT EXISTS ImportLayout (Header TEXT NOT "
+                                     "NULL PRIMARY KEY, Mapping TEXT);"));
+}
+
 constexpr SchemaMigration kMigrations[] = {
     {1, &FirstVersion},
+    {2, &BillImportTables},
 };
 
 constexpr bool NumberedInOrder(std::span<const SchemaMigration> migrations)

@@ -239,10 +239,10 @@ void MakeFile(Kind kind, const QString &path)
     }
 }
 
-const char *const kProgramTables[] = {"Account",          "Project",        "Memo",
-                                      "AddressBook",      "Website",        "JinhuoDanLiShi",
-                                      "XiaoShouDanLiShi", "CategoryMemo",   "CategoryAddressBook",
-                                      "CategoryWebsite",  "KestrovaVersion"};
+const char *const kProgramTables[] = {
+    "Account",         "Project",          "Memo",         "AddressBook",         "Website",
+    "JinhuoDanLiShi",  "XiaoShouDanLiShi", "CategoryMemo", "CategoryAddressBook", "CategoryWebsite",
+    "KestrovaVersion", "ImportedTrade",    "ImportRule",   "ImportLayout"};
 
 } // namespace
 
@@ -388,8 +388,10 @@ private Q_SLOTS:
         QTest::newRow("empty") << int(Empty) << current << 0 << last << int(Upgraded) << false;
         QTest::newRow("seed-made")
             << int(SeedMade) << current << 0 << last << int(Upgraded) << true;
-        QTest::newRow("marker-made")
-            << int(MarkerMade) << current << 0 << 1 << int(OnlyVersion) << true;
+        // The marker means version 1 is there already: only the version is
+        // written for it, and the later steps add what they add.
+        QTest::newRow("marker-made") << int(MarkerMade) << current << 0 << last
+                                     << int(last == 1 ? OnlyVersion : Upgraded) << true;
         QTest::newRow("program-made")
             << int(ProgramMade) << current << last << last << int(Nothing) << true;
         QTest::newRow("one version newer") << int(Newer) << int(SchemaState::Newer) << last + 1

@@ -232,7 +232,11 @@ void CDlgZiJinLiuShui::ClearTotals()
 void CDlgZiJinLiuShui::OnExport()
 {
     m_grid->WhenLoaded([this] {
+        // 日期, 往来单位, 收支项目, 收入金额, 支出金额, 备注: in an .xlsx the
+        // dates and amounts are dates and numbers.
+        const ExportCellKinds kinds{ExportCell::Date,   ExportCell::Text,   ExportCell::Text,
+                                    ExportCell::Amount, ExportCell::Amount, ExportCell::Text};
         ExportGrid(this, m_grid->TextSource(), QStringLiteral("记账"),
-                   journalgrid::ExportColumns(m_grid->ColumnCount()));
+                   journalgrid::ExportColumns(m_grid->ColumnCount()), kinds);
     });
 }

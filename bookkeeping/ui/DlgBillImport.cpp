@@ -260,7 +260,6 @@ CDlgBillImport::CDlgBillImport(QWidget *parent) : QDialog(parent)
     m_summary = new QLabel(
         QStringLiteral("请选择支付宝、微信支付的账单，或银行的 CSV、QIF、OFX 对账单。"), this);
     m_summary->setObjectName(QString::number(kid::IDC_IMPORT_SUMMARY));
-    m_summary->setAccessibleName(QStringLiteral("账单摘要"));
     m_summary->setWordWrap(true);
     layout->addWidget(m_summary);
 
@@ -317,6 +316,8 @@ CDlgBillImport::CDlgBillImport(QWidget *parent) : QDialog(parent)
     m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::SelectedClicked);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab goes on to 导入 and 取消; the arrows move in the table.
+    m_view->setTabKeyNavigation(false);
     // Rows of one height: a bill of 100,000 rows shows its first screen at once.
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);

@@ -89,7 +89,9 @@ int main(int argc, char **argv)
         ticks = 0;
         const double t0 = benchprobe::NowMs();
         const BillParse parse = ReadBillFile(bill);
+        const double t1 = benchprobe::NowMs();
         QList<ImportRow> rows = PrepareImport(db, parse.rows, {});
+        const double t2 = benchprobe::NowMs();
         for (ImportRow &r : rows)
             r.item = u"餐饮"_s;
         const ImportResult result =
@@ -98,6 +100,8 @@ int main(int argc, char **argv)
                 return true;
             });
         ours << benchprobe::NowMs() - t0;
+        std::fprintf(stderr, "read %.0f ms, check %.0f ms, book %.0f ms\n", t1 - t0, t2 - t1,
+                     benchprobe::NowMs() - t2);
         probe.stop();
         booked = result.booked;
     }

@@ -184,40 +184,43 @@ ImportResult BookImport(const QString &databasePath, const QList<ImportRow> &row
     QHash<QString, int> seen;
     QDateTime at = saveTime;
     const int total = static_cast<int>(rows.size());
-    for (int i = 0; i < total; ++i) {
-        if (progress && i % 256 == 0 && !progress(i, total)) {
-            result.cancelled = true;
-            result.booked = 0;
-            return result; // the transaction rolls back
-        }
-        const ImportRow &row = rows.at(i);
-        // Every row counts, ticked or not, so equal payments pair up with the
-        // journal's records as they did in the preview.
-        const bool duplicate = IsDuplicate(row.bill, booked, seen);
-        if (!row.ticked || row.item.isEmpty())
-            continue;
-        if (duplicate) {
-            ++result.skipped;
-            continue;
-        }
-        while (codes.contains(RecordCode(at)))
-            at = at.addSecs(1);
-        const EntryForm form{row.item, row.bill.date, row.bill.company, row.bill.amount,
-                             row.bill.remark};
-        const AccountRecord r = NewRecord(row.bill.kind, form, at);
-        codes.insert(r.accountCode);
-        db.ExecuteChecked(
-            QStringLiteral("insert into Account (AccountDate, AccountCode, ProjectName, "
-                           "AccountType, InAmount, OutAmount, Remark, CreateDate, "
-                           "CompanyName) values (?, ?, ?, ?, ?, ?, ?, ?, ?);"),
-            {r.accountDate, r.accountCode, r.projectName, r.accountType, r.inAmount, r.outAmount,
-             r.remark, r.createDate, r.companyName});
-        const QString trade = TradeKeyOf(row.bill);
-        db.ExecuteChecked(QStringLiteral("insert into ImportedTrade (TradeKey, AccountCode, "
-                                         "ImportDate) values (?, ?, ?);"),
-                          {trade.isEmpty() ? QStringLiteral("row:") + r.accountCode : trade,
+    { // the statements end before the connection closes
+        CppSQLite3Statement insertRecord(
+            db, QStringLiteral("insert into Account (AccountDate, AccountCode, ProjectName, "
+                               "AccountType, InAmount, OutAmount, Remark, CreateDate, "
+                               "CompanyName) values (?, ?, ?, ?, ?, ?, ?, ?, ?);"));
+        CppSQLite3Statement insertKey(db,
+                                      QStringLiteral("insert into ImportedTrade (TradeKey, "
+                                                     "AccountCode, ImportDate) values (?, ?, ?);"));
+        for (int i = 0; i < total; ++i) {
+            if (progress && i % 256 == 0 && !progress(i, total)) {
+                result.cancelled = true;
+                result.booked = 0;
+                return result; // the transaction rolls back
+            }
+            const ImportRow &row = rows.at(i);
+            // Every row counts, ticked or not, so equal payments pair up with the
+            // journal's records as they did in the preview.
+            const bool duplicate = IsDuplicate(row.bill, booked, seen);
+            if (!row.ticked || row.item.isEmpty())
+                continue;
+            if (duplicate) {
+                ++result.skipped;
+                continue;
+            }
+            while (codes.contains(RecordCode(at)))
+                at = at.addSecs(1);
+            const EntryForm form{row.item, row.bill.date, row.bill.company, row.bill.amount,
+                                 row.bill.remark};
+            const AccountRecord r = NewRecord(row.bill.kind, form, at);
+            codes.insert(r.accountCode);
+            insertRecord.Run({r.accountDate, r.accountCode, r.projectName, r.accountType,
+                              r.inAmount, r.outAmount, r.remark, r.createDate, r.companyName});
+            const QString trade = TradeKeyOf(row.bill);
+            insertKey.Run({trade.isEmpty() ? QStringLiteral("row:") + r.accountCode : trade,
                            r.accountCode, result.stamp});
-        ++result.booked;
+            ++result.booked;
+        }
     }
     if (progress && !progress(total, total)) {
         result.cancelled = true;

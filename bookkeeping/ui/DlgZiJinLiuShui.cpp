@@ -3,6 +3,7 @@
 #include "bookkeeping/logic/JournalGrid.h"
 #include "bookkeeping/logic/JournalTotals.h"
 #include "bookkeeping/ui/BookkeepingUi.h"
+#include "bookkeeping/ui/DlgBillImport.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
@@ -16,6 +17,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 
 using bookui::Dlu;
 
@@ -61,6 +63,9 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
 
     auto *income = PictureButton(this, kid::IDB_PNG_JISHOURU, kid::IDC_ZJLS_NEW_INCOME, {1, 10});
     auto *expense = PictureButton(this, kid::IDB_PNG_JIZHICHU, kid::IDC_ZJLS_NEW_EXPENSE, {69, 10});
+    auto *importBill = new QPushButton(QStringLiteral("导入账单"), this);
+    importBill->setObjectName(QString::number(kid::IDC_ZJLS_IMPORT));
+    importBill->setGeometry(QRect(QPoint(137, 10), skin::kButtonSize));
 
     bookui::Label(this, QStringLiteral("日期："), QRect(Dlu(171, 10), QSize(40, 18)),
                   kid::IDC_ZJLS_DATE_LABEL);
@@ -117,6 +122,7 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
     connect(m_to, &QDateTimeEdit::dateTimeChanged, this, &CDlgZiJinLiuShui::OnToChanged);
     connect(income, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnNewIncome);
     connect(expense, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnNewExpense);
+    connect(importBill, &QPushButton::clicked, this, &CDlgZiJinLiuShui::OnImportBill);
     connect(query, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnQuery);
     connect(exportButton, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnExport);
     connect(edit, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnEdit);
@@ -183,6 +189,14 @@ void CDlgZiJinLiuShui::OnNewExpense()
         OnQuery();
 }
 
+void CDlgZiJinLiuShui::OnImportBill()
+{
+    CDlgBillImport dlg(this);
+    dlg.exec();
+    if (dlg.Saved())
+        OnQuery();
+}
+
 void CDlgZiJinLiuShui::OnEdit()
 {
     m_grid->EditCurrent();
@@ -218,7 +232,11 @@ void CDlgZiJinLiuShui::ClearTotals()
 void CDlgZiJinLiuShui::OnExport()
 {
     m_grid->WhenLoaded([this] {
+        // 日期, 往来单位, 收支项目, 收入金额, 支出金额, 备注: in an .xlsx the
+        // dates and amounts are dates and numbers.
+        const ExportCellKinds kinds{ExportCell::Date,   ExportCell::Text,   ExportCell::Text,
+                                    ExportCell::Amount, ExportCell::Amount, ExportCell::Text};
         ExportGrid(this, m_grid->TextSource(), QStringLiteral("记账"),
-                   journalgrid::ExportColumns(m_grid->ColumnCount()));
+                   journalgrid::ExportColumns(m_grid->ColumnCount()), kinds);
     });
 }

@@ -26,6 +26,7 @@ public:
     void OnQuery();
     void OnNewIncome();
     void OnNewExpense();
+    void OnImportBill();
     void OnEdit();
     void OnDelete();
     void OnTotals();

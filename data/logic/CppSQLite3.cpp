@@ -400,6 +400,43 @@ int CppSQLite3DB::Changes() const
     return m_db ? sqlite3_changes(m_db) : 0;
 }
 
+CppSQLite3Statement::CppSQLite3Statement(CppSQLite3DB &db, const QString &sql) : m_db(db.Handle())
+{
+    if (!m_db)
+        throw CppSQLite3Exception(CPPSQLITE_ERROR, QStringLiteral("Database not open"));
+    const int rc = sqlite3_prepare16_v2(m_db, Utf16(sql), -1, &m_stmt, nullptr);
+    if (rc != SQLITE_OK || !m_stmt) {
+        const int code = rc != SQLITE_OK ? rc : SQLITE_MISUSE;
+        throw CppSQLite3Exception(code, ErrorText(m_db), ExtendedCode(m_db, rc, code));
+    }
+}
+
+CppSQLite3Statement::~CppSQLite3Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void CppSQLite3Statement::Run(const QStringList &values)
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    for (int i = 0; i < values.size(); ++i) {
+        const QString &v = values[i];
+        const int brc = sqlite3_bind_text16(m_stmt, i + 1, v.isNull() ? u"" : Utf16(v),
+                                            static_cast<int>(v.size() * 2), SQLITE_TRANSIENT);
+        if (brc != SQLITE_OK)
+            throw CppSQLite3Exception(brc, ErrorText(m_db), ExtendedCode(m_db, brc, brc));
+    }
+    const int rc = sqlite3_step(m_stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const QString text = ErrorText(m_db);
+        const int code = ExtendedCode(m_db, rc, rc);
+        sqlite3_reset(m_stmt);
+        throw CppSQLite3Exception(rc & 0xff, text, code);
+    }
+    sqlite3_reset(m_stmt);
+}
+
 SqlTransaction::SqlTransaction(CppSQLite3DB &db) : m_db(db)
 {
     m_db.ExecuteChecked(QStringLiteral("BEGIN TRANSACTION;"));

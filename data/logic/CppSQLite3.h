@@ -137,6 +137,24 @@ private:
     std::function<bool()> m_cancelled;
 };
 
+// One statement prepared once and run many times with new values, for the
+// rows of a long grouped write. Each Run binds all values, steps once and
+// resets; any result but success throws, as ExecuteChecked does.
+class CppSQLite3Statement
+{
+public:
+    CppSQLite3Statement(CppSQLite3DB &db, const QString &sql);
+    CppSQLite3Statement(const CppSQLite3Statement &) = delete;
+    CppSQLite3Statement &operator=(const CppSQLite3Statement &) = delete;
+    ~CppSQLite3Statement();
+
+    void Run(const QStringList &values);
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
 // One transaction over a connection: begun when made, committed only by
 // Commit(), rolled back when it goes out of scope uncommitted (a step threw),
 // so a failure leaves the database as it was.

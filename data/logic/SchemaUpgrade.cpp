@@ -87,6 +87,22 @@ void EntryHistoryIndexes(CppSQLite3DB &db)
         QStringLiteral("CREATE INDEX IF NOT EXISTS AccountRemarkHistory ON Account(Remark);"));
 }
 
+// Version 3: what bill imports remember. `ImportedTrade` holds the trade
+// numbers already booked (with the record each became), `ImportRule` the
+// item a category or a counterparty is booked to, `ImportLayout` the column
+// mapping chosen for a CSV header.
+void BillImportTables(CppSQLite3DB &db)
+{
+    db.ExecuteChecked(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS ImportedTrade (TradeKey TEXT NOT NULL PRIMARY KEY, "
+        "AccountCode TEXT, ImportDate TEXT);"));
+    db.ExecuteChecked(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS ImportRule (Field TEXT NOT NULL, Value TEXT NOT NULL, "
+        "AccountType TEXT NOT NULL, ProjectName TEXT, PRIMARY KEY (Field, Value, AccountType));"));
+    db.ExecuteChecked(QStringLiteral("CREATE TABLE IF NOT EXISTS ImportLayout (Header TEXT NOT "
+                                     "NULL PRIMARY KEY, Mapping TEXT);"));
+}
+
 // The program's migrations. A change of the schema is one more entry here,
 // numbered one above the last, whose step adds what it needs (a new table, a
 // new index); a step never changes what an earlier one made, since other
@@ -94,6 +110,7 @@ void EntryHistoryIndexes(CppSQLite3DB &db)
 constexpr SchemaMigration kMigrations[] = {
     {1, &FirstVersion},
     {2, &EntryHistoryIndexes},
+    {3, &BillImportTables},
 };
 
 constexpr bool NumberedInOrder(std::span<const SchemaMigration> migrations)

@@ -3,15 +3,51 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+struct FileType
+{
+    const char16_t *filter;
+    const char16_t *suffix;
+    ExportFormat format;
+};
+
+// The .xls stays the first (and so the chosen) type, as it always was.
+constexpr FileType kTypes[] = {
+    {u"表格文件(*.xls)", u"xls", ExportFormat::Xls},
+    {u"Excel 工作簿(*.xlsx)", u"xlsx", ExportFormat::Xlsx},
+    {u"CSV 文件，UTF-8(*.csv)", u"csv", ExportFormat::Csv},
+};
+
+const FileType &TypeOfFilter(const QString &filter)
+{
+    for (const FileType &t : kTypes) {
+        if (filter == QString::fromUtf16(t.filter))
+            return t;
+    }
+    return kTypes[0];
+}
+
+} // namespace
 
 void ExportGrid(QWidget *parent, const GridTextSource &grid, const QString &defaultName,
-                const ExportColumns &columns)
+                const ExportColumns &columns, const ExportCellKinds &kinds)
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("xls"));
-    dialog.setNameFilters({QStringLiteral("表格文件(*.xls)"), QStringLiteral("所有文件(*.*)")});
+    dialog.setDefaultSuffix(QString::fromUtf16(kTypes[0].suffix));
+    QStringList filters;
+    for (const FileType &t : kTypes)
+        filters.append(QString::fromUtf16(t.filter));
+    filters.append(QStringLiteral("所有文件(*.*)"));
+    dialog.setNameFilters(filters);
+    // A typed name without a suffix gets the chosen type's.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &f) {
+        dialog.setDefaultSuffix(QString::fromUtf16(TypeOfFilter(f).suffix));
+    });
     dialog.selectFile(defaultName);
     // The dialog itself asks before replacing an existing file.
     if (dialog.exec() != QDialog::Accepted)
@@ -19,14 +55,28 @@ void ExportGrid(QWidget *parent, const GridTextSource &grid, const QString &defa
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.constFirst().isEmpty())
         return;
-    ExportGridTo(parent, grid, columns, chosen.constFirst());
+    ExportGridTo(parent, grid, columns, chosen.constFirst(), kinds,
+                 TypeOfFilter(dialog.selectedNameFilter()).format);
 }
 
 bool ExportGridTo(QWidget *parent, const GridTextSource &grid, const ExportColumns &columns,
-                  const QString &path)
+                  const QString &path, const ExportCellKinds &kinds, ExportFormat fallback)
 {
     QString reason;
-    if (WriteGridWorkbook(ExportTable{grid.rows, grid.text}, columns, path, &reason))
+    const ExportTable table{grid.rows, grid.text};
+    bool written = false;
+    switch (ExportFormatOfPath(path, fallback)) {
+    case ExportFormat::Xls:
+        written = WriteGridWorkbook(table, columns, path, &reason);
+        break;
+    case ExportFormat::Xlsx:
+        written = WriteGridXlsx(table, columns, kinds, path, &reason);
+        break;
+    case ExportFormat::Csv:
+        written = WriteGridCsv(table, columns, path, &reason);
+        break;
+    }
+    if (written)
         return true; // success stays silent
     ShowNotice(parent,
                QStringLiteral("文件无法保存：%1\n%2").arg(QDir::toNativeSeparators(path), reason));

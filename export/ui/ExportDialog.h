@@ -1,16 +1,21 @@
-// The export as a user action: asks for a file name, writes the workbook,
-// and tells the user when it could not be written.
+// The export as a user action: asks for a file name and type (.xls, .xlsx or
+// CSV), writes the file, and tells the user when it could not be written.
 #pragma once
 
 #include "export/logic/GridExport.h"
+#include "export/logic/SheetExport.h"
 #include "skin/grid/GridTextSource.h"
 
 class QWidget;
 
+// `kinds`: what each worksheet column holds, for the .xlsx (text otherwise).
+// Qt's file dialog opens in the folder last chosen in it.
 void ExportGrid(QWidget *parent, const GridTextSource &grid, const QString &defaultName,
-                const ExportColumns &columns);
+                const ExportColumns &columns, const ExportCellKinds &kinds = {});
 
-// Writes the workbook to `path`; a file that cannot be written is reported in
-// a message box owned by `parent`. Returns whether the file was written.
+// Writes the file to `path` in the type its suffix names (.xls when it names
+// none); a file that cannot be written is reported in a message box owned by
+// `parent`. Returns whether the file was written.
 bool ExportGridTo(QWidget *parent, const GridTextSource &grid, const ExportColumns &columns,
-                  const QString &path);
+                  const QString &path, const ExportCellKinds &kinds = {},
+                  ExportFormat fallback = ExportFormat::Xls);

@@ -121,6 +121,7 @@ inline constexpr int IDD_DLG_ZIJINLIUSHUI_ZHICHU = 327;         // 新增支出
 inline constexpr int IDD_DLG_ZIJINLIUSHUI_SHOURU_CHANGE = 3138; // 修改
 inline constexpr int IDD_DLG_PROJECT_NEW = 332;                 // 新增项目
 inline constexpr int IDD_DLG_PROJECT_CHANGE = 3137;             // 修改项目
+inline constexpr int IDD_DLG_BILL_IMPORT = 3170;                // 导入账单
 inline constexpr int IDC_BOOK_GRID = 1234;
 // journal page
 inline constexpr int IDC_ZJLS_NEW_INCOME = 1006;
@@ -141,6 +142,15 @@ inline constexpr int IDC_ZJLS_EXPENSE_TOTAL = 1023;
 inline constexpr int IDC_ZJLS_PROFIT_LABEL = 1079;
 inline constexpr int IDC_ZJLS_PROFIT = 1024;
 inline constexpr int IDC_ZJLS_TOTALS = 1093;
+inline constexpr int IDC_ZJLS_IMPORT = 1099;
+// bill import dialog
+inline constexpr int IDC_IMPORT_PATH = 1201;
+inline constexpr int IDC_IMPORT_BROWSE = 1202;
+inline constexpr int IDC_IMPORT_READ = 1203;
+inline constexpr int IDC_IMPORT_SUMMARY = 1204;
+inline constexpr int IDC_IMPORT_DEFAULT_INCOME = 1205;
+inline constexpr int IDC_IMPORT_DEFAULT_EXPENSE = 1206;
+inline constexpr int IDC_IMPORT_PREVIEW = 1207;
 // entry dialogs
 inline constexpr int IDC_ENTRY_ITEM = 1037;
 inline constexpr int IDC_ENTRY_DATE = 1038;

@@ -79,11 +79,13 @@ def main(argv):
             print(json.dumps(describe(acc, path), ensure_ascii=False))
         return 0
     if command == "focused":
-        # Qt says the current tab of a tab bar is focused whether the bar has
-        # the focus or not: a tab counts only when nothing else is focused.
+        # Qt says the current tab of a tab bar, and the current cell of a
+        # table, is focused whether the bar or the table has the focus or
+        # not: they count only when nothing else is focused.
         focused = [(acc, path) for acc, path, states in objects(pid, True)
                    if states.contains(pyatspi.STATE_FOCUSED)]
-        focused.sort(key=lambda f: f[0].getRole() == pyatspi.ROLE_PAGE_TAB)
+        focused.sort(key=lambda f: f[0].getRole() in (pyatspi.ROLE_PAGE_TAB,
+                                                       pyatspi.ROLE_TABLE_CELL))
         if not focused:
             return 1
         print(json.dumps(describe(*focused[0]), ensure_ascii=False))

@@ -239,10 +239,10 @@ void MakeFile(Kind kind, const QString &path)
     }
 }
 
-const char *const kProgramTables[] = {"Account",          "Project",        "Memo",
-                                      "AddressBook",      "Website",        "JinhuoDanLiShi",
-                                      "XiaoShouDanLiShi", "CategoryMemo",   "CategoryAddressBook",
-                                      "CategoryWebsite",  "KestrovaVersion"};
+const char *const kProgramTables[] = {
+    "Account",         "Project",          "Memo",         "AddressBook",         "Website",
+    "JinhuoDanLiShi",  "XiaoShouDanLiShi", "CategoryMemo", "CategoryAddressBook", "CategoryWebsite",
+    "KestrovaVersion", "ImportedTrade",    "ImportRule",   "ImportLayout"};
 
 } // namespace
 

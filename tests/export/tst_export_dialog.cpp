@@ -3,6 +3,7 @@
 #include "export/ui/ExportDialog.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -54,6 +55,9 @@ class TestExportDialog : public QObject
 private Q_SLOTS:
     void dialogOffersXlsAndWritesChosenFile();
     void cancelWritesNothing();
+    void chosenTypeDecidesTheFile_data();
+    void chosenTypeDecidesTheFile();
+    void lastFolderIsOfferedAgain();
     void unwritableFileIsReported();
 };
 
@@ -73,7 +77,8 @@ void TestExportDialog::dialogOffersXlsAndWritesChosenFile()
     ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("人脉"), kContactsColumns);
 
     QCOMPARE(suffix, QStringLiteral("xls"));
-    QCOMPARE(filters, (QStringList{"表格文件(*.xls)", "所有文件(*.*)"}));
+    QCOMPARE(filters, (QStringList{"表格文件(*.xls)", "Excel 工作簿(*.xlsx)",
+                                   "CSV 文件，UTF-8(*.csv)", "所有文件(*.*)"}));
     QVERIFY(confirms);
     QCOMPARE(selected, QStringLiteral("人脉"));
     // The typed name gets the default extension, and a Chinese name survives.
@@ -85,6 +90,61 @@ void TestExportDialog::dialogOffersXlsAndWritesChosenFile()
     QCOMPARE(s.cells.value({1u, 0u}), QStringLiteral("r1c1"));
     QCOMPARE(s.cells.value({1u, 3u}), QStringLiteral("r1c4"));
     QCOMPARE(s.cells.size(), 8);
+}
+
+void TestExportDialog::chosenTypeDecidesTheFile_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("xlsx") << "Excel 工作簿(*.xlsx)"
+                          << "记账"
+                          << "记账.xlsx" << QByteArray("PK");
+    QTest::newRow("csv") << "CSV 文件，UTF-8(*.csv)"
+                         << "记账"
+                         << "记账.csv" << QByteArray("\xEF\xBB\xBF\xE5\xA7\x93\xE5\x90\x8D");
+    // A suffix typed by the user names the type, whatever the filter.
+    QTest::newRow("typed csv under xls") << "表格文件(*.xls)"
+                                         << "a.csv"
+                                         << "a.csv" << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("xls") << "表格文件(*.xls)"
+                         << "记账"
+                         << "记账.xls" << QByteArray("\xD0\xCF\x11\xE0");
+}
+
+void TestExportDialog::chosenTypeDecidesTheFile()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, start);
+    QTemporaryDir dir;
+    WhenModal<QFileDialog>([&](QFileDialog *d) {
+        d->selectNameFilter(filter);
+        Q_EMIT d->filterSelected(filter);
+        testdialogs::ChooseFile(d, dir.filePath(typed));
+    });
+    ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("记账"), kContactsColumns);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+    QFile f(dir.filePath(written));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith(start));
+}
+
+void TestExportDialog::lastFolderIsOfferedAgain()
+{
+    QTemporaryDir dir;
+    WhenModal<QFileDialog>(
+        [&](QFileDialog *d) { testdialogs::ChooseFile(d, dir.filePath(QStringLiteral("one"))); });
+    ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("人脉"), kContactsColumns);
+    QString offered;
+    WhenModal<QFileDialog>([&](QFileDialog *d) {
+        offered = d->directory().absolutePath();
+        d->reject();
+    });
+    ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("人脉"), kContactsColumns);
+    QCOMPARE(offered, QDir(dir.path()).absolutePath());
 }
 
 void TestExportDialog::cancelWritesNothing()

@@ -1,0 +1,74 @@
+// Booking a bill's rows into the journal: which rows are there already, which
+// item each goes to (the remembered rules), the column mapping remembered per
+// CSV header, and the write itself, one transaction for the whole bill.
+#pragma once
+
+#include "bookkeeping/logic/BillParse.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <functional>
+
+// A bill row as the preview shows it.
+struct ImportRow
+{
+    BillRow bill;
+    QString item;           // the income/expense item it is booked to; empty: not chosen yet
+    bool duplicate = false; // the journal has it already
+    bool ticked = true;     // booked when 导入 is pressed
+};
+
+// The duplicate key of a row: its trade number where the bill has one, else
+// its kind, date, amount and counterparty.
+QString ImportKey(const BillRow &row);
+
+// Item rules: a bill's category or a counterparty -> item, per kind.
+enum class RuleField { Category, Company };
+struct ImportRules
+{
+    QHash<QString, QString> rules; // RuleKey(...) -> item
+    // The item for a row: its counterparty's rule first, then its category's.
+    QString ItemFor(const BillRow &row) const;
+};
+QString RuleKey(RuleField field, EntryKind kind, const QString &value);
+
+// Throws CppSQLite3Exception.
+ImportRules ReadImportRules(const QString &databasePath);
+void SaveImportRule(const QString &databasePath, RuleField field, EntryKind kind,
+                    const QString &value, const QString &item);
+// The mapping remembered for a header layout; unusable when none was.
+CsvMapping ReadLayoutMapping(const QString &databasePath, const QStringList &header);
+void SaveLayoutMapping(const QString &databasePath, const QStringList &header,
+                       const CsvMapping &mapping);
+
+// The preview: every row with the item its rules give, and those the journal
+// has already marked and unticked. Rows without a trade number match journal
+// records of the same kind, date, amount and counterparty, each record once,
+// so a bill with two equal payments on one day keeps the second when the
+// journal has only one. Throws CppSQLite3Exception.
+QList<ImportRow> PrepareImport(const QString &databasePath, const QList<BillRow> &rows,
+                               const ImportRules &rules);
+
+struct ImportResult
+{
+    int booked = 0;
+    int skipped = 0;        // ticked rows found in the journal meanwhile
+    bool cancelled = false; // nothing was written
+    QString stamp;          // the import's time, to undo it as one step
+};
+
+// Books the ticked rows in one transaction: an `Account` record each (codes
+// and creation times as the entry dialogs make them, from `saveTime` on, a
+// second apart where taken) and their keys in `ImportedTrade`. Duplicates are
+// checked again inside the transaction. `progress(done, total)` is called
+// every few hundred rows; returning false cancels and writes nothing. Rows
+// without an item are not booked (the caller asks for one first). Throws
+// CppSQLite3Exception; a failure leaves the journal as it was.
+ImportResult BookImport(const QString &databasePath, const QList<ImportRow> &rows,
+                        const QDateTime &saveTime,
+                        const std::function<bool(int done, int total)> &progress = {});
+
+// Removes the records one import booked, and their keys, in one transaction.
+// Returns the number of records removed. Throws CppSQLite3Exception.
+int UndoImport(const QString &databasePath, const QString &stamp);

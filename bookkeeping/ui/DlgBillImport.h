@@ -1,0 +1,101 @@
+// 导入账单: choose a bill, see the rows that would be booked (those the
+// journal has already marked and unticked), choose items, then 导入 books the
+// ticked rows in one transaction. Nothing is written before 导入.
+#pragma once
+
+#include "bookkeeping/logic/BillImport.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QSet>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// The preview's rows: a tick box, 日期, 往来单位, 项目, 收入, 支出, 备注, 说明.
+class BillPreviewModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { Tick, Date, Company, Item, Income, Expense, Remark, Note, ColumnCount };
+
+    explicit BillPreviewModel(QObject *parent = nullptr);
+
+    void SetRows(QList<ImportRow> rows);
+    const QList<ImportRow> &Rows() const { return m_rows; }
+    // Items for rows none was chosen for, by kind.
+    void SetDefaultItems(const QString &income, const QString &expense);
+    QString ItemOf(const ImportRow &row) const;
+    // Chooses `item` for a row; with `remember`, also for every row of the
+    // same kind and category (or counterparty, for rows without a category)
+    // whose item was not chosen by hand, and keeps the rule for 导入.
+    void ChooseItem(int row, const QString &item, bool remember);
+    // Rules chosen in this preview, saved when the rows are booked.
+    const QHash<QString, std::tuple<RuleField, EntryKind, QString, QString>> &NewRules() const
+    {
+        return m_newRules;
+    }
+    int TickedCount() const;
+    int DuplicateCount() const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+Q_SIGNALS:
+    void ticksChanged();
+
+private:
+    QList<ImportRow> m_rows;
+    QSet<int> m_chosen; // rows whose item was chosen by hand
+    QString m_defaultIncome;
+    QString m_defaultExpense;
+    QHash<QString, std::tuple<RuleField, EntryKind, QString, QString>> m_newRules;
+};
+
+class CDlgBillImport : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CDlgBillImport(QWidget *parent = nullptr);
+
+    bool Saved() const { return m_saved; }
+    int Booked() const { return m_booked; }
+    // Reads the bill at `path` into the preview (also what 读取 does).
+    void Load(const QString &path);
+    BillPreviewModel *Preview() const { return m_model; }
+
+private:
+    void OnBrowse();
+    void OnApplyMapping();
+    void OnImport();
+    void ShowParse(const BillParse &parse);
+    void ShowCounts();
+    void FillItems();
+    CsvMapping MappingFromBoxes() const;
+
+    QLineEdit *m_path;
+    QLabel *m_summary;
+    QGroupBox *m_mappingBox;
+    QList<QComboBox *> m_mapping; // 日期, 金额, 收入金额, 支出金额, 往来单位, 备注, 交易号
+    QComboBox *m_defaultIncome;
+    QComboBox *m_defaultExpense;
+    QCheckBox *m_remember;
+    QTableView *m_view;
+    BillPreviewModel *m_model;
+    QPushButton *m_import;
+    QStringList m_incomeItems;
+    QStringList m_expenseItems;
+    QStringList m_header; // a bank CSV's header, for the remembered mapping
+    CsvMapping m_usedMapping;
+    bool m_saved = false;
+    int m_booked = 0;
+};

@@ -1,0 +1,241 @@
+// 导入账单 on the journal page: the preview marks what the journal has,
+// nothing is written before 导入, 导入 books the ticked rows with their items,
+// items chosen in the preview are remembered, a bank CSV's columns too, and
+// a bad file is refused with its message.
+#include "BillFixtures.h"
+#include "Fixture.h"
+#include "Modal.h"
+
+#include "bookkeeping/logic/BillImport.h"
+#include "bookkeeping/ui/DlgBillImport.h"
+#include "bookkeeping/ui/DlgZiJinLiuShui.h"
+#include "data/logic/DatabasePath.h"
+#include "resources/KestrovaIds.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString WriteFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+template <typename T> T *Child(QWidget *w, int id)
+{
+    return w->findChild<T *>(QString::number(id));
+}
+
+void AddItems(const Fixture &f)
+{
+    f.AddProject(u"工资"_qs, u"收入"_qs);
+    f.AddProject(u"其他收入"_qs, u"收入"_qs);
+    f.AddProject(u"餐饮"_qs, u"支出"_qs);
+    f.AddProject(u"其他支出"_qs, u"支出"_qs);
+}
+
+QString Column(const BillPreviewModel *m, int column)
+{
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, column).data().toString();
+    return out.join(u',');
+}
+
+} // namespace
+
+class TestBillImportDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { CancelPendingModals(); }
+
+    void previewThenImport()
+    {
+        Fixture f;
+        AddItems(f);
+        SetDatabasePath(f.Path());
+        // The first payment was imported before.
+        f.Exec(u"insert into ImportedTrade values ('no:2024033022001400001', 'SZ1', 'x');"_qs);
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, u"bill.csv"_qs, bills::Alipay().toUtf8());
+
+        CDlgBillImport dlg;
+        BoxSeen none;
+        dlg.Load(path);
+        QVERIFY(!none.seen);
+        const BillPreviewModel *m = dlg.Preview();
+        QCOMPARE(m->rowCount(), 5);
+        QCOMPARE(Column(m, BillPreviewModel::Note),
+                 u"已在账中,交易成功,交易成功,交易关闭,退款成功"_qs);
+        QCOMPARE(Column(m, BillPreviewModel::Income), u",1100.00,,,25.00"_qs);
+        QCOMPARE(Column(m, BillPreviewModel::Expense), u"25.00,,200.00,15.50,"_qs);
+        QCOMPARE(m->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(m->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        auto *summary = Child<QLabel>(&dlg, kid::IDC_IMPORT_SUMMARY);
+        QCOMPARE(summary->text(),
+                 u"支付宝账单：共 5 行，其中 1 行已在账中；将导入勾选的 1 行。"_qs);
+        QCOMPARE(f.Count(u"select count(*) from Account;"_qs), 0);
+
+        // The closed trade ticked by hand is booked too.
+        QVERIFY(const_cast<BillPreviewModel *>(m)->setData(m->index(3, 0), Qt::Checked,
+                                                           Qt::CheckStateRole));
+        QVERIFY(summary->text().endsWith(u"将导入勾选的 2 行。"_qs));
+
+        // 导入 without an item for the income row: asked for, nothing booked.
+        auto *import = Child<QPushButton>(&dlg, kid::IDC_BOOK_SAVE);
+        QVERIFY(import->isEnabled());
+        BoxSeen box;
+        AnswerNextBox(&box, QMessageBox::Ok);
+        import->click();
+        QVERIFY(box.text.contains(u"收入还没有项目"_qs));
+        QCOMPARE(f.Count(u"select count(*) from Account;"_qs), 0);
+
+        Child<QComboBox>(&dlg, kid::IDC_IMPORT_DEFAULT_INCOME)->setCurrentText(u"其他收入"_qs);
+        Child<QComboBox>(&dlg, kid::IDC_IMPORT_DEFAULT_EXPENSE)->setCurrentText(u"其他支出"_qs);
+        QCOMPARE(Column(m, BillPreviewModel::Item),
+                 u"其他支出,其他收入,其他支出,其他支出,其他收入"_qs);
+        BoxSeen done;
+        AnswerNextBox(&done, QMessageBox::Ok);
+        import->click();
+        QCOMPARE(done.text, u"已导入 2 条记录。"_qs);
+        QVERIFY(dlg.Saved());
+        QCOMPARE(dlg.Booked(), 2);
+        QCOMPARE(f.Row(u"select AccountDate, ProjectName, AccountType, InAmount, OutAmount, "
+                       "Remark, CompanyName from Account where AccountType='收入';"_qs),
+                 (QStringList{u"2024-03-29"_qs, u"其他收入"_qs, u"收入"_qs, u"1100.00"_qs, u"0"_qs,
+                              u"他说\"谢谢\" 生日"_qs, u"示例好友"_qs}));
+        QCOMPARE(f.Row(u"select AccountDate, ProjectName, AccountType, InAmount, OutAmount, "
+                       "Remark, CompanyName from Account where AccountType='支出';"_qs),
+                 (QStringList{u"2024-03-27"_qs, u"其他支出"_qs, u"支出"_qs, u"0"_qs, u"15.50"_qs,
+                              u"纸巾"_qs, u"示例超市"_qs}));
+
+        // The same bill again: all three booked rows are in the journal.
+        CDlgBillImport again;
+        again.Load(path);
+        QCOMPARE(again.Preview()->DuplicateCount(), 3);
+        QVERIFY(Child<QLabel>(&again, kid::IDC_IMPORT_SUMMARY)
+                    ->text()
+                    .endsWith(u"将导入勾选的 0 行。"_qs));
+        QVERIFY(!Child<QPushButton>(&again, kid::IDC_BOOK_SAVE)->isEnabled());
+    }
+
+    void chosenItemsAreRemembered()
+    {
+        Fixture f;
+        AddItems(f);
+        SetDatabasePath(f.Path());
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, u"wechat.csv"_qs, bills::WeChat().toUtf8());
+        CDlgBillImport dlg;
+        dlg.Load(path);
+        Child<QComboBox>(&dlg, kid::IDC_IMPORT_DEFAULT_INCOME)->setCurrentText(u"其他收入"_qs);
+        Child<QComboBox>(&dlg, kid::IDC_IMPORT_DEFAULT_EXPENSE)->setCurrentText(u"其他支出"_qs);
+        // 商户消费 -> 餐饮 for the first row: the other 商户消费 row follows.
+        dlg.Preview()->ChooseItem(0, u"餐饮"_qs, true);
+        QCOMPARE(Column(dlg.Preview(), BillPreviewModel::Item), u"餐饮,其他收入,其他支出,餐饮"_qs);
+        // Nothing is kept before 导入.
+        QVERIFY(ReadImportRules(f.Path()).rules.isEmpty());
+        BoxSeen done;
+        AnswerNextBox(&done, QMessageBox::Ok);
+        Child<QPushButton>(&dlg, kid::IDC_BOOK_SAVE)->click();
+        QCOMPARE(done.text, u"已导入 2 条记录。"_qs);
+        QCOMPARE(ReadImportRules(f.Path()).rules.value(
+                     RuleKey(RuleField::Category, EntryKind::Expense, u"商户消费"_qs)),
+                 u"餐饮"_qs);
+        QCOMPARE(f.Row(u"select ProjectName from Account where CompanyName='示例便利店';"_qs),
+                 QStringList{u"餐饮"_qs});
+
+        // The next bill's preview takes the rule.
+        CDlgBillImport next;
+        next.Load(path);
+        QCOMPARE(Column(next.Preview(), BillPreviewModel::Item).section(u',', 0, 0), u"餐饮"_qs);
+    }
+
+    void bankCsvColumnsAreRemembered()
+    {
+        Fixture f;
+        AddItems(f);
+        SetDatabasePath(f.Path());
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, u"bank.csv"_qs, bills::Bank().toUtf8());
+        CDlgBillImport dlg;
+        dlg.show();
+        dlg.Load(path);
+        QVERIFY(dlg.findChild<QGroupBox *>()->isVisible());
+        QCOMPARE(Column(dlg.Preview(), BillPreviewModel::Company), u"示例公司,示例房东"_qs);
+        Child<QComboBox>(&dlg, kid::IDC_IMPORT_DEFAULT_INCOME)->setCurrentText(u"工资"_qs);
+        Child<QComboBox>(&dlg, kid::IDC_IMPORT_DEFAULT_EXPENSE)->setCurrentText(u"其他支出"_qs);
+        BoxSeen done;
+        AnswerNextBox(&done, QMessageBox::Ok);
+        Child<QPushButton>(&dlg, kid::IDC_BOOK_SAVE)->click();
+        QCOMPARE(done.text, u"已导入 2 条记录。"_qs);
+        const QStringList header = ParseBill(bills::Bank().toUtf8()).header;
+        QCOMPARE(ReadLayoutMapping(f.Path(), header), GuessMapping(header));
+    }
+
+    void badFileChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QString alipay = bills::Alipay();
+        QTest::newRow("cut off") << alipay.left(alipay.lastIndexOf(u"退款-耳机")).toUtf8()
+                                 << u"文件不完整：第 17 行被截断"_qs;
+        QTest::newRow("bad amount")
+            << QString(alipay).replace(u",15.50,"_qs, u",¥-12.00,"_qs).toUtf8()
+            << u"金额“¥-12.00”是负数"_qs;
+        QTest::newRow("not a bill") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << u"编码"_qs;
+    }
+
+    void badFileChangesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        Fixture f;
+        AddItems(f);
+        SetDatabasePath(f.Path());
+        QTemporaryDir dir;
+        CDlgBillImport dlg;
+        BoxSeen box;
+        AnswerNextBox(&box, QMessageBox::Ok);
+        dlg.Load(WriteFile(dir, u"bad.csv"_qs, bytes));
+        QVERIFY2(box.text.contains(message), qPrintable(box.text));
+        QCOMPARE(dlg.Preview()->rowCount(), 0);
+        QVERIFY(!Child<QPushButton>(&dlg, kid::IDC_BOOK_SAVE)->isEnabled());
+        QCOMPARE(f.Count(u"select count(*) from Account;"_qs), 0);
+    }
+
+    void journalPageOpensTheDialog()
+    {
+        Fixture f;
+        SetDatabasePath(f.Path());
+        CDlgZiJinLiuShui page;
+        page.show();
+        auto *button = Child<QPushButton>(&page, kid::IDC_ZJLS_IMPORT);
+        QVERIFY(button);
+        QCOMPARE(button->text(), u"导入账单"_qs);
+        QString title;
+        OnNextModal<CDlgBillImport>([&title](CDlgBillImport *d) {
+            title = d->windowTitle();
+            d->reject();
+        });
+        button->click();
+        QCOMPARE(title, u"导入账单"_qs);
+    }
+};
+
+QTEST_MAIN(TestBillImportDialog)
+#include "tst_bill_import_dialog.moc"

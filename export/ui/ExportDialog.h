@@ -1,5 +1,6 @@
-// The export as a user action: asks for a file name, writes the workbook,
-// and tells the user when it could not be written.
+// The export as a user action: asks for a file name (starting in the folder
+// of the last export), writes the workbook, and tells the user where it
+// wrote it, or why it could not.
 #pragma once
 
 #include "export/logic/GridExport.h"
@@ -11,6 +12,7 @@ void ExportGrid(QWidget *parent, const GridTextSource &grid, const QString &defa
                 const ExportColumns &columns);
 
 // Writes the workbook to `path`; a file that cannot be written is reported in
-// a message box owned by `parent`. Returns whether the file was written.
+// a message box owned by `parent`; a written one is not. Returns whether the
+// file was written.
 bool ExportGridTo(QWidget *parent, const GridTextSource &grid, const ExportColumns &columns,
                   const QString &path);

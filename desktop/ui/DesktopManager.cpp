@@ -3,14 +3,14 @@
 #include "data/ui/Notice.h"
 #include "platform/Workspaces.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <QWidget>
 
 Q_LOGGING_CATEGORY(lcDesktop, "kestrova.desktop", QtInfoMsg)

@@ -26,8 +26,7 @@ QString StartFolder(const QString &kind)
     const QString last = QSettings().value(Key(kind)).toString();
     if (!last.isEmpty() && QFileInfo(last).isAbsolute() && QFileInfo(last).isDir())
         return last;
-    const QString documents =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents).isDir())
         return documents;
     return QDir::homePath();

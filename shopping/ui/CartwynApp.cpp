@@ -8,8 +8,8 @@
 #include "shopping/ui/ShopWebPage.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCartwynStartup)

@@ -17,8 +17,8 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QShortcut>

@@ -120,8 +120,8 @@ void CFindBar::Find(bool backward)
         m_count->clear();
         return;
     }
-    m_view->page()->findText(text, backward ? QWebEnginePage::FindBackward
-                                            : QWebEnginePage::FindFlags());
+    m_view->page()->findText(text,
+                             backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
 }
 
 void CFindBar::OnResult(const QWebEngineFindTextResult &result)

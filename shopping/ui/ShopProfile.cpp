@@ -11,12 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QUrl>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
@@ -138,9 +138,8 @@ void TellFinished(QWidget *window, const QString &path)
     open->setObjectName(QStringLiteral("OpenFile"));
     QPushButton *folder = box->addButton(QStringLiteral("打开所在文件夹"), QMessageBox::ActionRole);
     folder->setObjectName(QStringLiteral("OpenFolder"));
-    QObject::connect(open, &QPushButton::clicked, box, [path] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    });
+    QObject::connect(open, &QPushButton::clicked, box,
+                     [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
     QObject::connect(folder, &QPushButton::clicked, box, [path] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     });

@@ -162,7 +162,8 @@ void CShopWebPage::OnLoadFinished()
         delete m_curtain;
         m_curtain = nullptr;
         // A page that leaves its background empty is white, as in any browser.
-        QTimer::singleShot(200, m_view, [view = m_view] { view->page()->setBackgroundColor(Qt::white); });
+        QTimer::singleShot(200, m_view,
+                           [view = m_view] { view->page()->setBackgroundColor(Qt::white); });
         update();
     }
     // A new address may come with the engine's own zoom; the page's holds.

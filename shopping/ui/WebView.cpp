@@ -8,8 +8,8 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QWebEnginePage>
+#include <QWheelEvent>
 
 namespace cartwyn {
 

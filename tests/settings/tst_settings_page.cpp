@@ -229,9 +229,9 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{14}\\.data$")).match(name).hasMatch(),
                  qPrintable(name));
         // The notice names the file it wrote, in full.
-        QCOMPARE(Texts(shown),
-                 QStringList{message + u"\n备份文件："_qs +
-                             QDir::toNativeSeparators(QDir::cleanPath(QDir(folder).filePath(name)))});
+        QCOMPARE(Texts(shown), QStringList{message + u"\n备份文件："_qs +
+                                           QDir::toNativeSeparators(
+                                               QDir::cleanPath(QDir(folder).filePath(name)))});
         QCOMPARE(ReadAll(QDir(folder).filePath(name)), ReadAll(m_db));
     }
 

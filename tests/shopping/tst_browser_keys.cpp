@@ -220,8 +220,8 @@ private Q_SLOTS:
         // until the page comes, then the page.
         QWidget host;
         host.resize(848, 525);
-        auto *page = new CShopWebPage(&host, 9999, ShopServer::SlowPath(3),
-                                      CShopWebPage::Place::Frame);
+        auto *page =
+            new CShopWebPage(&host, 9999, ShopServer::SlowPath(3), CShopWebPage::Place::Frame);
         page->move(0, 0);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));

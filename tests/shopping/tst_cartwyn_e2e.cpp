@@ -258,15 +258,15 @@ private Q_SLOTS:
             }
         });
         QSet<QString> set;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (set.clear(),
-             [&] {
-                 for (const QString &r : m_server.Requests().mid(before))
-                     if (const auto m = cookie.match(r); m.hasMatch())
-                         set.insert(m.captured(2));
-             }(),
-             set.size() >= 13),
-            90000);
+        QTRY_VERIFY_WITH_TIMEOUT((
+                                     set.clear(),
+                                     [&] {
+                                         for (const QString &r : m_server.Requests().mid(before))
+                                             if (const auto m = cookie.match(r); m.hasMatch())
+                                                 set.insert(m.captured(2));
+                                     }(),
+                                     set.size() >= 13),
+                                 90000);
         // A few seconds, then the end no program can tidy up after.
         QTest::qWait(3000);
         m_cartwyn.kill();
@@ -278,19 +278,20 @@ private Q_SLOTS:
         QVERIFY(m_cartwyn.waitForStarted());
         QStringList seen;
         bool kept = false;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (seen.clear(),
-             [&] {
-                 for (const QString &r : m_server.Requests().mid(restarted))
-                     if (const auto m = cookie.match(r); m.hasMatch()) {
-                         seen << m.captured(1);
-                         const QString value =
-                             QUrl::fromPercentEncoding(m.captured(1).toLatin1()).section(u'=', 1);
-                         kept = kept || set.contains(value);
-                     }
-             }(),
-             kept || seen.size() >= 13),
-            90000);
+        QTRY_VERIFY_WITH_TIMEOUT((
+                                     seen.clear(),
+                                     [&] {
+                                         for (const QString &r : m_server.Requests().mid(restarted))
+                                             if (const auto m = cookie.match(r); m.hasMatch()) {
+                                                 seen << m.captured(1);
+                                                 const QString value = QUrl::fromPercentEncoding(
+                                                                           m.captured(1).toLatin1())
+                                                                           .section(u'=', 1);
+                                                 kept = kept || set.contains(value);
+                                             }
+                                     }(),
+                                     kept || seen.size() >= 13),
+                                 90000);
         QVERIFY2(kept, qPrintable(seen.join(u' ')));
         x11test::Run(u"wmctrl"_qs, {u"-i"_qs, u"-c"_qs, CartwynWindows().first()});
         QTRY_COMPARE_WITH_TIMEOUT(m_cartwyn.state(), QProcess::NotRunning, 20000);

@@ -820,18 +820,22 @@ private Q_SLOTS:
     {
         WriteNote(u"a.txt"_qs, "text of a");
         MakePage();
-        BoxCatcher box;
-        for (int i = 0; i < 20; ++i)
-            QTest::mouseClick(Button(1005), Qt::LeftButton);
-        QCOMPARE(box.count, 0);
-        QCOMPARE(List()->GetItemCount(), 2);
-        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.txt"_qs});
-        // Another note opened: the new one's row goes, without a question.
-        ClickRow(1);
-        QCOMPARE(Title()->text(), u"a"_qs);
-        QCOMPARE(Titles(), QStringList{u"a"_qs});
-        QCOMPARE(box.count, 0);
-        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.txt"_qs});
+        {
+            BoxCatcher box;
+            for (int i = 0; i < 20; ++i)
+                QTest::mouseClick(Button(1005), Qt::LeftButton);
+            QCOMPARE(box.count, 0);
+            QCOMPARE(List()->GetItemCount(), 2);
+            QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{u"a.txt"_qs});
+            // Another note opened: the new one's row goes, without a question.
+            ClickRow(1);
+            QCOMPARE(Title()->text(), u"a"_qs);
+            QCOMPARE(Titles(), QStringList{u"a"_qs});
+            QCOMPARE(box.count, 0);
+            QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{u"a.txt"_qs});
+        }
         // A new note saved is there to stay.
         QTest::mouseClick(Button(1005), Qt::LeftButton);
         const QString title = Title()->text();

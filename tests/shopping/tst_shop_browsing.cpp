@@ -269,7 +269,8 @@ private Q_SLOTS:
         QTest::newRow("leading dot") << u".bashrc"_qs << u"bashrc"_qs;
         QTest::newRow("dots and blanks") << u" ..  .a.txt"_qs << u"a.txt"_qs;
         QTest::newRow("only dots") << u"..."_qs << u"download"_qs;
-        QTest::newRow("too long") << longStem + u".pdf"_qs << QString(83, QChar(0x6E05)) + u".pdf"_qs;
+        QTest::newRow("too long") << longStem + u".pdf"_qs
+                                  << QString(83, QChar(0x6E05)) + u".pdf"_qs;
     }
     void offeredNames()
     {

@@ -164,7 +164,9 @@ private Q_SLOTS:
         QVERIFY(!QDir(memo).exists());                              // made by the first note only
         Click(m_origin.x() + 5 + 76 * 6 + 35, m_origin.y() + 60);   // 备忘
         Click(m_origin.x() + 1 + 201 + 31, m_origin.y() + 96 + 13); // 新建
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(memo).entryList({u"*.txt"_qs}, QDir::Files).size(), 1, 5000);
+        // The note's file comes with its first save, not with 新建.
+        QTest::qWait(500);
+        QCOMPARE(QDir(memo).entryList({u"*.txt"_qs}, QDir::Files).size(), 0);
         Click(m_origin.x() + 1 + 200 + 300, m_origin.y() + 96 + 51 + 100); // content
         Xdotool({u"type"_qs, u"--delay"_qs, u"50"_qs, u"tea"_qs});
         Key(u"Return"_qs); // a new line in the content

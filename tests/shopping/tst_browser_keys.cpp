@@ -1,9 +1,11 @@
 // Cartwyn's pages as a browser, in a real X session against a local server:
 // the keys every browser has (Alt+Left/Right, F5 and Ctrl+R, Esc stopping a
 // slow page, Ctrl+F's find bar with its count, the zoom keys, the zoom kept
-// per page across a restart), and the loading sign of a page that takes
-// time, with no white area before the first page.
+// per page across a restart), the loading sign of a page that takes time,
+// with no white area before the first page, and the question before the
+// window closes while a download runs.
 #include "ShopServer.h"
+#include "common/FileDialogs.h"
 
 #include "shopping/logic/PageZoom.h"
 #include "shopping/ui/CartwynDlg.h"
@@ -14,9 +16,15 @@
 #include "shopping/ui/WebView.h"
 #include "skin/ui/SkinMetrics.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 
@@ -212,6 +220,58 @@ private Q_SLOTS:
         QCOMPARE(other->Zoom(), 1.0);
         Key(Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(PageZoomStore(CShopWebPage::ZoomFile()).Zoom(zoomed), 1.0);
+    }
+
+    // Closing while a download runs asks first: 继续下载 keeps the window,
+    // 关闭 lets it close; with nothing running it closes without a word.
+    void closingWhileDownloadingAsks()
+    {
+        QVERIFY(m_dlg->AllowCloseWhileDownloading());
+        const QString target = m_dir.filePath(u"slow.bin"_qs);
+        QTimer chooser;
+        connect(&chooser, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w);
+                    d && d->isVisible() && d->objectName() == u"SaveDownload"_qs) {
+                    chooser.stop();
+                    testdialogs::ChooseFile(d, target);
+                    return;
+                }
+        });
+        chooser.start(50);
+        Page()->View()->Navigate(QUrl(m_server.Url(u"/slowfile/25"_qs)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_profile->RunningDownloads(), 1, 20000);
+
+        QStringList answers{u"继续下载"_qs, u"关闭"_qs};
+        QStringList texts;
+        QTimer box;
+        connect(&box, &QTimer::timeout, this, [&] {
+            auto *b = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!b || b->objectName() != u"CloseWhileDownloading"_qs || answers.isEmpty())
+                return;
+            texts << b->text();
+            const QString answer = answers.takeFirst();
+            for (QAbstractButton *button : b->buttons())
+                if (button->text() == answer) {
+                    button->click();
+                    return;
+                }
+        });
+        box.start(20);
+        QVERIFY(!m_dlg->AllowCloseWhileDownloading());
+        QVERIFY(m_dlg->AllowCloseWhileDownloading());
+        box.stop();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts.first().contains(u"还有 1 个文件正在下载"_qs), qPrintable(texts.first()));
+
+        // The download is stopped from its progress; nothing runs any more.
+        auto *progress = m_dlg->findChild<QProgressDialog *>(u"DownloadProgress"_qs);
+        QVERIFY(progress);
+        auto *stop = progress->findChild<QPushButton *>();
+        QVERIFY(stop);
+        stop->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_profile->RunningDownloads(), 0, 10000);
+        QVERIFY(m_dlg->AllowCloseWhileDownloading());
     }
 
     void firstShowingIsNeverWhite()

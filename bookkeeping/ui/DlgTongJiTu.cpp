@@ -5,6 +5,7 @@
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
+#include "export/ui/SaveFolders.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/FirstShowLoad.h"
 #include "skin/ui/GdipButton.h"
@@ -460,14 +461,17 @@ void CDlgTongJiTu::OnSave()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("png"));
     dialog.setNameFilters({QStringLiteral("图片文件(*.png)"), QStringLiteral("所有文件(*.*)")});
-    dialog.selectFile(QStringLiteral("统计图"));
+    save_folders::Prepare(dialog, QStringLiteral("chart"), QStringLiteral("统计图"));
     // The dialog itself asks before replacing an existing file.
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.constFirst().isEmpty())
         return;
-    SaveChartTo(chosen.constFirst());
+    if (!SaveChartTo(chosen.constFirst()))
+        return;
+    save_folders::Remember(QStringLiteral("chart"), chosen.constFirst());
+    save_folders::ShowWritten(this, QStringLiteral("统计图已保存。"), chosen.constFirst());
 }
 
 bool CDlgTongJiTu::SaveChartTo(const QString &path)

@@ -28,8 +28,9 @@ const char16_t *PlainWords(bool busy, bool readOnly)
 
 void ShowBox(QWidget *parent, const QString &message)
 {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), message,
-                    QMessageBox::Ok, parent);
+    // Captioned with the program's name as users know it, as its window is.
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tallymoor"), message, QMessageBox::Ok,
+                    parent);
     box.setObjectName(QStringLiteral("DbErrorBox"));
     box.exec();
 }

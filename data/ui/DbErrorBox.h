@@ -1,5 +1,5 @@
 // Shows a database failure the one way every page does: a message box with
-// only OK, no icon, captioned with the application's title.
+// only OK, no icon, captioned "Tallymoor", the program's name as users know it.
 #pragma once
 
 #include <QPointer>

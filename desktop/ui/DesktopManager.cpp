@@ -3,11 +3,14 @@
 #include "data/ui/Notice.h"
 #include "platform/Workspaces.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <QWidget>
 
 Q_LOGGING_CATEGORY(lcDesktop, "kestrova.desktop", QtInfoMsg)
@@ -15,7 +18,8 @@ Q_LOGGING_CATEGORY(lcDesktop, "kestrova.desktop", QtInfoMsg)
 namespace {
 WorkspaceList g_workspaces;
 
-const QString kCaption = QStringLiteral("Virtual Desktop");
+// The boxes of the workspaces carry the program's name, as all its boxes.
+const QString kCaption = QStringLiteral("Tallymoor");
 } // namespace
 
 void CDesktopManager::LogError(const QString &text, int errorNumber,
@@ -179,17 +183,45 @@ void MoveToDesktop(const QString &name, QWidget *mainWindow)
         CDesktopManager::LogError(QStringLiteral("\nMoveToDesktop:\tno X11 display"));
         return;
     }
-    if (mainWindow && mainWindow->isVisible()) {
+    const bool shown = mainWindow && mainWindow->isVisible();
+    if (shown) {
         mainWindow->raise();
         mainWindow->activateWindow();
     }
     if (CDesktopManager::IsCurrentDesktop(name, mainWindow))
         return;
+    const int index = CDesktopManager::FindDesktop(name);
+    if (index < 0) {
+        CDesktopManager::LogError(QStringLiteral("\nMoveToDesktop:\tno workspace ") + name);
+        return;
+    }
+    // An X11 workspace can take another one's windows: the window itself
+    // goes, with everything in it as the user left it (the page, a search,
+    // the selected row, a dialog being filled in), and the user follows it.
+    if (mainWindow) {
+        const quintptr window = mainWindow->winId();
+        // Its open dialogs and boxes go along (window managers do not all
+        // move a window's dialogs with it).
+        for (QWidget *other : QApplication::topLevelWidgets())
+            if (other != mainWindow && other->isVisible() && other->isWindow() &&
+                other->windowType() != Qt::Popup && other->windowType() != Qt::ToolTip &&
+                other->windowHandle())
+                Workspaces::PlaceWindow(other->winId(), index, true);
+        Workspaces::PlaceWindow(window, index, shown);
+        if (shown) {
+            // The window manager moves it before it switches, so the user
+            // never sees the window leave.
+            QElapsedTimer waited;
+            waited.start();
+            while (Workspaces::WindowWorkspace(window) != index && waited.elapsed() < 1000)
+                QThread::msleep(20);
+        }
+    }
+    CDesktopManager::SetHomeDesktop(index);
     if (!CDesktopManager::SwitchDesktop(name))
         return;
-    CDesktopManager::LaunchApplication(QCoreApplication::applicationFilePath(), name);
-    // Quit whether or not the new copy started: the user now sees the other
-    // workspace, and the new copy waits for us before it takes over.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                              Qt::QueuedConnection);
+    if (shown) {
+        mainWindow->raise();
+        mainWindow->activateWindow();
+    }
 }

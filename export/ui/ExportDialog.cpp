@@ -1,5 +1,6 @@
 #include "export/ui/ExportDialog.h"
 #include "data/ui/Notice.h"
+#include "export/ui/SaveFolders.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -48,15 +49,19 @@ void ExportGrid(QWidget *parent, const GridTextSource &grid, const QString &defa
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &f) {
         dialog.setDefaultSuffix(QString::fromUtf16(TypeOfFilter(f).suffix));
     });
-    dialog.selectFile(defaultName);
+    save_folders::Prepare(dialog, QStringLiteral("export"), defaultName);
     // The dialog itself asks before replacing an existing file.
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.constFirst().isEmpty())
         return;
-    ExportGridTo(parent, grid, columns, chosen.constFirst(), kinds,
-                 TypeOfFilter(dialog.selectedNameFilter()).format);
+    const QString path = chosen.constFirst();
+    if (!ExportGridTo(parent, grid, columns, path, kinds,
+                      TypeOfFilter(dialog.selectedNameFilter()).format))
+        return;
+    save_folders::Remember(QStringLiteral("export"), path);
+    save_folders::ShowWritten(parent, QStringLiteral("导出成功。"), path);
 }
 
 bool ExportGridTo(QWidget *parent, const GridTextSource &grid, const ExportColumns &columns,
@@ -77,7 +82,7 @@ bool ExportGridTo(QWidget *parent, const GridTextSource &grid, const ExportColum
         break;
     }
     if (written)
-        return true; // success stays silent
+        return true; // the caller tells of the success
     ShowNotice(parent,
                QStringLiteral("文件无法保存：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
     return false;

@@ -99,6 +99,11 @@ inline QString BackupDone()
 {
     return QStringLiteral("备份成功");
 }
+// The notice after a backup: what BackupDone() says, then the file written.
+inline QString BackupDone(const QString &writtenFile)
+{
+    return BackupDone() + QStringLiteral("\n备份文件：") + writtenFile;
+}
 inline QString FileMissing()
 {
     return QStringLiteral("老大，文件不存啊，点右边的那个图标选个吧！");

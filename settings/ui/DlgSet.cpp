@@ -159,8 +159,11 @@ void CDlgSet::OnBackup()
     case BackupCheck::Ok:
         break;
     }
-    const CopyResult result = MakeBackup(folder, DatabasePath(), QDateTime::currentDateTime());
-    Notice(result.ok() ? settings_text::BackupDone() : BackupFailureText(result));
+    const QDateTime now = QDateTime::currentDateTime();
+    const CopyResult result = MakeBackup(folder, DatabasePath(), now);
+    Notice(result.ok() ? settings_text::BackupDone(
+                             QDir::toNativeSeparators(QDir::cleanPath(BackupFilePath(folder, now))))
+                       : BackupFailureText(result));
 }
 
 void CDlgSet::OnRestore()

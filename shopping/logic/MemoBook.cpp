@@ -20,6 +20,7 @@ void MemoBook::Load()
     m_rows = ListMemos(m_folder);
     m_selected = -1;
     m_open = -1;
+    m_unwritten = false;
 }
 
 QString MemoBook::SavedTitle(const MemoEntry &row)
@@ -55,10 +56,30 @@ bool MemoBook::HasUnsavedEdits() const
     return m_title != m_savedTitle || m_content != m_savedContent;
 }
 
+bool MemoBook::DropUnwritten()
+{
+    if (!m_unwritten || m_open < 0 || m_open >= m_rows.size())
+        return false;
+    m_rows.removeAt(m_open);
+    if (m_selected == m_open)
+        m_selected = -1;
+    else if (m_selected > m_open)
+        --m_selected;
+    m_open = -1;
+    m_unwritten = false;
+    return true;
+}
+
 void MemoBook::Open(int row)
 {
     if (row < 0 || row >= m_rows.size())
         return;
+    if (m_unwritten && m_open >= 0 && row != m_open) {
+        const int dropped = m_open;
+        DropUnwritten();
+        if (row > dropped)
+            --row;
+    }
     DropUnsavedTitle();
     m_selected = row;
     m_open = row;
@@ -74,9 +95,18 @@ bool MemoBook::Create(const QDateTime &now)
     m_problem.clear();
     const QString title = MemoTitleFor(now);
     const QString path = m_folder + title + QLatin1String(".txt");
-    if (!CreateMemoFile(path, &m_problem))
-        return false;
+    const QFileInfo existing(path);
+    const bool unwritten = !existing.exists() && !existing.isSymLink();
+    if (unwritten) {
+        // The folder must take the file when it is saved: tried now with
+        // the note's own name, and nothing is left.
+        if (!CreateNewMemoFile(path, &m_problem))
+            return false;
+        QFile::remove(path);
+    }
+    DropUnwritten();
     DropUnsavedTitle();
+    m_unwritten = unwritten;
     m_rows.insert(0, {title, path});
     m_selected = 0;
     m_open = 0;
@@ -128,6 +158,28 @@ MemoBook::SaveResult MemoBook::SaveFields()
         return SaveNew(newPath);
 
     MemoEntry &row = m_rows[m_open];
+    // Written as it was read, the file would only gain a line break.
+    if (!m_unwritten && row.path == newPath && m_title == m_savedTitle &&
+        m_content == m_savedContent && QFileInfo::exists(newPath))
+        return SaveResult::Saved;
+    if (m_unwritten) {
+        // Its file is made now; one that appeared meanwhile is not its own.
+        const QFileInfo target(newPath);
+        if (target.exists() || target.isSymLink()) {
+            m_problem = target.fileName();
+            return SaveResult::FileExists;
+        }
+        if (!CreateNewMemoFile(newPath, &m_problem))
+            return SaveResult::WriteFailed;
+        row.path = newPath;
+        row.title = m_title;
+        if (!WriteMemo(newPath, m_content, &m_problem)) {
+            QFile::remove(newPath);
+            return SaveResult::WriteFailed;
+        }
+        m_unwritten = false;
+        return SaveResult::Saved;
+    }
     if (row.path != newPath) {
         // A file the list does not show (made after start, or one that could
         // not be deleted) is not this note's to replace.
@@ -177,6 +229,7 @@ MemoBook::ClearResult MemoBook::Clear()
         return ClearResult::Nothing;
     const QString path = m_rows[m_open].path;
     QFile file(path);
+    m_unwritten = false;
     // A file already gone (removed by hand) is no reason to keep its row.
     if (!file.remove() && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
         m_problem = file.errorString();

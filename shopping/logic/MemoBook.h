@@ -66,12 +66,18 @@ public:
     // Opening row i: its title and file text fill the fields. A title typed
     // for the note open before and not saved is dropped.
     void Open(int row);
-    // A new empty note at the top, titled from the given local time. When
-    // its file cannot be made nothing changes and false is returned.
+    // A new empty note at the top, titled from the given local time. Its
+    // file is made by its first save: a new note left unsaved (another note
+    // opened, 新建 again, the program closed) leaves nothing behind and its
+    // row goes. When the folder cannot take the file nothing changes and
+    // false is returned.
     bool Create(const QDateTime &now = QDateTime::currentDateTime());
+    // Whether the open note is a new one not saved yet (it has no file).
+    bool OpenIsUnwritten() const { return m_open >= 0 && m_unwritten; }
     // Saves the open note under the title field; with no open note the
     // fields become a new note at the top. Never writes over another file.
-    // A refused save leaves the note's row with its saved title.
+    // A refused save leaves the note's row with its saved title. A note
+    // saved unchanged is not written again.
     SaveResult Save();
     // Deletes the open note's file and row; the neighbour is selected with
     // empty fields. A note that is only shown, or the neighbour selected
@@ -91,6 +97,9 @@ private:
     // The title a row's file has on disk.
     static QString SavedTitle(const MemoEntry &row);
     void DropUnsavedTitle();
+    // Takes away the row of a new note that was never saved, when it is
+    // open; returns whether it did.
+    bool DropUnwritten();
     SaveResult SaveFields();
     SaveResult SaveNew(const QString &path);
 
@@ -105,6 +114,7 @@ private:
     QString m_savedTitle;
     QString m_savedContent;
     bool m_buttons = false;
+    bool m_unwritten = false; // the open note is new and has no file yet
     QString m_problem;
 };
 

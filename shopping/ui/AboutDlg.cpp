@@ -10,7 +10,7 @@ namespace cartwyn {
 CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QString::number(cid::IDD_ABOUTBOX));
-    setWindowTitle(QStringLiteral("关于 Test"));
+    setWindowTitle(QStringLiteral("关于 Cartwyn"));
     setFixedSize(340, 110);
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(12);
@@ -21,7 +21,7 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
                         .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     icon->setGeometry(16, 16, 32, 32);
 
-    auto *name = new QLabel(QStringLiteral("Test，1.0 版"), this);
+    auto *name = new QLabel(QStringLiteral("Cartwyn，2.0 版"), this);
     name->setGeometry(64, 16, 180, 16);
     auto *copyright = new QLabel(QStringLiteral("Copyright (C) 2012"), this);
     copyright->setGeometry(64, 40, 180, 16);

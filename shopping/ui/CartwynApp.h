@@ -8,8 +8,8 @@ namespace cartwyn {
 class CCartwynApp
 {
 public:
-    // Runs the program; returns its exit status. A second copy returns 0 at
-    // once, silently.
+    // Runs the program; returns its exit status. A second copy asks the
+    // running one to bring its window forward and returns 0 at once.
     int InitInstance();
 
     const QString &NotesFolder() const { return m_notesFolder; }

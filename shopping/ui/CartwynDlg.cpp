@@ -10,12 +10,17 @@
 #include "shopping/ui/DlgShop.h"
 #include "shopping/ui/DlgTuanGou.h"
 #include "shopping/ui/DlgZhiFu.h"
+#include "shopping/ui/ShopProfile.h"
 #include "shopping/ui/ShopWebPage.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 
@@ -77,7 +82,7 @@ CCartwynDlg::CCartwynDlg(const QString &notesFolder, QWidget *parent)
     m_systemMenu->addAction(QStringLiteral("最小化(&N)"), this, [this] { OnMinimizeButton(); });
     m_systemMenu->addAction(QStringLiteral("关闭(&C)"), this, [this] { OnCloseButton(); });
     m_systemMenu->addSeparator();
-    QAction *about = m_systemMenu->addAction(QStringLiteral("关于 Test(&A)..."));
+    QAction *about = m_systemMenu->addAction(QStringLiteral("关于 Cartwyn(&A)..."));
     connect(about, &QAction::triggered, this, [this] { OnSysCommand(cid::IDM_ABOUTBOX); });
     auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     shortcut->setContext(Qt::WindowShortcut);
@@ -107,12 +112,118 @@ void CCartwynDlg::OnCloseButton()
         if (!m_memo->SettleEdits())
             return;
     }
+    if (!AllowCloseWhileDownloading())
+        return;
     CDlgBase::OnCloseButton();
+}
+
+bool CCartwynDlg::AllowCloseWhileDownloading()
+{
+    const CShopProfile *profile = CShopProfile::Current();
+    const int running = profile ? profile->RunningDownloads() : 0;
+    if (running == 0)
+        return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Cartwyn"),
+                    QStringLiteral("还有 %1 个文件正在下载，关闭 Cartwyn 会中断下载，"
+                                   "文件不会下载完整。\n仍要关闭吗？")
+                        .arg(running),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("CloseWhileDownloading"));
+    QPushButton *close = box.addButton(QStringLiteral("关闭"), QMessageBox::DestructiveRole);
+    QPushButton *stay = box.addButton(QStringLiteral("继续下载"), QMessageBox::RejectRole);
+    box.setDefaultButton(stay);
+    box.setEscapeButton(stay);
+    box.exec();
+    return box.clickedButton() == close;
+}
+
+CShopWebPage *CCartwynDlg::CurrentWebPage() const
+{
+    QWidget *page = CurrentPage();
+    if (!page)
+        return nullptr;
+    if (auto *web = qobject_cast<CShopWebPage *>(page))
+        return web;
+    for (CShopWebPage *web : page->findChildren<CShopWebPage *>())
+        if (web->isVisible())
+            return web;
+    return nullptr;
+}
+
+bool CCartwynDlg::FilterKey(QWidget *receiver, QKeyEvent *event)
+{
+    CShopWebPage *page = CurrentWebPage();
+    if (!page)
+        return CDlgBase::FilterKey(receiver, event);
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int key = event->key();
+    if (mods == Qt::AltModifier && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+        if (key == Qt::Key_Left)
+            page->GoBack();
+        else
+            page->GoForward();
+        return true;
+    }
+    if ((mods == Qt::NoModifier && key == Qt::Key_F5) ||
+        (mods == Qt::ControlModifier && key == Qt::Key_R)) {
+        page->Reload();
+        return true;
+    }
+    // Esc stops a load and still reaches the page (or the find bar).
+    if (mods == Qt::NoModifier && key == Qt::Key_Escape)
+        page->StopLoading();
+    // Ctrl++ is Ctrl+Shift+= on most keyboards; the keypad's keys count too.
+    const bool ctrl =
+        mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (ctrl && key == Qt::Key_F) {
+        page->ShowFindBar();
+        return true;
+    }
+    if (ctrl && (key == Qt::Key_Plus || key == Qt::Key_Equal)) {
+        page->ZoomIn();
+        return true;
+    }
+    if (ctrl && (key == Qt::Key_Minus || key == Qt::Key_Underscore)) {
+        page->ZoomOut();
+        return true;
+    }
+    if (mods == Qt::ControlModifier && key == Qt::Key_0) {
+        page->ResetZoom();
+        return true;
+    }
+    return CDlgBase::FilterKey(receiver, event);
 }
 
 void CCartwynDlg::ShowSystemMenu()
 {
     m_systemMenu->popup(mapToGlobal(QPoint(0, 0)));
+}
+
+bool CCartwynDlg::OnCaption(QPoint p) const
+{
+    if (p.y() < 0 || p.y() >= skin::kCartwynPageRect.top() || !rect().contains(p))
+        return false;
+    for (int id : {int(IdClose), int(IdMinimize)})
+        if (const CControlBase *c = Control(id); c && c->m_bVisible && c->m_rect.contains(p))
+            return false;
+    for (int id = IdNavFirst; id <= IdNavLast; ++id)
+        if (const CControlBase *c = Control(id); c && c->m_bVisible && c->m_rect.contains(p))
+            return false;
+    return true;
+}
+
+void CCartwynDlg::mousePressEvent(QMouseEvent *event)
+{
+    // A right click on the caption opens the window menu where it was made,
+    // as on any window's title bar (window managers keep Alt+Space).
+    if (event->button() == Qt::RightButton && OnCaption(event->position().toPoint())) {
+        m_systemMenu->popup(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    CDlgBase::mousePressEvent(event);
 }
 
 void CCartwynDlg::OnSysCommand(int command)

@@ -16,6 +16,7 @@ class CDlgSearch;
 class CDlgShop;
 class CDlgTuanGou;
 class CDlgZhiFu;
+class CShopWebPage;
 
 class CCartwynDlg : public CDlgBase
 {
@@ -34,19 +35,33 @@ public:
     CDlgMemo *Memo() const { return m_memo; }
     CDlgAbout *About() const { return m_about; }
 
-    // The window menu (Alt+Space); its last item opens the about box.
+    // The window menu (Alt+Space, or a right click on the caption); its last
+    // item opens the about box.
     QMenu *SystemMenu() const { return m_systemMenu; }
     void ShowSystemMenu();
     void OnSysCommand(int command);
+
+    // The web page on screen: the current page, or the tab shown in it;
+    // null on the notes and about pages.
+    CShopWebPage *CurrentWebPage() const;
+    // Whether a point of the window is on its caption: the band above the
+    // pages, off the buttons.
+    bool OnCaption(QPoint p) const;
+    // With downloads under way, asks before the window closes; true to close.
+    bool AllowCloseWhileDownloading();
 
 protected:
     // The shopping window is never sized by its edges; any press outside a
     // button moves it.
     skin::HitArea NcHitTest(QPoint) const override { return skin::HitArea::Client; }
     // Closing first asks about a note edited and not saved; 取消 keeps the
-    // window open on the notes page.
+    // window open on the notes page. Then, with downloads under way, whether
+    // to break them off.
     void OnCloseButton() override;
+    // A browser's keys act on the web page on screen, wherever the keys are.
+    bool FilterKey(QWidget *receiver, QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     CDlgShop *m_shop = nullptr;

@@ -245,8 +245,13 @@ void CDlgMemo::OnOpen(int row)
     }
     // Saving fields that were no note's put a new row on top.
     row += int(m_book.Rows().size() - before);
+    // Leaving a new note never saved takes its row away.
+    const qsizetype listed = m_book.Rows().size();
     m_book.Open(row);
-    ShowTitles();
+    if (m_book.Rows().size() != listed)
+        ShowRows();
+    else
+        ShowTitles();
     KeepSelectionOnOpenNote();
     ShowFields();
     ShowButtons();

@@ -3,13 +3,21 @@
 #include "platform/AppFolders.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
+#include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -85,9 +93,96 @@ QString ReasonText(int reason)
     }
 }
 
+QString CookieKey(const QNetworkCookie &cookie)
+{
+    return QString::fromLatin1(cookie.name()) + u'\n' + cookie.domain() + u'\n' + cookie.path();
+}
+
+// The longest file name Linux file systems take, in bytes.
+constexpr int kNameMaxBytes = 255;
+
+// Below the chooser's fields: why 保存 is greyed out, when the name is the
+// reason.
+void ExplainRefusedNames(QFileDialog &chooser)
+{
+    auto *grid = qobject_cast<QGridLayout *>(chooser.layout());
+    auto *field = chooser.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!grid || !field)
+        return;
+    auto *why = new QLabel(&chooser);
+    why->setObjectName(QStringLiteral("NameProblem"));
+    why->setStyleSheet(QStringLiteral("color: #b00000;"));
+    why->setWordWrap(true);
+    grid->addWidget(why, grid->rowCount(), 0, 1, grid->columnCount());
+    const auto update = [why](const QString &text) {
+        const QString problem = CShopProfile::NameProblem(QFileInfo(text).fileName());
+        why->setText(problem);
+        why->setVisible(!problem.isEmpty());
+    };
+    QObject::connect(field, &QLineEdit::textChanged, why, update);
+    update(field->text());
+}
+
+void TellFinished(QWidget *window, const QString &path)
+{
+    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("下载完成"),
+                                QStringLiteral("文件“%1”已下载完成。\n保存在：%2")
+                                    .arg(QFileInfo(path).fileName(),
+                                         QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
+                                QMessageBox::Close, window);
+    box->setObjectName(QStringLiteral("DownloadDone"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Beside the page, like the progress: the user may go on browsing.
+    box->setWindowModality(Qt::NonModal);
+    QPushButton *open = box->addButton(QStringLiteral("打开"), QMessageBox::ActionRole);
+    open->setObjectName(QStringLiteral("OpenFile"));
+    QPushButton *folder = box->addButton(QStringLiteral("打开所在文件夹"), QMessageBox::ActionRole);
+    folder->setObjectName(QStringLiteral("OpenFolder"));
+    QObject::connect(open, &QPushButton::clicked, box,
+                     [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+    QObject::connect(folder, &QPushButton::clicked, box, [path] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    });
+    box->show();
+}
+
 } // namespace
 
-CShopProfile::CShopProfile(const QString &storageFolder, QObject *parent) : QObject(parent)
+QString CShopProfile::OfferedName(const QString &suggested)
+{
+    QString name = suggested.trimmed();
+    while (!name.isEmpty() && (name.front() == u'.' || name.front().isSpace()))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QStringLiteral("download");
+    if (name.toUtf8().size() <= kNameMaxBytes)
+        return name;
+    // Shortened in front of the extension, whole characters only.
+    const int dot = name.lastIndexOf(u'.');
+    const QString extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    QString stem = name.left(name.size() - extension.size());
+    while (!stem.isEmpty() && (stem + extension).toUtf8().size() > kNameMaxBytes) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem + extension;
+}
+
+QString CShopProfile::NameProblem(const QString &fileName)
+{
+    const int bytes = int(fileName.toUtf8().size());
+    if (bytes > kNameMaxBytes)
+        return QStringLiteral("文件名太长，不能保存：最多 %1 个字节（约 %2 个汉字），"
+                              "现在是 %3 个字节。请改短一些。")
+            .arg(kNameMaxBytes)
+            .arg(kNameMaxBytes / 3)
+            .arg(bytes);
+    return {};
+}
+
+CShopProfile::CShopProfile(const QString &storageFolder, QObject *parent)
+    : QObject(parent), m_storageFolder(storageFolder)
 {
     // A named profile keeps its data on disk; without a name it would be
     // forgotten when the program ends.
@@ -98,10 +193,88 @@ CShopProfile::CShopProfile(const QString &storageFolder, QObject *parent) : QObj
     m_profile->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh;q=0.9"));
     m_profile->setDownloadPath(DownloadsFolder());
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &CShopProfile::OnDownload);
+
+    m_writeCookies.setSingleShot(true);
+    m_writeCookies.setInterval(1000);
+    connect(&m_writeCookies, &QTimer::timeout, this, &CShopProfile::WriteKeptCookies);
+    QWebEngineCookieStore *cookies = m_profile->cookieStore();
+    connect(cookies, &QWebEngineCookieStore::cookieAdded, this, &CShopProfile::OnCookieAdded);
+    connect(cookies, &QWebEngineCookieStore::cookieRemoved, this, &CShopProfile::OnCookieRemoved);
+    RestoreKeptCookies();
+    // The engine tells of the cookies it has on disk too, so the copy holds
+    // them all.
+    cookies->loadAllCookies();
     CurrentProfile() = this;
 }
 
-CShopProfile::~CShopProfile() = default;
+CShopProfile::~CShopProfile()
+{
+    if (m_writeCookies.isActive())
+        WriteKeptCookies();
+}
+
+void CShopProfile::RestoreKeptCookies()
+{
+    QFile file(KeptCookiesFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QWebEngineCookieStore *store = m_profile->cookieStore();
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty())
+            continue;
+        for (QNetworkCookie cookie : QNetworkCookie::parseCookies(line)) {
+            if (cookie.isSessionCookie() || cookie.expirationDate() <= now ||
+                cookie.domain().isEmpty())
+                continue;
+            m_keptCookies.insert(CookieKey(cookie), cookie);
+            // A cookie of one host only is given back as one: without a
+            // domain, from its host.
+            QString host = cookie.domain();
+            if (host.startsWith(u'.'))
+                host.remove(0, 1);
+            else
+                cookie.setDomain(QString());
+            QUrl origin;
+            origin.setScheme(cookie.isSecure() ? QStringLiteral("https") : QStringLiteral("http"));
+            origin.setHost(host);
+            origin.setPath(cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path());
+            store->setCookie(cookie, origin);
+        }
+    }
+}
+
+void CShopProfile::OnCookieAdded(const QNetworkCookie &cookie)
+{
+    if (cookie.isSessionCookie())
+        return;
+    m_keptCookies.insert(CookieKey(cookie), cookie);
+    m_writeCookies.start();
+}
+
+void CShopProfile::OnCookieRemoved(const QNetworkCookie &cookie)
+{
+    if (m_keptCookies.remove(CookieKey(cookie)) > 0)
+        m_writeCookies.start();
+}
+
+bool CShopProfile::WriteKeptCookies()
+{
+    m_writeCookies.stop();
+    if (!QDir().mkpath(m_storageFolder))
+        return false;
+    QSaveFile file(KeptCookiesFile());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // Logins: for the user's eyes only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QNetworkCookie &cookie : std::as_const(m_keptCookies))
+        if (cookie.expirationDate() > now)
+            file.write(cookie.toRawForm(QNetworkCookie::Full) + '\n');
+    return file.commit();
+}
 
 CShopProfile *CShopProfile::Current()
 {
@@ -131,10 +304,14 @@ void CShopProfile::OnDownload(QWebEngineDownloadRequest *download)
                             QDir(download->downloadDirectory().isEmpty()
                                      ? DownloadsFolder()
                                      : download->downloadDirectory())
-                                .filePath(download->downloadFileName()));
+                                .filePath(OfferedName(download->downloadFileName())));
         chooser.setObjectName(QStringLiteral("SaveDownload"));
+        // Qt's own chooser, the same on every desktop, with room to say why
+        // a name is refused.
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
         chooser.setAcceptMode(QFileDialog::AcceptSave);
         chooser.setFileMode(QFileDialog::AnyFile);
+        ExplainRefusedNames(chooser);
         if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
             download->cancel();
             return;
@@ -193,7 +370,10 @@ void CShopProfile::OnDownload(QWebEngineDownloadRequest *download)
             box.exec();
             return;
         }
-        Q_EMIT DownloadEnded(done.path, state == QWebEngineDownloadRequest::DownloadCompleted);
+        const bool completed = state == QWebEngineDownloadRequest::DownloadCompleted;
+        Q_EMIT DownloadEnded(done.path, completed);
+        if (completed)
+            TellFinished(window.data(), done.path);
     };
     connect(download, &QWebEngineDownloadRequest::stateChanged, this, end);
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, end);

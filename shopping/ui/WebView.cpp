@@ -7,7 +7,9 @@
 #include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWebEnginePage>
+#include <QWheelEvent>
 
 namespace cartwyn {
 
@@ -53,6 +55,12 @@ bool CWebView::eventFilter(QObject *watched, QEvent *e)
         break;
     case QEvent::ContextMenu:
         return true;
+    case QEvent::Wheel:
+        // The engine takes the zoom from the event on its own thread's turn;
+        // it is read a moment later.
+        if (static_cast<QWheelEvent *>(e)->modifiers() & Qt::ControlModifier)
+            QTimer::singleShot(150, this, &CWebView::ZoomChangedByWheel);
+        break;
     default:
         break;
     }

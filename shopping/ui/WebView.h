@@ -22,6 +22,10 @@ public:
     // for one that is not a web address (about:blank, javascript:, file:).
     static QString AddressForBrowser(const QUrl &url);
 
+Q_SIGNALS:
+    // Ctrl and the wheel have changed the zoom (the engine does it itself).
+    void ZoomChangedByWheel();
+
 protected:
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;

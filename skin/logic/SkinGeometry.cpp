@@ -157,12 +157,20 @@ ImageState CaptionButtonImage(bool disabled, bool mouseInside, bool pressed)
     return ImageState::Normal;
 }
 
-NavPlan NavButtonPlan(bool disabled, bool mouseInside, bool bounce, bool pressed)
+NavPlan NavButtonPlan(bool disabled, bool mouseInside, bool bounce, bool pressed, bool current)
 {
     NavPlan plan;
     const int dy = bounce ? 3 : 0;
-    if (disabled || !(mouseInside || bounce))
+    if (disabled)
         return plan;
+    if (!(mouseInside || bounce)) {
+        if (current) {
+            plan.highlight = true;
+            plan.a = 90;
+            plan.b = 40;
+        }
+        return plan;
+    }
     plan.highlight = true;
     if (pressed) {
         plan.iconDy = dy;

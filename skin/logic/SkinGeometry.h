@@ -102,7 +102,10 @@ struct NavPlan
     int b = 0;
     int iconDy = 0; // vertical offset of the icon (negative = up)
 };
-NavPlan NavButtonPlan(bool disabled, bool mouseInside, bool bounce, bool pressed);
+// current: the button's page is the one shown; with the mouse elsewhere it
+// keeps the pressed look, so the bar always tells where the user is.
+NavPlan NavButtonPlan(bool disabled, bool mouseInside, bool bounce, bool pressed,
+                      bool current = false);
 
 // Hover bounce of a navigation button: rises at the first tick of its clock,
 // drops back at the second, and the clock stops there.

@@ -116,8 +116,8 @@ CSolelyButton::CSolelyButton(QWidget *owner, int id, const QRect &rect, int icon
 
 void CSolelyButton::Draw(QPainter &p, QPoint mouse, const QRect &, bool pressed)
 {
-    const skin::NavPlan plan =
-        skin::NavButtonPlan(m_bDisabled, skin::Inside(m_rect, mouse), m_bounce.Bounce(), pressed);
+    const skin::NavPlan plan = skin::NavButtonPlan(m_bDisabled, skin::Inside(m_rect, mouse),
+                                                   m_bounce.Bounce(), pressed, m_bCurrent);
     if (plan.highlight)
         DrawGlassHighlight(p, m_rect, plan.a, plan.b);
     if (!m_pIcon.isNull())

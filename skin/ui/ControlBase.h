@@ -104,6 +104,7 @@ public:
     bool Bounce() const { return m_bounce.Bounce(); }
 
     QPixmap m_pIcon;
+    bool m_bCurrent = false; // its page is the one shown
 
 private:
     skin::BounceState m_bounce;

@@ -193,6 +193,22 @@ void CDlgBase::ShowPage(QWidget *page)
         else
             p->hide();
     }
+    MarkCurrentNavigation();
+}
+
+void CDlgBase::MarkCurrentNavigation()
+{
+    QWidget *current = CurrentPage();
+    for (auto it = m_navPages.cbegin(); it != m_navPages.cend(); ++it) {
+        auto *nav = dynamic_cast<CSolelyButton *>(Control(it.key()));
+        if (!nav)
+            continue;
+        const bool mark = current && it.value() == current;
+        if (nav->m_bCurrent != mark) {
+            nav->m_bCurrent = mark;
+            update(nav->m_rect);
+        }
+    }
 }
 
 QWidget *CDlgBase::CurrentPage() const

@@ -90,6 +90,9 @@ public:
     void SetSwitchOrder(const QList<QWidget *> &pages);
     // Shows `page` and hides every other page, in the switch order.
     void ShowPage(QWidget *page);
+    // Gives the navigation button of the page shown its steady mark (ShowPage
+    // does it; a page shown another way calls it).
+    void MarkCurrentNavigation();
     QWidget *CurrentPage() const;
 
     // Elements, in paint order (bands) and hit-test order (buttons).

@@ -10,15 +10,17 @@ CSkinTabWidget::CSkinTabWidget(QWidget *parent) : QTabWidget(parent)
 {
     setDocumentMode(true);
     setUsesScrollButtons(true);
+    // The selected tab is the filled one: the frame's dark colour with white
+    // text, standing on a line of the same colour along the pane's top; the
+    // others are lighter, with the frame's colour for their text.
     const QString style = QStringLiteral(
-        "QTabWidget::pane { border: none; border-top: 2px solid %1; background: %1; }"
+        "QTabWidget::pane { border: none; border-top: 2px solid %2; background: %1; }"
         "QTabWidget::tab-bar { left: 0px; }"
         "QTabBar { background: transparent; }"
-        "QTabBar::tab { background: rgb(96,128,156); color: white; border: none;"
+        "QTabBar::tab { background: rgb(176,196,212); color: %2; border: none;"
         "  padding: 4px 16px; margin-right: 2px; min-width: 60px; }"
-        "QTabBar::tab:hover:!selected { background: rgb(122,154,182); }"
-        "QTabBar::tab:selected { background: %1; color: %2; }");
-    // The pane and the selected tab in the page colour, its text in the frame's.
+        "QTabBar::tab:hover:!selected { background: rgb(200,216,228); }"
+        "QTabBar::tab:selected { background: %2; color: white; }");
     setStyleSheet(style.arg(skin::CssRgb(skin::kPageColour), skin::CssRgb(skin::kFrameColour)));
     // One font for normal and selected tabs.
     const QFont f = SkinPointFont(skin::kTabFontPoints);

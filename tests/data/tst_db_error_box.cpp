@@ -65,7 +65,7 @@ private Q_SLOTS:
         });
         ShowDbError(nullptr, CppSQLite3Exception(1, QStringLiteral("no such table: Memo")));
         QCOMPARE(text, QStringLiteral("SQLITE_ERROR[1]: no such table: Memo"));
-        QCOMPARE(title, QStringLiteral("Kestrova"));
+        QCOMPARE(title, QStringLiteral("Tallymoor"));
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(buttons.size(), 1);
     }

@@ -1,5 +1,6 @@
 // The real Kestrova, copied into a private folder with its counting library,
-// moved between workspaces with its hotkeys in the X session.
+// moved between workspaces with its hotkeys in the X session: the window
+// goes over, the process stays.
 #include "WorkspaceProbe.h"
 
 #include <QFile>
@@ -116,8 +117,14 @@ void TestE2eDesktop::hotkeysMoveTheProgram()
     QFETCH(int, desktop);
     QVERIFY(m_pid > 0);
     const qint64 before = m_pid;
+    const QString window = probe::WindowOf(before).id;
+    QVERIFY(!window.isEmpty());
     probe::Run(u"xdotool"_s, {u"key"_s, combo});
-    QVERIFY(WaitForOneCopy(before, desktop, 30));
+    // The window itself moves, the user follows it, and nothing restarts:
+    // what the window shows is what it showed.
+    QVERIFY(WaitForOneCopy(-1, desktop, 30));
+    QCOMPARE(m_pid, before);
+    QCOMPARE(probe::WindowOf(m_pid).id, window);
     // The database stayed in the private folder.
     QVERIFY(QFile::exists(m_dir.filePath(u"Kestrova.db3"_s)));
 }

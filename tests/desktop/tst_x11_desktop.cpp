@@ -1,5 +1,6 @@
 // The second workspace in a real X session (Xvfb, openbox): creation at the
-// first start, the hotkeys that move the program between workspaces, a
+// first start, the hotkeys that move the program's window between
+// workspaces (the same process, no restart), a
 // combination held by another program, Ctrl+Shift+Z left to other programs,
 // and a switch that cannot happen.
 // The program is stood for by desktop_harness, a plain window with the
@@ -104,8 +105,8 @@ void TestX11Desktop::DumpLog()
         qWarning().noquote() << "harness log:\n" << f.readAll();
 }
 
-// Waits until exactly one copy runs, other than `notPid`, with its window on
-// `desktop`, which is the current workspace.
+// Waits until exactly one copy runs, other than `notPid` (-1: any), with its
+// window on `desktop`, which is the current workspace.
 bool TestX11Desktop::WaitForOneCopy(qint64 notPid, int desktop, qint64 *pid)
 {
     for (int i = 0; i < 150; ++i) {
@@ -156,16 +157,25 @@ void TestX11Desktop::secondStartAddsNoWorkspaceAndEnds()
 
 void TestX11Desktop::hotkeyMovesToSecondWorkspace()
 {
+    // The window itself goes over and the user follows it: the same
+    // process, the same window, no second copy.
     const qint64 before = m_pid;
+    const QString window = probe::WindowOf(before).id;
+    QVERIFY(!window.isEmpty());
     Key("ctrl+shift+2");
-    QVERIFY(WaitForOneCopy(before, 2, &m_pid));
+    QVERIFY(WaitForOneCopy(-1, 2, &m_pid));
+    QCOMPARE(m_pid, before);
+    QCOMPARE(probe::WindowOf(m_pid).id, window);
 }
 
 void TestX11Desktop::hotkeyComesBack()
 {
     const qint64 before = m_pid;
+    const QString window = probe::WindowOf(before).id;
     Key("ctrl+shift+1");
-    QVERIFY(WaitForOneCopy(before, 0, &m_pid));
+    QVERIFY(WaitForOneCopy(-1, 0, &m_pid));
+    QCOMPARE(m_pid, before);
+    QCOMPARE(probe::WindowOf(m_pid).id, window);
 }
 
 void TestX11Desktop::moveToCurrentWorkspaceKeepsRunning()
@@ -220,7 +230,8 @@ void TestX11Desktop::heldCombinationLeavesOthersWorking()
     QVERIFY(WaitForOneCopy(0, 0, &m_pid));
     const qint64 before = m_pid;
     Key("ctrl+shift+2");
-    QVERIFY(WaitForOneCopy(before, 2, &m_pid));
+    QVERIFY(WaitForOneCopy(-1, 2, &m_pid));
+    QCOMPARE(m_pid, before);
 
     // Ctrl+Shift+1 belongs to the helper: nothing moves.
     Key("ctrl+shift+1");

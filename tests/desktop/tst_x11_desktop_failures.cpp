@@ -122,7 +122,7 @@ void TestX11DesktopFailures::noWorkspacesAtAll()
     QVERIFY(!CDesktopManager::PopulateDesktopList());
     ExpectBox();
     QVERIFY(!CDesktopManager::CreateDesktop());
-    QCOMPARE(m_caption, u"Virtual Desktop"_s);
+    QCOMPARE(m_caption, u"Tallymoor"_s);
     QVERIFY(m_onTopModal);
     QCOMPARE(m_icon, QMessageBox::Critical);
     QCOMPARE(m_text, u"The window manager offers no workspaces."_s);
@@ -151,7 +151,7 @@ void TestX11DesktopFailures::workspaceNotAdded()
     QCOMPARE(CDesktopManager::DesktopName(5, u"unchanged"_s), u"unchanged"_s);
     ExpectBox();
     QVERIFY(!CDesktopManager::CreateDesktop());
-    QCOMPARE(m_caption, u"Virtual Desktop"_s);
+    QCOMPARE(m_caption, u"Tallymoor"_s);
     QVERIFY(m_onTopModal);
     QCOMPARE(m_icon, QMessageBox::Critical);
     QCOMPARE(m_text, u"The window manager did not add the workspace \"KestrovaDesktop\"."_s);
@@ -179,7 +179,7 @@ void TestX11DesktopFailures::switchNotHonoured()
     ExpectBox();
     // The name as the tray and the hotkeys pass it, in lower case.
     MoveToDesktop(u"kestrovadesktop"_s, &window);
-    QCOMPARE(m_caption, u"Virtual Desktop"_s);
+    QCOMPARE(m_caption, u"Tallymoor"_s);
     QVERIFY(m_onTopModal);
     QCOMPARE(m_icon, QMessageBox::Information);
     QCOMPARE(m_text, u"Failed to switch to kestrovadesktop desktop.\n\t The window manager did "

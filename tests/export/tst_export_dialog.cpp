@@ -1,12 +1,16 @@
 #include "XlsReader.h"
 #include "common/FileDialogs.h"
 #include "export/ui/ExportDialog.h"
+#include "export/ui/SaveFolders.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +63,8 @@ private Q_SLOTS:
     void chosenTypeDecidesTheFile();
     void lastFolderIsOfferedAgain();
     void unwritableFileIsReported();
+    void dialogStartsInTheLastExportFolder();
+    void startFolderIsNeverTheWorkingFolder();
 };
 
 void TestExportDialog::dialogOffersXlsAndWritesChosenFile()
@@ -67,14 +73,27 @@ void TestExportDialog::dialogOffersXlsAndWritesChosenFile()
     QString suffix, selected;
     QStringList filters;
     bool confirms = false;
+    QString caption, told, openText;
     WhenModal<QFileDialog>([&](QFileDialog *d) {
         suffix = d->defaultSuffix();
         filters = d->nameFilters();
         confirms = !d->testOption(QFileDialog::DontConfirmOverwrite);
         selected = d->findChild<QLineEdit *>()->text();
         testdialogs::ChooseFile(d, dir.filePath(QStringLiteral("人脉")));
+        // Then the notice of where it went, with a way to the folder.
+        WhenModal<QMessageBox>([&](QMessageBox *box) {
+            caption = box->windowTitle();
+            told = box->text();
+            auto *open = box->findChild<QPushButton *>(QStringLiteral("OpenFolder"));
+            openText = open ? open->text() : QString();
+            box->accept();
+        });
     });
     ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("人脉"), kContactsColumns);
+    QCOMPARE(caption, QStringLiteral("提示"));
+    QCOMPARE(told, QStringLiteral("导出成功。\n文件：") +
+                       QDir::toNativeSeparators(dir.filePath(QStringLiteral("人脉.xls"))));
+    QCOMPARE(openText, QStringLiteral("打开所在文件夹"));
 
     QCOMPARE(suffix, QStringLiteral("xls"));
     QCOMPARE(filters, (QStringList{"表格文件(*.xls)", "Excel 工作簿(*.xlsx)",
@@ -178,5 +197,59 @@ void TestExportDialog::unwritableFileIsReported()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-QTEST_MAIN(TestExportDialog)
+void TestExportDialog::dialogStartsInTheLastExportFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("导出 文件"));
+    QVERIFY(QDir().mkpath(folder));
+    WhenModal<QFileDialog>([&](QFileDialog *d) {
+        testdialogs::ChooseFile(d, folder + QStringLiteral("/记账.xls"));
+        WhenModal<QMessageBox>([](QMessageBox *box) { box->accept(); });
+    });
+    ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("记账"), kJournalColumns);
+    QVERIFY(QFile::exists(folder + QStringLiteral("/记账.xls")));
+
+    // The next export, also after a restart (the settings read afresh),
+    // starts there, with the page's name in the field.
+    QSettings().sync();
+    QString started, name;
+    WhenModal<QFileDialog>([&](QFileDialog *d) {
+        started = d->directory().absolutePath();
+        name = d->findChild<QLineEdit *>()->text();
+        d->reject();
+    });
+    ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("人脉"), kContactsColumns);
+    QCOMPARE(started, folder);
+    QCOMPARE(name, QStringLiteral("人脉"));
+    // Each kind keeps its own folder.
+    QVERIFY(save_folders::StartFolder(QStringLiteral("chart")) != folder);
+
+    // A remembered folder that is gone falls back to Documents (or home).
+    QVERIFY(QDir(folder).removeRecursively());
+    QCOMPARE(save_folders::StartFolder(QStringLiteral("export")),
+             save_folders::StartFolder(QStringLiteral("never used")));
+}
+
+void TestExportDialog::startFolderIsNeverTheWorkingFolder()
+{
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QStringLiteral("/"));
+    const QString start = save_folders::StartFolder(QStringLiteral("never used"));
+    QDir::setCurrent(before);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(start, QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    QVERIFY(start != QStringLiteral("/"));
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Tallymoor"));
+    QApplication::setApplicationName(QStringLiteral("tst_export_dialog"));
+    // The settings go to a test folder, never the user's own.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear();
+    TestExportDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_export_dialog.moc"

@@ -221,16 +221,22 @@ private Q_SLOTS:
         const QList<Shown> shown = Answering([&] {
             QTest::mouseClick(Find<CGdipButton>(&page, kid::IDC_SET_BUTTON_BACKUP), Qt::LeftButton);
         });
-        QCOMPARE(Texts(shown), QStringList{message});
+        QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().title, QStringLiteral("提示"));
         QCOMPARE(shown.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        if (!written)
+        if (!written) {
+            QCOMPARE(Texts(shown), QStringList{message});
             return;
+        }
         const QStringList after = Entries(folder);
         QCOMPARE(after.size(), before.size() + 1);
         const QString name = after.last();
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{14}\\.data$")).match(name).hasMatch(),
                  qPrintable(name));
+        // The notice names the file it wrote, in full.
+        QCOMPARE(Texts(shown), QStringList{message + u"\n备份文件："_qs +
+                                           QDir::toNativeSeparators(
+                                               QDir::cleanPath(QDir(folder).filePath(name)))});
         QCOMPARE(ReadAll(QDir(folder).filePath(name)), ReadAll(m_db));
     }
 

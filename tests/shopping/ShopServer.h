@@ -3,7 +3,10 @@
 // events in the page and report the page's cookies before setting one
 // (/cookie?seen=...&set=...), for the tests of Cartwyn's pages. Beside them:
 // a page of links that ask for new windows and downloads (LinksPath()), a
-// file to download, and /broken/<name>, a download that breaks off.
+// file to download, /broken/<name>, a download that breaks off, a page with
+// words to find (FindPath()), and /slow/<seconds>, a page that comes only
+// after that many seconds (at most 30), and /slowfile/<seconds>, a download
+// that sends its first bytes and then waits that long before the rest.
 #pragma once
 
 #include <QDir>
@@ -61,7 +64,8 @@ public:
             done.write("<html><head><title>submitted</title></head><body>ok</body></html>");
         }
         if (!WriteFile(LinksPath(), LinksHtml().toUtf8()) ||
-            !WriteFile(u"/cartsoft/test/data.bin"_qs, DownloadBytes()))
+            !WriteFile(u"/cartsoft/test/data.bin"_qs, DownloadBytes()) ||
+            !WriteFile(FindPath(), FindHtml().toUtf8()))
             return false;
         m_process.setProgram(u"python3"_qs);
         m_process.setArguments(
@@ -97,6 +101,10 @@ public:
     QString Url(const QString &path) const { return u"http://"_qs + Host() + path; }
 
     static QString LinksPath() { return u"/cartsoft/test/links.htm"_qs; }
+    // A page that holds "苹果" three times and "香蕉" once.
+    static QString FindPath() { return u"/cartsoft/test/find.htm"_qs; }
+    // A page that takes the given time to come.
+    static QString SlowPath(int seconds) { return u"/slow/%1"_qs.arg(seconds); }
     // What the file of the download link holds.
     static QByteArray DownloadBytes()
     {
@@ -128,9 +136,35 @@ private:
     // http.server as its command line runs it, with one more address: a
     // download whose connection closes long before the length it announced.
     static constexpr const char *kServerScript = R"(
-import functools, http.server, sys
+import functools, http.server, sys, time
 class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
+        if self.path.startswith('/slow/'):
+            time.sleep(min(30, int(self.path.split('/')[2])))
+            body = b'<html><head><title>slow</title></head><body>slow</body></html>'
+            try:
+                self.send_response(200)
+                self.send_header('Content-Type', 'text/html')
+                self.send_header('Content-Length', str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+            except OSError:
+                pass
+            return
+        if self.path.startswith('/slowfile/'):
+            try:
+                self.send_response(200)
+                self.send_header('Content-Type', 'application/octet-stream')
+                self.send_header('Content-Disposition', 'attachment; filename="slow.bin"')
+                self.send_header('Content-Length', '8192')
+                self.end_headers()
+                self.wfile.write(b's' * 4096)
+                self.wfile.flush()
+                time.sleep(min(30, int(self.path.split('/')[2])))
+                self.wfile.write(b's' * 4096)
+            except OSError:
+                pass
+            return
         if not self.path.startswith('/broken/'):
             return super().do_GET()
         self.send_response(200)
@@ -157,7 +191,16 @@ server.serve_forever()
    style="position:absolute;left:0;top:120px;width:300px;height:100px;display:block">download</a>
 <a id="broken" href="/broken/x"
    style="position:absolute;left:0;top:240px;width:300px;height:100px;display:block">broken</a>
+<a id="dotted" href="/cartsoft/test/data.bin" download=".隐藏清单.bin"
+   style="position:absolute;left:0;top:360px;width:300px;height:100px;display:block">dotted</a>
 </body></html>)"_qs;
+    }
+
+    static QString FindHtml()
+    {
+        return uR"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>find</title></head>
+<body style="font:16px sans-serif"><p>苹果 一斤</p><p>香蕉 两斤</p><p>苹果 三斤</p>
+<p>红苹果</p></body></html>)"_qs;
     }
 
     static QString PageHtml(const QString &path)

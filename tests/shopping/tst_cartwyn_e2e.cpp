@@ -1,10 +1,12 @@
 // The real Cartwyn, copied into a temporary folder with a config.ini that
 // names a local server, driven with xdotool in the X session: it loads all
-// thirteen pages, a second copy ends at once with status 0, Enter submits a
+// thirteen pages, a second copy ends at once with status 0 and brings the
+// minimised window back in front, Enter submits a
 // web form while Esc and Enter leave the program running, a note is written
 // into the memo folder beside the program, the close button ends it, and a
 // cookie that a page set is there again after a restart (the web profile is
-// kept beside the program).
+// kept beside the program), also after the program was killed a few
+// seconds after the page set it.
 #include "ShopServer.h"
 #include "common/X11Tools.h"
 
@@ -118,6 +120,15 @@ private Q_SLOTS:
 
     void secondCopyEndsAtOnce()
     {
+        // The running window is minimised; the second start brings it back
+        // in front of the user.
+        const QString window = CartwynWindows().first();
+        const auto hidden = [&window] {
+            return x11test::Run(u"xprop"_qs, {u"-id"_qs, window, u"_NET_WM_STATE"_qs})
+                .contains(u"_NET_WM_STATE_HIDDEN"_qs);
+        };
+        Xdotool({u"windowminimize"_qs, window});
+        QTRY_VERIFY_WITH_TIMEOUT(hidden(), 10000);
         QProcess second;
         second.setProcessEnvironment(m_cartwyn.processEnvironment());
         second.start(m_program, {});
@@ -125,7 +136,9 @@ private Q_SLOTS:
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(CartwynWindows().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(x11test::ActiveWindow(), window.toULongLong(), 10000);
+        QCOMPARE(CartwynWindows(), QStringList{window});
         QCOMPARE(m_cartwyn.state(), QProcess::Running);
     }
 
@@ -151,7 +164,9 @@ private Q_SLOTS:
         QVERIFY(!QDir(memo).exists());                              // made by the first note only
         Click(m_origin.x() + 5 + 76 * 6 + 35, m_origin.y() + 60);   // 备忘
         Click(m_origin.x() + 1 + 201 + 31, m_origin.y() + 96 + 13); // 新建
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(memo).entryList({u"*.txt"_qs}, QDir::Files).size(), 1, 5000);
+        // The note's file comes with its first save, not with 新建.
+        QTest::qWait(500);
+        QCOMPARE(QDir(memo).entryList({u"*.txt"_qs}, QDir::Files).size(), 0);
         Click(m_origin.x() + 1 + 200 + 300, m_origin.y() + 96 + 51 + 100); // content
         Xdotool({u"type"_qs, u"--delay"_qs, u"50"_qs, u"tea"_qs});
         Key(u"Return"_qs); // a new line in the content
@@ -224,6 +239,62 @@ private Q_SLOTS:
             90000);
         QVERIFY2(kept, qPrintable(seen.join(u' ')));
 
+        x11test::Run(u"wmctrl"_qs, {u"-i"_qs, u"-c"_qs, CartwynWindows().first()});
+        QTRY_COMPARE_WITH_TIMEOUT(m_cartwyn.state(), QProcess::NotRunning, 20000);
+    }
+
+    // A login made just before the program is killed is not lost: the
+    // cookie a page set reaches the disk within a few seconds.
+    void cookiesSurviveAKill()
+    {
+        QCOMPARE(m_cartwyn.state(), QProcess::NotRunning);
+        static const QRegularExpression cookie(u"^/cookie\\?seen=([^&]*)&set=(\\w+)$"_qs);
+        const qsizetype before = m_server.Requests().size();
+        QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 0, 20000);
+        m_cartwyn.start();
+        QVERIFY(m_cartwyn.waitForStarted());
+        const auto stop = qScopeGuard([this] {
+            if (m_cartwyn.state() != QProcess::NotRunning) {
+                m_cartwyn.kill();
+                m_cartwyn.waitForFinished(10000);
+            }
+        });
+        QSet<QString> set;
+        QTRY_VERIFY_WITH_TIMEOUT((
+                                     set.clear(),
+                                     [&] {
+                                         for (const QString &r : m_server.Requests().mid(before))
+                                             if (const auto m = cookie.match(r); m.hasMatch())
+                                                 set.insert(m.captured(2));
+                                     }(),
+                                     set.size() >= 13),
+                                 90000);
+        // A few seconds, then the end no program can tidy up after.
+        QTest::qWait(3000);
+        m_cartwyn.kill();
+        QVERIFY(m_cartwyn.waitForFinished(10000));
+
+        const qsizetype restarted = m_server.Requests().size();
+        QTRY_COMPARE_WITH_TIMEOUT(CartwynWindows().size(), 0, 20000);
+        m_cartwyn.start();
+        QVERIFY(m_cartwyn.waitForStarted());
+        QStringList seen;
+        bool kept = false;
+        QTRY_VERIFY_WITH_TIMEOUT((
+                                     seen.clear(),
+                                     [&] {
+                                         for (const QString &r : m_server.Requests().mid(restarted))
+                                             if (const auto m = cookie.match(r); m.hasMatch()) {
+                                                 seen << m.captured(1);
+                                                 const QString value = QUrl::fromPercentEncoding(
+                                                                           m.captured(1).toLatin1())
+                                                                           .section(u'=', 1);
+                                                 kept = kept || set.contains(value);
+                                             }
+                                     }(),
+                                     kept || seen.size() >= 13),
+                                 90000);
+        QVERIFY2(kept, qPrintable(seen.join(u' ')));
         x11test::Run(u"wmctrl"_qs, {u"-i"_qs, u"-c"_qs, CartwynWindows().first()});
         QTRY_COMPARE_WITH_TIMEOUT(m_cartwyn.state(), QProcess::NotRunning, 20000);
     }

@@ -136,6 +136,21 @@ private Q_SLOTS:
             QCOMPARE(w->geometry(), QRect(1, 96, 848, 525));
             QCOMPARE(w->isVisible(), w->objectName() == page);
         }
+        // The cell of the page shown stays marked with the mouse elsewhere,
+        // and only that cell.
+        QTest::mouseMove(m_dlg.get(), QPoint(700, 12));
+        for (int nav = CDlgBase::IdNavFirst; nav <= CDlgBase::IdNavLast; ++nav) {
+            auto *cell = dynamic_cast<CSolelyButton *>(m_dlg->Control(nav));
+            QVERIFY(cell);
+            QCOMPARE(cell->m_bCurrent, nav == id);
+        }
+        // Drawn so: the cell looks different while its page is shown.
+        const QRect cell = m_dlg->Control(id)->m_rect;
+        const QImage marked = m_dlg->grab(cell).toImage();
+        m_dlg->DispatchClick(m_dlg->Control(id == 10 ? 11 : 10));
+        QTest::mouseMove(m_dlg.get(), QPoint(700, 12));
+        const QImage plain = m_dlg->grab(cell).toImage();
+        QVERIFY(marked != plain);
         m_dlg->DispatchClick(m_dlg->Control(10));
     }
 
@@ -197,7 +212,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::activePopupWidget(),
                      static_cast<QWidget *>(m_dlg->SystemMenu()));
         const QList<QAction *> actions = m_dlg->SystemMenu()->actions();
-        QCOMPARE(actions.last()->text(), u"关于 Test(&A)..."_qs);
+        QCOMPARE(actions.last()->text(), u"关于 Cartwyn(&A)..."_qs);
         m_dlg->SystemMenu()->close();
 
         QString caption, line, button;
@@ -212,9 +227,31 @@ private Q_SLOTS:
             QTest::mouseClick(ok, Qt::LeftButton);
         });
         actions.last()->trigger();
-        QCOMPARE(caption, u"关于 Test"_qs);
-        QVERIFY2(line.contains(u"Test，1.0 版|"_qs), qPrintable(line));
+        QCOMPARE(caption, u"关于 Cartwyn"_qs);
+        QVERIFY2(line.contains(u"Cartwyn，2.0 版|"_qs), qPrintable(line));
+        QVERIFY2(!line.contains(u"Test"_qs), qPrintable(line));
         QCOMPARE(button, u"确定"_qs);
+    }
+
+    void captionRightClickOpensTheWindowMenu()
+    {
+        m_dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+        // On the caption's empty part: the menu, where the click was.
+        const QPoint at(500, 12);
+        QVERIFY(m_dlg->OnCaption(at));
+        QTest::mousePress(m_dlg.get(), Qt::RightButton, {}, at);
+        QTRY_COMPARE(QApplication::activePopupWidget(),
+                     static_cast<QWidget *>(m_dlg->SystemMenu()));
+        QCOMPARE(m_dlg->SystemMenu()->actions().last()->text(), u"关于 Cartwyn(&A)..."_qs);
+        QVERIFY((m_dlg->SystemMenu()->pos() - m_dlg->mapToGlobal(at)).manhattanLength() < 30);
+        m_dlg->SystemMenu()->close();
+        QTest::mouseRelease(m_dlg.get(), Qt::RightButton, {}, at);
+        // Not on a button, nor on a page.
+        const QRect close = m_dlg->Control(CDlgBase::IdClose)->m_rect;
+        QVERIFY(!m_dlg->OnCaption(close.center()));
+        QVERIFY(!m_dlg->OnCaption(m_dlg->Control(CDlgBase::IdNavFirst)->m_rect.center()));
+        QVERIFY(!m_dlg->OnCaption(QPoint(400, 300)));
     }
 
     void aboutPageShowsTheVersion()

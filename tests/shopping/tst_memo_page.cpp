@@ -304,7 +304,8 @@ private Q_SLOTS:
         QCOMPARE(List()->GetItemCount(), 1);
         QVERIFY(List()->GetItemText(0, 0).startsWith(u"备忘"_qs));
         QCOMPARE(Title()->text(), List()->GetItemText(0, 0));
-        QVERIFY(QFile::exists(List()->GetItemText(0, 1)));
+        // The file comes with the first save.
+        QVERIFY(!QFile::exists(List()->GetItemText(0, 1)));
         QVERIFY(!Button(1008)->IsDisabled());
         QVERIFY(!Button(1009)->IsDisabled());
 
@@ -810,6 +811,49 @@ private Q_SLOTS:
         QVERIFY(SaveAndAnswer().startsWith(u"备忘"_qs));
         QCOMPARE(Titles(), QStringList{u"a"_qs});
         QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.txt"_qs});
+        QCOMPARE(Bytes(u"a.txt"_qs), QByteArray("text of a"));
+    }
+
+    // 新建 clicked again and again, or left for another note, leaves no
+    // empty files behind; only a saved one stays.
+    void newNotesLeaveNoFilesUntilSaved()
+    {
+        WriteNote(u"a.txt"_qs, "text of a");
+        MakePage();
+        {
+            BoxCatcher box;
+            for (int i = 0; i < 20; ++i)
+                QTest::mouseClick(Button(1005), Qt::LeftButton);
+            QCOMPARE(box.count, 0);
+            QCOMPARE(List()->GetItemCount(), 2);
+            QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{u"a.txt"_qs});
+            // Another note opened: the new one's row goes, without a question.
+            ClickRow(1);
+            QCOMPARE(Title()->text(), u"a"_qs);
+            QCOMPARE(Titles(), QStringList{u"a"_qs});
+            QCOMPARE(box.count, 0);
+            QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{u"a.txt"_qs});
+        }
+        // A new note saved is there to stay.
+        QTest::mouseClick(Button(1005), Qt::LeftButton);
+        const QString title = Title()->text();
+        QCOMPARE(SaveAndAnswer(), u"保存成功！"_qs);
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{u"a.txt"_qs, title + u".txt"_qs}));
+        QCOMPARE(Bytes(title + u".txt"_qs), QByteArray());
+    }
+
+    // Saving a note as it was read writes nothing: the file gains no line
+    // break.
+    void savingAnUnchangedNoteKeepsItsBytes()
+    {
+        WriteNote(u"a.txt"_qs, "text of a");
+        MakePage();
+        ClickRow(0);
+        QCOMPARE(SaveAndAnswer(), u"保存成功！"_qs);
+        QCOMPARE(SaveAndAnswer(), u"保存成功！"_qs);
         QCOMPARE(Bytes(u"a.txt"_qs), QByteArray("text of a"));
     }
 

@@ -97,12 +97,62 @@ private Q_SLOTS:
         QVERIFY(!QDir(m_folder).exists());
         QVERIFY(!book.ButtonsEnabled());
 
-        book.Create(At(14, 7, 9, 45));
-        QVERIFY(QFile::exists(m_folder + u"备忘2012030514070945.txt"_qs));
+        QVERIFY(book.Create(At(14, 7, 9, 45)));
+        // The note's file waits for its first save.
+        QVERIFY(!QFile::exists(m_folder + u"备忘2012030514070945.txt"_qs));
+        QVERIFY(book.OpenIsUnwritten());
         QCOMPARE(book.Selected(), 0);
         QVERIFY(book.ButtonsEnabled());
         QCOMPARE(book.Title(), u"备忘2012030514070945"_qs);
         QVERIFY(book.Content().isEmpty());
+        QVERIFY(!book.HasUnsavedEdits());
+        QCOMPARE(book.Save(), MemoBook::SaveResult::Saved);
+        QVERIFY(QFile::exists(m_folder + u"备忘2012030514070945.txt"_qs));
+        QVERIFY(!book.OpenIsUnwritten());
+    }
+
+    void newNotesLeftUnsavedLeaveNothing()
+    {
+        WriteBytes(m_folder + u"a.txt"_qs, "a");
+        MemoBook book(m_folder);
+        book.Load();
+        for (int s = 0; s < 100; ++s)
+            QVERIFY(book.Create(At(9, 0, s / 60, s % 60)));
+        // One new row at a time: each 新建 takes the place of the last.
+        QCOMPARE(book.Rows().size(), 2);
+        QCOMPARE(FilesIn(m_folder), QStringList{u"a.txt"_qs});
+        // Opening another note drops the unsaved one's row.
+        book.Open(1);
+        QCOMPARE(book.Rows().size(), 1);
+        QCOMPARE(book.Title(), u"a"_qs);
+        QCOMPARE(book.OpenRow(), 0);
+        QCOMPARE(FilesIn(m_folder), QStringList{u"a.txt"_qs});
+    }
+
+    void unwrittenNoteNeverTakesAnotherFile()
+    {
+        MemoBook book(m_folder);
+        book.Load();
+        QVERIFY(book.Create(At(9, 0, 0, 1)));
+        // A file of the same name appears before the first save.
+        WriteBytes(book.Rows().first().path, "someone else's");
+        QCOMPARE(book.Save(), MemoBook::SaveResult::FileExists);
+        QCOMPARE(ReadBytes(book.Rows().first().path), QByteArray("someone else's"));
+    }
+
+    void unchangedSaveWritesNothing()
+    {
+        WriteBytes(m_folder + u"a.txt"_qs, "one line");
+        MemoBook book(m_folder);
+        book.Load();
+        book.Open(0);
+        QCOMPARE(book.Content(), u"one line\n"_qs);
+        QCOMPARE(book.Save(), MemoBook::SaveResult::Saved);
+        QCOMPARE(ReadBytes(m_folder + u"a.txt"_qs), QByteArray("one line"));
+        // An edit is written, as shown.
+        book.SetContent(u"two\nlines\n"_qs);
+        QCOMPARE(book.Save(), MemoBook::SaveResult::Saved);
+        QCOMPARE(ReadBytes(m_folder + u"a.txt"_qs), QByteArray("two\r\nlines\r\n"));
     }
 
     void newNoteGoesOnTopAndKeepsAnExistingFile()
@@ -273,6 +323,7 @@ private Q_SLOTS:
         MemoBook book(m_folder);
         book.Load();
         book.Create(At(9, 0, 0, 1));
+        QCOMPARE(book.Save(), MemoBook::SaveResult::Saved);
         // A directory in the way of the note's own file: its text cannot be
         // put in place. (Another note's name is refused before any writing.)
         const QString own = book.Rows().first().path;

@@ -13,8 +13,10 @@
 #include "shopping/ui/WebView.h"
 #include "skin/ui/QtTranslations.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -228,6 +230,78 @@ private Q_SLOTS:
         QCOMPARE(saved.readAll(), ShopServer::DownloadBytes());
         QVERIFY(progressShown);
         QTRY_VERIFY(!m_window->findChild<QProgressDialog *>(u"DownloadProgress"_qs));
+
+        // It says so, beside the page, with a way to the file and its folder.
+        QMessageBox *done = nullptr;
+        QTRY_VERIFY((done = m_window->findChild<QMessageBox *>(u"DownloadDone"_qs)) &&
+                    done->isVisible());
+        QVERIFY(!done->isModal());
+        QVERIFY2(done->text().contains(u"“我的清单.bin”已下载完成"_qs), qPrintable(done->text()));
+        QVERIFY2(done->text().contains(QDir::toNativeSeparators(m_dir.filePath(u"chosen"_qs))),
+                 qPrintable(done->text()));
+        QStringList buttons;
+        for (QAbstractButton *b : done->buttons())
+            buttons << b->text();
+        QVERIFY2(buttons.contains(u"打开"_qs) && buttons.contains(u"打开所在文件夹"_qs),
+                 qPrintable(buttons.join(u',')));
+        done->close();
+        QTRY_VERIFY(!m_window->findChild<QMessageBox *>(u"DownloadDone"_qs));
+    }
+
+    void dottedNameIsOfferedWithoutTheDot()
+    {
+        QString suggested;
+        WhenShown<QFileDialog>(u"SaveDownload"_qs, [&](QFileDialog *dialog) {
+            suggested = dialog->selectedFiles().value(0);
+            dialog->reject();
+        });
+        Click(QPoint(100, 410));
+        QTRY_VERIFY_WITH_TIMEOUT(!suggested.isEmpty(), 30000);
+        QCOMPARE(QFileInfo(suggested).fileName(), u"隐藏清单.bin"_qs);
+    }
+
+    void offeredNames_data()
+    {
+        QTest::addColumn<QString>("suggested");
+        QTest::addColumn<QString>("offered");
+        const QString longStem = QString(100, QChar(0x6E05)); // 300 bytes of 清
+        QTest::newRow("plain") << u"清单.xls"_qs << u"清单.xls"_qs;
+        QTest::newRow("leading dot") << u".bashrc"_qs << u"bashrc"_qs;
+        QTest::newRow("dots and blanks") << u" ..  .a.txt"_qs << u"a.txt"_qs;
+        QTest::newRow("only dots") << u"..."_qs << u"download"_qs;
+        QTest::newRow("too long") << longStem + u".pdf"_qs
+                                  << QString(83, QChar(0x6E05)) + u".pdf"_qs;
+    }
+    void offeredNames()
+    {
+        QFETCH(QString, suggested);
+        QFETCH(QString, offered);
+        QCOMPARE(CShopProfile::OfferedName(suggested), offered);
+        QVERIFY(CShopProfile::OfferedName(suggested).toUtf8().size() <= 255);
+    }
+
+    void chooserSaysWhyALongNameCannotBeSaved()
+    {
+        QString problem, shortProblem;
+        bool labelShown = false;
+        WhenShown<QFileDialog>(u"SaveDownload"_qs, [&](QFileDialog *dialog) {
+            auto *why = dialog->findChild<QLabel *>(u"NameProblem"_qs);
+            auto *field = dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs);
+            if (why && field) {
+                field->setText(QString(90, QChar(0x6E05)) + u".bin"_qs);
+                problem = why->text();
+                labelShown = why->isVisible();
+                field->setText(u"短.bin"_qs);
+                shortProblem = why->isVisible() ? why->text() : QString();
+            }
+            dialog->reject();
+        });
+        Click(QPoint(100, 170));
+        QTRY_VERIFY_WITH_TIMEOUT(!problem.isEmpty(), 30000);
+        QVERIFY(labelShown);
+        QVERIFY2(problem.startsWith(u"文件名太长"_qs), qPrintable(problem));
+        QVERIFY2(problem.contains(u"274"_qs), qPrintable(problem));
+        QCOMPARE(shortProblem, QString());
     }
 
     void refusingTheChooserDownloadsNothing()
@@ -259,6 +333,25 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 10000);
         QVERIFY2(message.startsWith(u"文件“broken.bin”下载失败："_qs), qPrintable(message));
         QVERIFY2(message.contains(u"没有下载完整"_qs), qPrintable(message));
+    }
+
+    void lastingCookiesReachTheDiskAtOnce()
+    {
+        // A shop page sets a cookie for a year; the copy on disk has it
+        // within seconds, a session cookie never.
+        QSignalSpy loaded(m_view, &QWebEngineView::loadFinished);
+        m_view->Navigate(QUrl(m_server.Url(ShopPaths().first())));
+        QVERIFY(loaded.wait(30000));
+        m_view->page()->runJavaScript(u"document.cookie = 'session=1; path=/';"_qs);
+        const auto kept = [this] {
+            QFile f(m_profile->KeptCookiesFile());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(kept().contains("kept="), 5000);
+        QTest::qWait(1500);
+        QVERIFY(!kept().contains("session="));
+        QCOMPARE(QFile::permissions(m_profile->KeptCookiesFile()) & 0x0077, QFile::Permissions());
+        ShowLinks();
     }
 
     void errorPageIsChinese()

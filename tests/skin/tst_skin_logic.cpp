@@ -189,6 +189,18 @@ void SkinLogicTest::navPlan()
     QCOMPARE(pressed.b, 40);
     QCOMPARE(pressed.iconDy, 3);
     QVERIFY(!NavButtonPlan(true, true, true, false).highlight); // disabled: icon only
+
+    // The current page's button keeps a steady pressed look once the mouse
+    // has gone; under the mouse it behaves as any other.
+    NavPlan current = NavButtonPlan(false, false, false, false, true);
+    QVERIFY(current.highlight);
+    QCOMPARE(current.a, 90);
+    QCOMPARE(current.b, 40);
+    QCOMPARE(current.iconDy, 0);
+    NavPlan currentHover = NavButtonPlan(false, true, false, false, true);
+    QCOMPARE(currentHover.a, hover.a);
+    QCOMPARE(currentHover.b, hover.b);
+    QVERIFY(!NavButtonPlan(true, false, false, false, true).highlight);
 }
 
 namespace {

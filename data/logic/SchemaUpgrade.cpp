@@ -1,6 +1,7 @@
 #include "data/logic/SchemaUpgrade.h"
 
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/RecycleBin.h"
 
 #include <QLoggingCategory>
 #include <QScopeGuard>
@@ -83,6 +84,7 @@ void FirstVersion(CppSQLite3DB &db)
 // tools and older copies of the program read those tables.
 constexpr SchemaMigration kMigrations[] = {
     {1, &FirstVersion},
+    {2, &CreateRecycleBin},
 };
 
 constexpr bool NumberedInOrder(std::span<const SchemaMigration> migrations)

@@ -46,12 +46,32 @@ std::optional<QHash<QString, QString>> ReadRecord(const RecordGridDef &def, cons
     return fields;
 }
 
-void DeleteRecord(const RecordGridDef &def, const QString &id, const QString &databasePath)
+QList<qint64> DeleteRecord(const RecordGridDef &def, const QString &id, const QString &databasePath,
+                           const QDateTime &now)
+{
+    return MoveToBin(databasePath, BinKindOf(def.kind), {id}, now);
+}
+
+BinKind BinKindOf(RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::Memo:
+        return BinKind::Memo;
+    case RecordKind::AddressBook:
+        return BinKind::AddressBook;
+    case RecordKind::Website:
+        break;
+    }
+    return BinKind::Website;
+}
+
+QString LastRecordId(const RecordGridDef &def, const QString &databasePath)
 {
     CppSQLite3DB db;
     db.Open(databasePath);
-    SqlTransaction transaction(db);
-    db.ExecuteChecked(u"delete from "_s + def.table + u" where ID=?"_s, {id});
-    transaction.Commit();
+    CppSQLite3Query q = db.Query(u"select max(ID) from "_s + def.table);
+    const QString id = q.AtEnd() ? QString() : q.ColumnText(0);
+    q.Finalize();
     db.Close();
+    return id;
 }

@@ -6,6 +6,9 @@
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
+#include "data/logic/DatabasePath.h"
+#include "data/logic/RecordUndo.h"
+#include "data/ui/UndoKeys.h"
 #include "export/ui/ExportDialog.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/FirstShowLoad.h"
@@ -14,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -95,6 +99,12 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
     m_grid = new CUGZiJinLiuShui(this);
     m_grid->setGeometry(bookui::kGridRect);
 
+    m_undoNote = new QLabel(this);
+    m_undoNote->setObjectName(QString::number(kid::IDC_UNDO_NOTE));
+    m_undoNote->setGeometry(Dlu(490, 326, 100, 12));
+    m_undo = new UndoKeys(this, m_undoNote, [this] { m_grid->ReloadLoaded(); });
+    m_grid->SetUndo(m_undo);
+
     ShowRange();
     // The grid's first load: this month up to now, the range the pickers show.
     m_load = new FirstShowLoad(this, [this] { m_grid->Reload(m_range.from, m_range.to); });
@@ -172,7 +182,7 @@ void CDlgZiJinLiuShui::OnNewIncome()
     CDlgZiJinLiuShuiShouRu dlg(this);
     dlg.exec();
     if (dlg.Saved())
-        OnQuery();
+        OnNewEntryClosed(dlg.SavedCode());
 }
 
 void CDlgZiJinLiuShui::OnNewExpense()
@@ -180,7 +190,14 @@ void CDlgZiJinLiuShui::OnNewExpense()
     CDlgZiJinLiuShuiZhiChu dlg(this);
     dlg.exec();
     if (dlg.Saved())
-        OnQuery();
+        OnNewEntryClosed(dlg.SavedCode());
+}
+
+void CDlgZiJinLiuShui::OnNewEntryClosed(const QString &code)
+{
+    if (!code.isEmpty())
+        m_undo->Push(BinAddStep(DatabasePath(), BinKind::Account, {code}));
+    OnQuery();
 }
 
 void CDlgZiJinLiuShui::OnEdit()

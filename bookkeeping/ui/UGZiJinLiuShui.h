@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class UndoKeys;
+
 class CUGZiJinLiuShui : public RecordGridView
 {
     Q_OBJECT
@@ -43,6 +45,8 @@ public:
 
     void EditCurrent();
     void DeleteCurrent();
+    // Where edits and deletes are recorded for Ctrl+Z (the page's).
+    void SetUndo(UndoKeys *undo) { m_undo = undo; }
 
 Q_SIGNALS:
     // A reload's rows are shown (also after a failure, with what was read).
@@ -55,6 +59,7 @@ private:
     QDateTime m_loadedFrom;
     QDateTime m_loadedTo;
     QString m_currentCode;
+    UndoKeys *m_undo = nullptr;
     bool m_loadFailed = false;
     // Start-up's one failure box waits for the first load's report.
     std::unique_ptr<DbErrorBatchWait> m_batchWait;

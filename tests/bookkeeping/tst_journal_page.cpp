@@ -8,6 +8,7 @@
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
 #include "common/ReadOnlyFile.h"
 #include "data/logic/DatabasePath.h"
+#include "resources/KestrovaIds.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void lookOfHeadingNumbersAndCurrentRow();
     void presetsAndPickers();
     void deleteAsksByRowNumberAndReloads();
+    void ctrlZBringsDeletedRowBack();
     void editWithoutRecordSaysSo_data();
     void editWithoutRecordSaysSo();
     void editWhoseReadFailsNeverOpens();
@@ -264,7 +266,9 @@ void TestJournalPage::deleteAsksByRowNumberAndReloads()
     AnswerNextBox(&box, QMessageBox::Cancel);
     Click(&page, 1042);
     QCOMPARE(box.caption, QStringLiteral("提示"));
-    QCOMPARE(box.text, QStringLiteral("您确定要删除行号是 3 的记录吗？"));
+    QCOMPARE(box.text,
+             QStringLiteral(
+                 "您确定要删除行号是 3 的记录吗？\n删除后移到回收站，30 天内可以在回收站还原。"));
     QCOMPARE(grid->RecordCount(), 4);
 
     AnswerNextBox(&box, QMessageBox::Ok);
@@ -288,6 +292,76 @@ void TestJournalPage::deleteAsksByRowNumberAndReloads()
     QVERIFY(error.text.contains(QStringLiteral("kept")));
     WaitLoaded(grid);
     QCOMPARE(grid->RecordCount(), 3);
+}
+
+void TestJournalPage::ctrlZBringsDeletedRowBack()
+{
+    Fixture f;
+    for (int i = 1; i <= 3; ++i)
+        f.AddAccount(Today(), QStringLiteral("SZ%1").arg(i), "a", "收入", QString::number(i), "0");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    CUGZiJinLiuShui *grid = page.Grid();
+    ClickCell(grid, 2, 1);
+    const QString code = grid->CurrentCode();
+    const QString row = [&] {
+        CppSQLite3DB db;
+        db.Open(f.Path());
+        CppSQLite3Query q = db.Query(
+            QStringLiteral("select quote(AccountDate)||quote(ProjectName)||quote(InAmount)||"
+                           "quote(OutAmount)||quote(Remark)||quote(CreateDate)||quote(CompanyName)"
+                           " from Account where AccountCode=?;"),
+            {code});
+        return q.AtEnd() ? QString() : q.ColumnText(0);
+    }();
+    QVERIFY(!row.isEmpty());
+
+    BoxSeen box;
+    AnswerNextBox(&box, QMessageBox::Ok);
+    Click(&page, 1042);
+    WaitLoaded(grid);
+    QCOMPARE(grid->RecordCount(), 2);
+
+    // The keys go to the page whatever has the focus in it: the grid here,
+    // once the page is active again after the question.
+    QApplication::setActiveWindow(&page);
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    WaitLoaded(grid);
+    QCOMPARE(grid->RecordCount(), 3);
+    QCOMPARE(f.Count("select count(*) from Account where AccountCode=?;", {code}), 1);
+    QCOMPARE(f.Count("select count(*) from RecycleBin;"), 0);
+    auto *note = Find<QLabel>(&page, kid::IDC_UNDO_NOTE);
+    QCOMPARE(note->text(), QStringLiteral("已撤销：删除 1 条流水记录"));
+    {
+        CppSQLite3DB db;
+        db.Open(f.Path());
+        CppSQLite3Query q = db.Query(
+            QStringLiteral("select quote(AccountDate)||quote(ProjectName)||quote(InAmount)||"
+                           "quote(OutAmount)||quote(Remark)||quote(CreateDate)||quote(CompanyName)"
+                           " from Account where AccountCode=?;"),
+            {code});
+        QVERIFY(!q.AtEnd());
+        QCOMPARE(q.ColumnText(0), row);
+    }
+
+    // Redo deletes it again, by either key.
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    WaitLoaded(grid);
+    QCOMPARE(grid->RecordCount(), 2);
+    QCOMPARE(note->text(), QStringLiteral("已重做：删除 1 条流水记录"));
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    WaitLoaded(grid);
+    QCOMPARE(grid->RecordCount(), 3);
+    QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+    WaitLoaded(grid);
+    QCOMPARE(grid->RecordCount(), 2);
+    QCOMPARE(f.Count("select count(*) from RecycleBin;"), 1);
 }
 
 void TestJournalPage::editWithoutRecordSaysSo_data()
@@ -745,7 +819,10 @@ void TestJournalPage::buttonCellsActOnCode()
     AnswerNextBox(&box, QMessageBox::Ok);
     ClickCell(grid, row, 8);
     WaitLoaded(grid);
-    QCOMPARE(box.text, QStringLiteral("您确定要删除编号是 JH-9 的记录吗？"));
+    QCOMPARE(
+        box.text,
+        QStringLiteral(
+            "您确定要删除编号是 JH-9 的记录吗？\n删除后移到回收站，30 天内可以在回收站还原。"));
     QCOMPARE(grid->RecordCount(), 2);
 
     // On an "SZ" record "修改" opens the edit dialog for its code.

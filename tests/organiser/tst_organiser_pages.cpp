@@ -408,7 +408,7 @@ void TestOrganiserPages::filterKeptAfterAddAndDelete()
     };
     QTest::mouseClick(Find<QWidget>(&page, 1042), Qt::LeftButton);
     Settle();
-    QCOMPARE(asked, u"您确定要删除 mine 吗？"_s);
+    QCOMPARE(asked, u"您确定要删除 mine 吗？\n删除后移到回收站，30 天内可以在回收站还原。"_s);
     QCOMPARE(Ids(page.Grid()), QStringList{});
     QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{3, u"默认"_s}));
 }
@@ -449,7 +449,7 @@ void TestOrganiserPages::deleteOnEmptyRow()
     page.Grid()->MakeCurrent(6);
     page.Grid()->DeleteCurrentRow();
     Settle();
-    QCOMPARE(asked, u"您确定要删除  吗？"_s);
+    QCOMPARE(asked, u"您确定要删除  吗？\n删除后移到回收站，30 天内可以在回收站还原。"_s);
     QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
     // Cancel ends without a reload: the current row stays.
     page.Grid()->MakeCurrent(1);

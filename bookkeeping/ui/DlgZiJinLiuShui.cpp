@@ -101,7 +101,15 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
 
     m_undoNote = new QLabel(this);
     m_undoNote->setObjectName(QString::number(kid::IDC_UNDO_NOTE));
-    m_undoNote->setGeometry(Dlu(490, 326, 100, 12));
+    m_undoNote->setGeometry(QRect(QPoint(780, Dlu(0, 326).y()), QSize(136, 20)));
+
+    m_find = new QLineEdit(this);
+    m_find->setObjectName(QString::number(kid::IDC_JOURNAL_FIND));
+    m_find->setPlaceholderText(QStringLiteral("单位/项目/备注"));
+    m_find->setToolTip(QStringLiteral("只列出往来单位、收支项目或备注中含有这些字的记录"));
+    m_find->setClearButtonEnabled(true);
+    m_find->setGeometry(136, 11, 116, 22);
+    connect(m_find, &QLineEdit::textChanged, this, &CDlgZiJinLiuShui::OnFindChanged);
     m_undo = new UndoKeys(this, m_undoNote, [this] { m_grid->ReloadLoaded(); });
     m_grid->SetUndo(m_undo);
 
@@ -198,6 +206,17 @@ void CDlgZiJinLiuShui::OnNewEntryClosed(const QString &code)
     if (!code.isEmpty())
         m_undo->Push(BinAddStep(DatabasePath(), BinKind::Account, {code}));
     OnQuery();
+}
+
+void CDlgZiJinLiuShui::OnFindChanged()
+{
+    m_grid->SetFilter(m_find->text());
+    // A page not read yet reads with the filter when it is first shown.
+    if (!RowsLoaded())
+        return;
+    m_grid->ReloadLoaded();
+    // The totals follow the rows the filter leaves.
+    m_grid->WhenLoaded([this] { ShowTotals(); });
 }
 
 void CDlgZiJinLiuShui::OnEdit()

@@ -28,6 +28,9 @@ public:
     // they did.
     UndoKeys *Undo() const { return m_undo; }
     QLabel *UndoNote() const { return m_undoNote; }
+    // The text filter: rows whose company, item or remark hold it.
+    QLineEdit *FindBox() const { return m_find; }
+    void OnFindChanged();
 
     void OnQuery();
     void OnNewIncome();
@@ -58,4 +61,5 @@ private:
     FirstShowLoad *m_load = nullptr;
     UndoKeys *m_undo = nullptr;
     QLabel *m_undoNote = nullptr;
+    QLineEdit *m_find = nullptr;
 };

@@ -67,11 +67,12 @@ void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
     if (!m_batchWait)
         m_batchWait = std::make_unique<DbErrorBatchWait>();
     m_reads.Start<JournalLoad>(
-        [path, first, last](const BackgroundReads::Request &request) {
+        [path, first, last, filter = m_filter](const BackgroundReads::Request &request) {
             JournalLoad load;
             load.rows = std::make_shared<TextRows>(journalgrid::kFields);
             try {
-                journalgrid::ReadJournalRows(path, first, last, *load.rows, request.CancelCheck());
+                journalgrid::ReadJournalRows(path, first, last, *load.rows, request.CancelCheck(),
+                                             filter);
             } catch (const CppSQLite3Exception &e) {
                 load.error = e; // the grid keeps the rows read before the failure
             }

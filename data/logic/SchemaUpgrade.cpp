@@ -1,6 +1,7 @@
 #include "data/logic/SchemaUpgrade.h"
 
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/RecordTextIndex.h"
 #include "data/logic/RecycleBin.h"
 
 #include <QLoggingCategory>
@@ -85,6 +86,7 @@ void FirstVersion(CppSQLite3DB &db)
 constexpr SchemaMigration kMigrations[] = {
     {1, &FirstVersion},
     {2, &CreateRecycleBin},
+    {3, &CreateRecordTextIndex},
 };
 
 constexpr bool NumberedInOrder(std::span<const SchemaMigration> migrations)

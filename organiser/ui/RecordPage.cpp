@@ -44,6 +44,7 @@ void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList
     m_searchKind = new QComboBox(this);
     m_searchKind->setObjectName(QString::number(kid::IDC_ORG_SEARCH_KIND));
     m_searchKind->addItems(searchKinds);
+    m_searchKind->addItem(QString::fromUtf16(kContainsKindText));
     m_searchKind->setCurrentIndex(0);
     PlaceSearchKind();
 
@@ -119,7 +120,10 @@ void RecordPage::changeEvent(QEvent *event)
 void RecordPage::OnSearchChanged()
 {
     const QString text = m_searchBox->text();
-    m_grid->Search(text.isEmpty() ? kSearchAll : m_searchKind->currentIndex(), text);
+    const RecordGridDef &def = GridDef(m_kind);
+    const int index = m_searchKind->currentIndex();
+    const int kind = index == def.prefixFields.size() ? ContainsKind(def) : index;
+    m_grid->Search(text.isEmpty() ? kSearchAll : kind, text);
 }
 
 void RecordPage::OnSearchClear()

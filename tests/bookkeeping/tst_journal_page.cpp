@@ -98,6 +98,7 @@ private Q_SLOTS:
     void presetsAndPickers();
     void deleteAsksByRowNumberAndReloads();
     void ctrlZBringsDeletedRowBack();
+    void findBoxFiltersRowsAndTotals();
     void editWithoutRecordSaysSo_data();
     void editWithoutRecordSaysSo();
     void editWhoseReadFailsNeverOpens();
@@ -362,6 +363,43 @@ void TestJournalPage::ctrlZBringsDeletedRowBack()
     WaitLoaded(grid);
     QCOMPARE(grid->RecordCount(), 2);
     QCOMPARE(f.Count("select count(*) from RecycleBin;"), 1);
+}
+
+void TestJournalPage::findBoxFiltersRowsAndTotals()
+{
+    Fixture f;
+    f.AddAccount(Today(), "SZ1", "工资", "收入", "1000", "0", "", "公司甲");
+    f.AddAccount(Today(), "SZ2", "餐饮", "支出", "0", "12.5", "买 Apples 和牛奶", "超市");
+    f.AddAccount(Today(), "SZ3", "餐饮", "支出", "0", "30", "午饭", "食堂");
+    f.AddAccount(Today(), "SZ4", "房租", "支出", "0", "800", "", "房东 甲");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
+    QCOMPARE(page.Grid()->RecordCount(), 4);
+    QLineEdit *find = page.FindBox();
+    QCOMPARE(find->objectName(), QString::number(kid::IDC_JOURNAL_FIND));
+    const auto rowsFor = [&](const QString &text) {
+        find->setText(text);
+        WaitLoaded(page.Grid());
+        return page.Grid()->RecordCount();
+    };
+    QCOMPARE(rowsFor(QStringLiteral("甲")), 2); // company, anywhere in it
+    QCOMPARE(Find<QLineEdit>(&page, kid::IDC_ZJLS_INCOME_TOTAL)->text(), QStringLiteral("1000.00"));
+    QCOMPARE(Find<QLineEdit>(&page, kid::IDC_ZJLS_EXPENSE_TOTAL)->text(), QStringLiteral("800.00"));
+    QCOMPARE(rowsFor(QStringLiteral("餐饮")), 2); // item
+    QCOMPARE(Find<QLineEdit>(&page, kid::IDC_ZJLS_EXPENSE_TOTAL)->text(), QStringLiteral("42.50"));
+    QCOMPARE(rowsFor(QStringLiteral("apples")), 1); // remark, letter case ignored
+    QCOMPARE(rowsFor(QStringLiteral("牛")), 1);
+    QCOMPARE(rowsFor(QStringLiteral("%")), 0); // a character, not a pattern
+    QCOMPARE(rowsFor(QStringLiteral("香蕉")), 0);
+    QCOMPARE(rowsFor(QString()), 4);
+    QCOMPARE(Find<QLineEdit>(&page, kid::IDC_ZJLS_EXPENSE_TOTAL)->text(), QStringLiteral("842.50"));
+    // 查询 keeps the filter.
+    find->setText(QStringLiteral("食堂"));
+    WaitLoaded(page.Grid());
+    page.OnQuery();
+    WaitLoaded(page.Grid());
+    QCOMPARE(page.Grid()->RecordCount(), 1);
 }
 
 void TestJournalPage::editWithoutRecordSaysSo_data()

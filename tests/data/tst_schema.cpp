@@ -194,8 +194,9 @@ void MakeFile(Kind kind, const QString &path)
         MakeSeedFile(path);
         return;
     case MarkerMade:
+        // Only what the program had then: the first version's schema.
         MakeSeedFile(path);
-        QVERIFY(UpgradeSchema(path));
+        QVERIFY(UpgradeSchema(path, SchemaMigrations().first(1)));
         SetVersion(path, 0);
         return;
     case ProgramMade:
@@ -388,8 +389,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << int(Empty) << current << 0 << last << int(Upgraded) << false;
         QTest::newRow("seed-made")
             << int(SeedMade) << current << 0 << last << int(Upgraded) << true;
-        QTest::newRow("marker-made")
-            << int(MarkerMade) << current << 0 << 1 << int(OnlyVersion) << true;
+        QTest::newRow("marker-made") << int(MarkerMade) << current << 0 << last
+                                     << int(last == 1 ? OnlyVersion : Upgraded) << true;
         QTest::newRow("program-made")
             << int(ProgramMade) << current << last << last << int(Nothing) << true;
         QTest::newRow("one version newer") << int(Newer) << int(SchemaState::Newer) << last + 1

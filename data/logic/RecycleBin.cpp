@@ -328,10 +328,15 @@ BinRestore RestoreFromBin(CppSQLite3DB &db, const QList<qint64> &ids)
             values.append(ValueColumn(static_cast<int>(i)));
         }
         const QString json = IdsJson(free);
+        // Rows keyed by ID go back in ascending ID order: the text index
+        // then appends, where rows out of order would make it write a
+        // segment for each.
+        const QString order = Info(*kind).integerKey ? u"RowKey"_s : u"ID"_s;
         db.ExecuteChecked(u"insert into "_s + Quoted(table) + u'(' + names.join(u',') +
                               u") select "_s + values.join(u',') +
                               u" from RecycleBin where ID in (select value from json_each(?)) "
-                              u"order by ID;"_s,
+                              u"order by "_s +
+                              order + u';',
                           {json});
         const QString categories = CategoryTable(*kind);
         if (!categories.isEmpty() && present.contains(u"CategoryName"_s)) {

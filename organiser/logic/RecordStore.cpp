@@ -65,6 +65,22 @@ BinKind BinKindOf(RecordKind kind)
     return BinKind::Website;
 }
 
+QStringList RecordIdsAfter(const RecordGridDef &def, const QString &lastId,
+                           const QString &databasePath)
+{
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    CppSQLite3Query q =
+        db.Query(u"select ID from "_s + def.table + u" where ID > cast(? as integer) order by ID"_s,
+                 {lastId.isEmpty() ? u"0"_s : lastId});
+    QStringList ids;
+    for (; !q.AtEnd(); q.Next())
+        ids.append(q.ColumnText(0));
+    q.Finalize();
+    db.Close();
+    return ids;
+}
+
 QString LastRecordId(const RecordGridDef &def, const QString &databasePath)
 {
     CppSQLite3DB db;

@@ -30,3 +30,7 @@ QList<qint64> DeleteRecord(const RecordGridDef &def, const QString &id, const QS
 BinKind BinKindOf(RecordKind kind);
 // The ID of the record InsertRecord wrote last on this file (the largest).
 QString LastRecordId(const RecordGridDef &def, const QString &databasePath);
+// The IDs above `lastId` (what a write added after LastRecordId read it),
+// in ascending order.
+QStringList RecordIdsAfter(const RecordGridDef &def, const QString &lastId,
+                           const QString &databasePath);

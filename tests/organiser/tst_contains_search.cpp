@@ -3,8 +3,10 @@
 // program itself wrote, edited, moved to the bin and put back; checked
 // against a plain scan of the same rows.
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/RecordUndo.h"
 #include "data/logic/RecycleBin.h"
 #include "data/logic/SchemaUpgrade.h"
+#include "data/logic/UndoHistory.h"
 #include "organiser/logic/RecordGridQuery.h"
 #include "organiser/logic/RecordStore.h"
 
@@ -137,6 +139,28 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QCOMPARE(Found(m_path, kind, text), expected);
         QCOMPARE(Scanned(m_path, kind, text), expected);
+    }
+
+    void importIsOneUndoStep()
+    {
+        const RecordGridDef &sites = GridDef(RecordKind::Website);
+        const QString last = LastRecordId(sites, m_path);
+        for (int i = 0; i < 3; ++i)
+            InsertRecord(
+                sites, {u"导入站%1"_s.arg(i), u"http://x%1.example"_s.arg(i), QString(), u"默认"_s},
+                m_path);
+        const QStringList added = RecordIdsAfter(sites, last, m_path);
+        QCOMPARE(added.size(), 3);
+        UndoHistory history;
+        history.Push(BinAddStep(m_path, BinKind::Website, added));
+        QCOMPARE(Found(m_path, RecordKind::Website, u"导入站"_s), added);
+        QCOMPARE(history.Undo(), u"已撤销：新增 3 条网址"_s);
+        QCOMPARE(Found(m_path, RecordKind::Website, u"导入站"_s), QStringList());
+        QCOMPARE(RecordIdsAfter(sites, last, m_path), QStringList());
+        history.Redo();
+        QCOMPARE(Found(m_path, RecordKind::Website, u"导入站"_s), added);
+        // Left as the other cases expect them.
+        MoveToBin(m_path, BinKind::Website, added);
     }
 
     void prefixKindsStayAsTheyWere()

@@ -3,6 +3,7 @@
 #include "desktop/ui/DlgDesktop.h"
 #include "desktop/ui/DlgKeyboard.h"
 #include "resources/KestrovaIds.h"
+#include "settings/ui/DlgRecycleBin.h"
 #include "skin/ui/SkinMetrics.h"
 
 CDlgTool::CDlgTool(QWidget *parent)
@@ -13,8 +14,11 @@ CDlgTool::CDlgTool(QWidget *parent)
     SetPageId(m_desktop, kid::IDC_PAGE_FIRST);
     m_keyboard = new CDlgKeyboard(TabControl());
     SetPageId(m_keyboard, kid::IDC_PAGE_SECOND);
+    m_recycleBin = new CDlgRecycleBin(TabControl());
+    SetPageId(m_recycleBin, kid::IDC_PAGE_THIRD);
     AddTab(m_desktop, QStringLiteral("多桌面"));
     AddTab(m_keyboard, QStringLiteral("里程表"));
+    AddTab(m_recycleBin, QStringLiteral("回收站"));
     TabControl()->setCurrentIndex(0);
     Place(skin::kPageRect);
 }

@@ -20,6 +20,7 @@
 #include "platform/WindowStates.h"
 #include "platform/Workspaces.h"
 #include "resources/KestrovaIds.h"
+#include "settings/ui/DlgRecycleBin.h"
 #include "settings/ui/DlgSet.h"
 #include "skin/ui/SkinPaint.h"
 
@@ -80,7 +81,7 @@ CKestrovaDlg::CKestrovaDlg(QWidget *parent, Desktop desktop) : CDlgBase(MakeConf
     // A restore replaced every record: each page reads its lists again, with
     // the search, item kind and date range it shows. A page not shown yet
     // reads them when it is first shown.
-    connect(m_dlgSet, &CDlgSet::DatabaseRestored, this, [this] {
+    const auto reloadPages = [this] {
         for (RecordPage *page :
              std::initializer_list<RecordPage *>{m_dlgMemo, m_dlgAddressBook, m_dlgWeb->m_website})
             page->ReloadAll();
@@ -88,7 +89,10 @@ CKestrovaDlg::CKestrovaDlg(QWidget *parent, Desktop desktop) : CDlgBase(MakeConf
             m_dlgJiZhang->m_project->OnKind(m_dlgJiZhang->m_project->Filter());
         if (m_dlgJiZhang->m_ziJinLiuShui->RowsLoaded())
             m_dlgJiZhang->m_ziJinLiuShui->Grid()->ReloadLoaded();
-    });
+    };
+    connect(m_dlgSet, &CDlgSet::DatabaseRestored, this, reloadPages);
+    // Records put back from the bin show on their pages at once.
+    connect(m_dlgTool->m_recycleBin, &CDlgRecycleBin::restored, this, reloadPages);
 
     // No taskbar button: the state is set whenever the window is shown.
     m_icon = QIcon(LoadPngImage(kid::IDR_MAINFRAME));

@@ -34,12 +34,26 @@ QList<int> journalgrid::ColumnFields()
 }
 
 void journalgrid::ReadJournalRows(const QString &databasePath, QDate from, QDate to, TextRows &out,
-                                  const std::function<bool()> &cancelled)
+                                  const std::function<bool()> &cancelled, const QString &filter)
 {
     CppSQLite3DB db;
     db.SetCancelCheck(cancelled);
     db.Open(databasePath);
-    CppSQLite3Query q = db.Query(JournalSql(), JournalBindings(from, to));
+    QString sql = JournalSql();
+    QStringList values = JournalBindings(from, to);
+    if (!filter.isEmpty()) {
+        // The range's rows, then those that hold the text.
+        sql = sql.trimmed();
+        if (sql.endsWith(u';'))
+            sql.chop(1);
+        sql = QStringLiteral("select * from (") + sql +
+              QStringLiteral(") where instr(lower(MingCheng), lower(?1x)) > 0 or "
+                             "instr(lower(ProjectName), lower(?1x)) > 0 or "
+                             "instr(lower(remark), lower(?1x)) > 0 order by RiQi asc;")
+                  .replace(QStringLiteral("?1x"), QStringLiteral("?%1").arg(values.size() + 1));
+        values.append(filter);
+    }
+    CppSQLite3Query q = db.Query(sql, values);
     // Result columns in the order of the fields.
     const int columns[kFields] = {
         q.ColumnIndex(QStringLiteral("RiQi")),      q.ColumnIndex(QStringLiteral("BianHao")),

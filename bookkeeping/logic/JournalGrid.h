@@ -40,8 +40,10 @@ inline constexpr int kExpenseField = kExpenseColumn - 1;
 // Reads the range straight into compact rows, texts as UTF-8 without a
 // conversion. Throws CppSQLite3Exception (SQLITE_INTERRUPT once `cancelled`
 // answers true); the rows read before a failure stay in `out`.
+// A `filter` that is not empty keeps the rows whose company, item or remark
+// holds it anywhere, letter case ignored.
 void ReadJournalRows(const QString &databasePath, QDate from, QDate to, TextRows &out,
-                     const std::function<bool()> &cancelled = {});
+                     const std::function<bool()> &cancelled = {}, const QString &filter = {});
 
 // What the export writes of the journal grid: columns 1 .. count-2 without
 // 2; 1 -> 0, c -> c-2 (grid column -> worksheet column).

@@ -1,6 +1,7 @@
 #include "bookkeeping/logic/JournalQuery.h"
 
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/RecycleBin.h"
 
 QString JournalSql()
 {
@@ -58,12 +59,7 @@ bool IsAccountCode(const QString &code)
     return code.startsWith(QStringView(kRecordCodePrefix));
 }
 
-void DeleteAccount(const QString &databasePath, const QString &code)
+QList<qint64> DeleteAccount(const QString &databasePath, const QString &code, const QDateTime &now)
 {
-    CppSQLite3DB db;
-    db.Open(databasePath);
-    SqlTransaction transaction(db);
-    db.ExecuteChecked(QStringLiteral("delete from Account where AccountCode=?;"), {code});
-    transaction.Commit();
-    db.Close();
+    return MoveToBin(databasePath, BinKind::Account, {code}, now);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,8 @@ void ReadJournal(const QString &databasePath, QDate from, QDate to, QList<Journa
 inline constexpr char16_t kRecordCodePrefix[] = u"SZ";
 bool IsAccountCode(const QString &code);
 
-// Deletes the `Account` rows with this code in one transaction. Throws on
-// failure, leaving the table as it was.
-void DeleteAccount(const QString &databasePath, const QString &code);
+// Moves the `Account` rows with this code into the bin in one transaction
+// and returns the bin's entries. Throws on failure, leaving the table as it
+// was.
+QList<qint64> DeleteAccount(const QString &databasePath, const QString &code,
+                            const QDateTime &now = QDateTime::currentDateTime());

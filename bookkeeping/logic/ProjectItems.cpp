@@ -1,6 +1,7 @@
 #include "bookkeeping/logic/ProjectItems.h"
 
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/RecycleBin.h"
 
 QString ProjectFilterText(int filter)
 {
@@ -91,14 +92,9 @@ int UpdateProject(const QString &databasePath, const QString &previous, const Pr
     return changed;
 }
 
-void DeleteProject(const QString &databasePath, const QString &name)
+QList<qint64> DeleteProject(const QString &databasePath, const QString &name, const QDateTime &now)
 {
-    CppSQLite3DB db;
-    db.Open(databasePath);
-    SqlTransaction transaction(db);
-    db.ExecuteChecked(QStringLiteral("delete from Project where ProjectName=?;"), {name});
-    transaction.Commit();
-    db.Close();
+    return MoveToBin(databasePath, BinKind::Project, {name}, now);
 }
 
 bool ReadProject(const QString &databasePath, const QString &name, ProjectItem &out)

@@ -2,6 +2,7 @@
 // the two item dialogs and their statements.
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -44,7 +45,9 @@ QString ValidateChangedProject(const QString &name, const QString &previous, int
 void InsertProject(const QString &databasePath, const ProjectItem &item);
 // Returns the number of items changed, 0 when none has the previous name.
 int UpdateProject(const QString &databasePath, const QString &previous, const ProjectItem &item);
-void DeleteProject(const QString &databasePath, const QString &name);
+// Delete moves the item into the bin and returns the bin's entries.
+QList<qint64> DeleteProject(const QString &databasePath, const QString &name,
+                            const QDateTime &now = QDateTime::currentDateTime());
 
 // Reads the item's kind and description; false when no item has the name.
 bool ReadProject(const QString &databasePath, const QString &name, ProjectItem &out);

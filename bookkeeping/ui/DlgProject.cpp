@@ -4,12 +4,16 @@
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "bookkeeping/ui/DlgProjectNew.h"
 #include "bookkeeping/ui/UGProjectEdit.h"
+#include "data/logic/DatabasePath.h"
+#include "data/logic/RecordUndo.h"
+#include "data/ui/UndoKeys.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/FirstShowLoad.h"
 #include "skin/ui/GdipButton.h"
 #include "skin/ui/SkinMetrics.h"
 
 #include <QButtonGroup>
+#include <QLabel>
 #include <QRadioButton>
 
 using bookui::Dlu;
@@ -46,6 +50,11 @@ CDlgProject::CDlgProject(QWidget *parent) : QWidget(parent)
 
     m_grid = new CUGProjectEdit(this);
     m_grid->setGeometry(bookui::kGridRect);
+    m_undoNote = new QLabel(this);
+    m_undoNote->setObjectName(QString::number(kid::IDC_UNDO_NOTE));
+    m_undoNote->setGeometry(Dlu(300, 8, 160, 12));
+    m_undo = new UndoKeys(this, m_undoNote, [this] { LoadItems(); });
+    m_grid->SetUndo(m_undo);
     // The grid's first load: all items.
     m_load = new FirstShowLoad(this, [this] { LoadItems(); });
     // A load that could not read (the file held by another program) is
@@ -79,8 +88,10 @@ void CDlgProject::OnNew()
 {
     CDlgProjectNew dlg(this);
     dlg.exec();
-    if (dlg.Saved())
-        LoadItems();
+    if (!dlg.Saved())
+        return;
+    m_undo->Push(BinAddStep(DatabasePath(), BinKind::Project, {dlg.Item().name}));
+    LoadItems();
 }
 
 void CDlgProject::OnEdit()

@@ -4,7 +4,9 @@
 
 #include <QWidget>
 
+class QLabel;
 class QRadioButton;
+class UndoKeys;
 class CUGProjectEdit;
 class FirstShowLoad;
 
@@ -19,6 +21,10 @@ public:
     int Filter() const { return m_filter; }
     // The grid's first load ran (at once, or on the first show when deferred).
     bool RowsLoaded() const;
+    // Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y of the page and the line saying what
+    // they did.
+    UndoKeys *Undo() const { return m_undo; }
+    QLabel *UndoNote() const { return m_undoNote; }
 
     void OnKind(int filter);
     void OnNew();
@@ -34,4 +40,6 @@ private:
     QRadioButton *m_kinds[3];
     CUGProjectEdit *m_grid;
     FirstShowLoad *m_load = nullptr;
+    UndoKeys *m_undo = nullptr;
+    QLabel *m_undoNote = nullptr;
 };

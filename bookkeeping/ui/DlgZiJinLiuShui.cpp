@@ -7,6 +7,9 @@
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
+#include "data/logic/DatabasePath.h"
+#include "data/logic/RecordUndo.h"
+#include "data/ui/UndoKeys.h"
 #include "export/ui/ExportDialog.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/FirstShowLoad.h"
@@ -15,6 +18,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -100,6 +104,20 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
     m_grid = new CUGZiJinLiuShui(this);
     m_grid->setGeometry(bookui::kGridRect);
 
+    m_undoNote = new QLabel(this);
+    m_undoNote->setObjectName(QString::number(kid::IDC_UNDO_NOTE));
+    m_undoNote->setGeometry(QRect(QPoint(780, Dlu(0, 326).y()), QSize(136, 20)));
+
+    m_find = new QLineEdit(this);
+    m_find->setObjectName(QString::number(kid::IDC_JOURNAL_FIND));
+    m_find->setPlaceholderText(QStringLiteral("单位/项目/备注"));
+    m_find->setToolTip(QStringLiteral("只列出往来单位、收支项目或备注中含有这些字的记录"));
+    m_find->setClearButtonEnabled(true);
+    m_find->setGeometry(136, 11, 116, 22);
+    connect(m_find, &QLineEdit::textChanged, this, &CDlgZiJinLiuShui::OnFindChanged);
+    m_undo = new UndoKeys(this, m_undoNote, [this] { m_grid->ReloadLoaded(); });
+    m_grid->SetUndo(m_undo);
+
     ShowRange();
     // The grid's first load: this month up to now, the range the pickers show.
     m_load = new FirstShowLoad(this, [this] { m_grid->Reload(m_range.from, m_range.to); });
@@ -178,7 +196,7 @@ void CDlgZiJinLiuShui::OnNewIncome()
     CDlgZiJinLiuShuiShouRu dlg(this);
     dlg.exec();
     if (dlg.Saved())
-        OnQuery();
+        OnNewEntryClosed(dlg.SavedCode());
 }
 
 void CDlgZiJinLiuShui::OnNewExpense()
@@ -186,7 +204,25 @@ void CDlgZiJinLiuShui::OnNewExpense()
     CDlgZiJinLiuShuiZhiChu dlg(this);
     dlg.exec();
     if (dlg.Saved())
-        OnQuery();
+        OnNewEntryClosed(dlg.SavedCode());
+}
+
+void CDlgZiJinLiuShui::OnNewEntryClosed(const QString &code)
+{
+    if (!code.isEmpty())
+        m_undo->Push(BinAddStep(DatabasePath(), BinKind::Account, {code}));
+    OnQuery();
+}
+
+void CDlgZiJinLiuShui::OnFindChanged()
+{
+    m_grid->SetFilter(m_find->text());
+    // A page not read yet reads with the filter when it is first shown.
+    if (!RowsLoaded())
+        return;
+    m_grid->ReloadLoaded();
+    // The totals follow the rows the filter leaves.
+    m_grid->WhenLoaded([this] { ShowTotals(); });
 }
 
 void CDlgZiJinLiuShui::OnImportBill()

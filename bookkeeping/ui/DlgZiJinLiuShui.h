@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class QComboBox;
+class QLabel;
+class UndoKeys;
 class QDateTimeEdit;
 class QLineEdit;
 class CUGZiJinLiuShui;
@@ -22,9 +24,17 @@ public:
     const JournalRange &Range() const { return m_range; }
     // The grid's first load ran (at once, or on the first show when deferred).
     bool RowsLoaded() const;
+    // Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y of the page and the line saying what
+    // they did.
+    UndoKeys *Undo() const { return m_undo; }
+    QLabel *UndoNote() const { return m_undoNote; }
+    // The text filter: rows whose company, item or remark hold it.
+    QLineEdit *FindBox() const { return m_find; }
+    void OnFindChanged();
 
     void OnQuery();
     void OnNewIncome();
+    void OnNewEntryClosed(const QString &code);
     void OnNewExpense();
     void OnImportBill();
     void OnEdit();
@@ -50,4 +60,7 @@ private:
     QLineEdit *m_profit;
     CUGZiJinLiuShui *m_grid;
     FirstShowLoad *m_load = nullptr;
+    UndoKeys *m_undo = nullptr;
+    QLabel *m_undoNote = nullptr;
+    QLineEdit *m_find = nullptr;
 };

@@ -278,7 +278,8 @@ void CNewEntryDialog::OnSave()
     if (!TakeAmount(form))
         return;
     try {
-        InsertNewEntry(DatabasePath(), m_kind, form, QDateTime::currentDateTime());
+        m_savedCode =
+            InsertNewEntry(DatabasePath(), m_kind, form, QDateTime::currentDateTime()).accountCode;
     } catch (const CppSQLite3Exception &e) {
         // Nothing was written; the entry stays on screen to be saved again.
         ShowDbError(this, e);

@@ -82,6 +82,8 @@ class CNewEntryDialog : public CEntryDialog
     Q_OBJECT
 public:
     EntryKind Kind() const { return m_kind; }
+    // The code of the record the save wrote (empty before a save).
+    const QString &SavedCode() const { return m_savedCode; }
 
 protected:
     CNewEntryDialog(QWidget *parent, EntryKind kind);
@@ -90,4 +92,5 @@ protected:
 
 private:
     EntryKind m_kind;
+    QString m_savedCode;
 };

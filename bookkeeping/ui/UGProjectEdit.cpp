@@ -5,8 +5,10 @@
 #include "bookkeeping/ui/DlgProjectChange.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
+#include "data/logic/RecordUndo.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
+#include "data/ui/UndoKeys.h"
 #include "resources/KestrovaIds.h"
 
 #include <memory>
@@ -79,11 +81,30 @@ QString CUGProjectEdit::CurrentName() const
 
 bool CUGProjectEdit::EditCurrent()
 {
+    const QString previous = CurrentName();
+    const QString path = DatabasePath();
+    // The item as it was, for Ctrl+Z; one that cannot be read is edited all
+    // the same, only not taken back.
+    RowFields before;
+    try {
+        if (m_undo && !previous.isEmpty())
+            before = ReadRowFields(path, BinKind::Project, previous);
+    } catch (const CppSQLite3Exception &) {
+    }
     CDlgProjectChange dlg(this);
-    dlg.SetPreviousName(CurrentName());
+    dlg.SetPreviousName(previous);
     dlg.exec();
     if (!dlg.Saved())
         return false;
+    try {
+        const QString name = dlg.Item().name;
+        if (m_undo && !before.IsEmpty()) {
+            const RowFields after = ReadRowFields(path, BinKind::Project, name);
+            if (!after.IsEmpty() && after.values != before.values)
+                m_undo->Push(RowEditStep(path, BinKind::Project, previous, before, name, after));
+        }
+    } catch (const CppSQLite3Exception &) {
+    }
     LoadItems(QStringLiteral("全部"));
     return true;
 }
@@ -91,10 +112,14 @@ bool CUGProjectEdit::EditCurrent()
 bool CUGProjectEdit::DeleteCurrent()
 {
     const QString name = CurrentName();
-    if (!AskOkCancel(this, QStringLiteral("您确定要删除 %1 吗？").arg(name)))
+    if (!AskOkCancel(this, QStringLiteral("您确定要删除 %1 吗？").arg(name) +
+                               QString::fromUtf16(kBinDeleteNote)))
         return false;
     try {
-        DeleteProject(DatabasePath(), name);
+        const QString path = DatabasePath();
+        const QList<qint64> binned = DeleteProject(path, name);
+        if (m_undo && !binned.isEmpty())
+            m_undo->Push(BinDeleteStep(path, BinKind::Project, {name}, binned));
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
     }

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class UndoKeys;
+
 class CUGProjectEdit : public RecordGridView
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
     // then load all items. Return whether anything was saved or deleted.
     bool EditCurrent();
     bool DeleteCurrent();
+    // Where edits and deletes are recorded for Ctrl+Z (the page's).
+    void SetUndo(UndoKeys *undo) { m_undo = undo; }
 
 Q_SIGNALS:
     // A load's rows are shown (also after a failure, with what was read).
@@ -40,5 +44,6 @@ Q_SIGNALS:
 
 private:
     bool m_loadFailed = false;
+    UndoKeys *m_undo = nullptr;
     BackgroundReads m_reads{this};
 };

@@ -7,8 +7,10 @@
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
+#include "data/logic/RecordUndo.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
+#include "data/ui/UndoKeys.h"
 #include "resources/KestrovaIds.h"
 
 #include <optional>
@@ -65,11 +67,12 @@ void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
     if (!m_batchWait)
         m_batchWait = std::make_unique<DbErrorBatchWait>();
     m_reads.Start<JournalLoad>(
-        [path, first, last](const BackgroundReads::Request &request) {
+        [path, first, last, filter = m_filter](const BackgroundReads::Request &request) {
             JournalLoad load;
             load.rows = std::make_shared<TextRows>(journalgrid::kFields);
             try {
-                journalgrid::ReadJournalRows(path, first, last, *load.rows, request.CancelCheck());
+                journalgrid::ReadJournalRows(path, first, last, *load.rows, request.CancelCheck(),
+                                             filter);
             } catch (const CppSQLite3Exception &e) {
                 load.error = e; // the grid keeps the rows read before the failure
             }
@@ -99,17 +102,37 @@ void CUGZiJinLiuShui::EditCurrent()
 {
     // A code that no record has (an empty row, a document of the histories)
     // is told by the dialog, which then does not open.
+    const QString code = m_currentCode;
+    const QString path = DatabasePath();
+    // The record as it was, for Ctrl+Z; one that cannot be read is edited
+    // all the same, only not taken back.
+    RowFields before;
+    try {
+        if (m_undo && IsAccountCode(code))
+            before = ReadRowFields(path, BinKind::Account, code);
+    } catch (const CppSQLite3Exception &) {
+    }
     CDlgZiJinLiuShuiShouRuChange dlg(this);
-    dlg.SetCode(m_currentCode);
+    dlg.SetCode(code);
     dlg.exec();
-    if (dlg.Saved())
-        ReloadLoaded();
+    if (!dlg.Saved())
+        return;
+    try {
+        if (m_undo && !before.IsEmpty()) {
+            const RowFields after = ReadRowFields(path, BinKind::Account, code);
+            if (!after.IsEmpty() && after.values != before.values)
+                m_undo->Push(RowEditStep(path, BinKind::Account, code, before, code, after));
+        }
+    } catch (const CppSQLite3Exception &) {
+    }
+    ReloadLoaded();
 }
 
 void CUGZiJinLiuShui::DeleteCurrent()
 {
     if (!AskOkCancel(this,
-                     QStringLiteral("您确定要删除行号是 %1 的记录吗？").arg(Text(CurrentRow(), 0))))
+                     QStringLiteral("您确定要删除行号是 %1 的记录吗？").arg(Text(CurrentRow(), 0)) +
+                         QString::fromUtf16(kBinDeleteNote)))
         return;
     DeleteCode(m_currentCode);
 }
@@ -117,7 +140,10 @@ void CUGZiJinLiuShui::DeleteCurrent()
 void CUGZiJinLiuShui::DeleteCode(const QString &code)
 {
     try {
-        DeleteAccount(DatabasePath(), code);
+        const QString path = DatabasePath();
+        const QList<qint64> binned = DeleteAccount(path, code);
+        if (m_undo && !binned.isEmpty())
+            m_undo->Push(BinDeleteStep(path, BinKind::Account, {code}, binned));
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
     }
@@ -131,7 +157,8 @@ void CUGZiJinLiuShui::OnButton(int, int, int number)
             EditCurrent();
     } else if (number == kid::IDC_GRID_BUTTON_DELETE) {
         if (AskOkCancel(this,
-                        QStringLiteral("您确定要删除编号是 %1 的记录吗？").arg(m_currentCode)))
+                        QStringLiteral("您确定要删除编号是 %1 的记录吗？").arg(m_currentCode) +
+                            QString::fromUtf16(kBinDeleteNote)))
             DeleteCode(m_currentCode);
     }
 }

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class UndoKeys;
+
 class CUGZiJinLiuShui : public RecordGridView
 {
     Q_OBJECT
@@ -28,6 +30,10 @@ public:
     // Runs `then` now, or once the running reload's rows are shown (what
     // reads every row waits for them: the totals, the export).
     void WhenLoaded(std::function<void()> then) { m_reads.WhenIdle(std::move(then)); }
+    // Keeps only the rows whose company, item or remark holds `text` (all
+    // rows when empty), from the next reload on.
+    void SetFilter(const QString &text) { m_filter = text; }
+    const QString &Filter() const { return m_filter; }
     // Again with the loaded range (after an edit or a delete).
     void ReloadLoaded() { Reload(m_loadedFrom, m_loadedTo); }
     // The last reload could not read the range (its failure was told).
@@ -43,6 +49,8 @@ public:
 
     void EditCurrent();
     void DeleteCurrent();
+    // Where edits and deletes are recorded for Ctrl+Z (the page's).
+    void SetUndo(UndoKeys *undo) { m_undo = undo; }
 
 Q_SIGNALS:
     // A reload's rows are shown (also after a failure, with what was read).
@@ -55,6 +63,8 @@ private:
     QDateTime m_loadedFrom;
     QDateTime m_loadedTo;
     QString m_currentCode;
+    QString m_filter;
+    UndoKeys *m_undo = nullptr;
     bool m_loadFailed = false;
     // Start-up's one failure box waits for the first load's report.
     std::unique_ptr<DbErrorBatchWait> m_batchWait;

@@ -1,6 +1,7 @@
 #include "organiser/logic/RecordGridQuery.h"
 
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/RecordTextIndex.h"
 
 #include <algorithm>
 #include <climits>
@@ -69,6 +70,8 @@ QString Condition(const RecordGridDef &def, const RecordSearch &search, QStringL
         values->append(search.text + u'%');
         return u" where "_s + def.prefixFields.at(search.kind) + u" like ?"_s;
     }
+    if (search.kind == ContainsKind(def) && !search.text.isEmpty())
+        return u" where "_s + ContainsCondition(def.table, search.text, values);
     if (search.kind == def.categoryKind) {
         *ordered = def.categoryOrdered;
         if (search.text == u"+"_s)
@@ -80,6 +83,11 @@ QString Condition(const RecordGridDef &def, const RecordSearch &search, QStringL
 }
 
 } // namespace
+
+int ContainsKind(const RecordGridDef &def)
+{
+    return def.categoryKind + 1;
+}
 
 QString AddEntryCondition()
 {

@@ -43,6 +43,11 @@ struct RecordGridDef
 
 const RecordGridDef &GridDef(RecordKind kind);
 
+// The kind that finds the text anywhere in any searched field (包含), one
+// above the category kind; the page lists it after the prefix kinds.
+int ContainsKind(const RecordGridDef &def);
+inline constexpr char16_t kContainsKindText[] = u"包含";
+
 struct SqlStatement
 {
     QString sql;

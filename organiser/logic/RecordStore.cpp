@@ -46,12 +46,48 @@ std::optional<QHash<QString, QString>> ReadRecord(const RecordGridDef &def, cons
     return fields;
 }
 
-void DeleteRecord(const RecordGridDef &def, const QString &id, const QString &databasePath)
+QList<qint64> DeleteRecord(const RecordGridDef &def, const QString &id, const QString &databasePath,
+                           const QDateTime &now)
+{
+    return MoveToBin(databasePath, BinKindOf(def.kind), {id}, now);
+}
+
+BinKind BinKindOf(RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::Memo:
+        return BinKind::Memo;
+    case RecordKind::AddressBook:
+        return BinKind::AddressBook;
+    case RecordKind::Website:
+        break;
+    }
+    return BinKind::Website;
+}
+
+QStringList RecordIdsAfter(const RecordGridDef &def, const QString &lastId,
+                           const QString &databasePath)
 {
     CppSQLite3DB db;
     db.Open(databasePath);
-    SqlTransaction transaction(db);
-    db.ExecuteChecked(u"delete from "_s + def.table + u" where ID=?"_s, {id});
-    transaction.Commit();
+    CppSQLite3Query q =
+        db.Query(u"select ID from "_s + def.table + u" where ID > cast(? as integer) order by ID"_s,
+                 {lastId.isEmpty() ? u"0"_s : lastId});
+    QStringList ids;
+    for (; !q.AtEnd(); q.Next())
+        ids.append(q.ColumnText(0));
+    q.Finalize();
     db.Close();
+    return ids;
+}
+
+QString LastRecordId(const RecordGridDef &def, const QString &databasePath)
+{
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    CppSQLite3Query q = db.Query(u"select max(ID) from "_s + def.table);
+    const QString id = q.AtEnd() ? QString() : q.ColumnText(0);
+    q.Finalize();
+    db.Close();
+    return id;
 }

@@ -3,7 +3,10 @@
 // show.
 #pragma once
 
+#include "data/logic/RecycleBin.h"
 #include "organiser/logic/RecordGridQuery.h"
+
+#include <QDateTime>
 
 #include <QHash>
 #include <QString>
@@ -19,5 +22,15 @@ bool UpdateRecord(const RecordGridDef &def, const QStringList &values, const QSt
 // Every field of the record, by name; nothing when no record has that ID.
 std::optional<QHash<QString, QString>> ReadRecord(const RecordGridDef &def, const QString &id,
                                                   const QString &databasePath);
-// Deletes inside a transaction: a failure deletes nothing.
-void DeleteRecord(const RecordGridDef &def, const QString &id, const QString &databasePath);
+// Moves the record into the bin inside a transaction: a failure deletes
+// nothing. Returns the bin entries made (none when no record has the ID).
+QList<qint64> DeleteRecord(const RecordGridDef &def, const QString &id, const QString &databasePath,
+                           const QDateTime &now = QDateTime::currentDateTime());
+// The bin's kind of the page's records.
+BinKind BinKindOf(RecordKind kind);
+// The ID of the record InsertRecord wrote last on this file (the largest).
+QString LastRecordId(const RecordGridDef &def, const QString &databasePath);
+// The IDs above `lastId` (what a write added after LastRecordId read it),
+// in ascending order.
+QStringList RecordIdsAfter(const RecordGridDef &def, const QString &lastId,
+                           const QString &databasePath);

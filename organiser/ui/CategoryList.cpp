@@ -4,6 +4,7 @@
 #include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
+#include "data/ui/UndoKeys.h"
 #include "organiser/ui/RecordGrid.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/SkinMetrics.h"
@@ -180,11 +181,19 @@ void CategoryList::EndEdit()
     case CategoryEdit::Rename:
     case CategoryEdit::Add: {
         const bool add = row == m_entries.size() - 1;
+        const QString path = DatabasePath();
         try {
-            RenameCategory(m_kind, oldName, newName, add, DatabasePath());
+            RenameCategory(m_kind, oldName, newName, add, path);
         } catch (const CppSQLite3Exception &e) {
             ShowDbError(this, e);
             return;
+        }
+        if (!add && m_grid->Undo()) {
+            const RecordKind kind = m_kind;
+            m_grid->Undo()->Push(
+                UndoStep{u"类别 "_s + oldName + u" 改名为 "_s + newName,
+                         [=] { RenameCategory(kind, newName, oldName, false, path); },
+                         [=] { RenameCategory(kind, oldName, newName, false, path); }});
         }
         ApplyCategoryRename(m_entries, row, newName, add);
         SetItemText(row, 0, newName);

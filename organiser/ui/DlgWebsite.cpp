@@ -1,5 +1,10 @@
 #include "organiser/ui/DlgWebsite.h"
 
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/DatabasePath.h"
+#include "data/logic/RecordUndo.h"
+#include "data/ui/UndoKeys.h"
+#include "organiser/logic/RecordStore.h"
 #include "organiser/ui/DlgWebsiteAdd.h"
 #include "organiser/ui/DlgWebsiteImport.h"
 #include "organiser/ui/UGWebsite.h"
@@ -76,10 +81,28 @@ QCheckBox *CDlgWebsite::EngineBox(SearchEngine engine) const
 
 void CDlgWebsite::OnImport()
 {
+    const RecordGridDef &def = GridDef(RecordKind::Website);
+    const QString path = DatabasePath();
+    QString last;
+    try {
+        last = LastRecordId(def, path);
+    } catch (const CppSQLite3Exception &) {
+    }
     CDlgWebsiteImport dialog(this);
     dialog.exec();
-    if (dialog.Saved())
-        Grid()->Reload();
+    if (!dialog.Saved())
+        return;
+    // The whole import is one step of Ctrl+Z.
+    try {
+        const QStringList added = RecordIdsAfter(def, last, path);
+        if (!added.isEmpty()) {
+            UndoStep step = BinAddStep(path, BinKind::Website, added);
+            step.text = u"导入 "_s + BinCountText(BinKind::Website, int(added.size()));
+            Undo()->Push(std::move(step));
+        }
+    } catch (const CppSQLite3Exception &) {
+    }
+    Grid()->Reload();
 }
 
 void CDlgWebsite::OnEngineClicked(SearchEngine engine)

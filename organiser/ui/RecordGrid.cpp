@@ -2,8 +2,10 @@
 
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/DatabasePath.h"
+#include "data/logic/RecordUndo.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
+#include "data/ui/UndoKeys.h"
 #include "organiser/logic/RecordStore.h"
 #include "resources/KestrovaIds.h"
 
@@ -46,18 +48,42 @@ void RecordGrid::Search(const RecordSearch &search)
 
 void RecordGrid::EditRow(int row)
 {
-    if (RunEditDialog(RowId(row)))
-        Reload();
+    const QString id = RowId(row);
+    const BinKind kind = BinKindOf(m_def.kind);
+    const QString path = DatabasePath();
+    // The record as it was, for Ctrl+Z; a record that cannot be read is
+    // edited all the same, only not taken back.
+    RowFields before;
+    try {
+        if (m_undo && !id.isEmpty())
+            before = ReadRowFields(path, kind, id);
+    } catch (const CppSQLite3Exception &) {
+    }
+    if (!RunEditDialog(id))
+        return;
+    try {
+        if (m_undo && !before.IsEmpty()) {
+            const RowFields after = ReadRowFields(path, kind, id);
+            if (!after.IsEmpty() && after.values != before.values)
+                m_undo->Push(RowEditStep(path, kind, id, before, id, after));
+        }
+    } catch (const CppSQLite3Exception &) {
+    }
+    Reload();
 }
 
 void RecordGrid::DeleteRow(int row)
 {
-    const QString question = u"您确定要删除 "_s + Text(row, m_def.labelColumn) + u" 吗？"_s;
+    const QString question = u"您确定要删除 "_s + Text(row, m_def.labelColumn) + u" 吗？"_s +
+                             QString::fromUtf16(kBinDeleteNote);
     if (!confirm(question))
         return;
     const QString id = RowId(row);
     try {
-        DeleteRecord(m_def, id, DatabasePath());
+        const QString path = DatabasePath();
+        const QList<qint64> binned = DeleteRecord(m_def, id, path);
+        if (m_undo && !binned.isEmpty())
+            m_undo->Push(BinDeleteStep(path, BinKindOf(m_def.kind), {id}, binned));
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
     }

@@ -7,6 +7,8 @@
 #include "organiser/logic/RecordGridQuery.h"
 #include "skin/grid/RecordGridView.h"
 
+class UndoKeys;
+
 class RecordGrid : public RecordGridView
 {
     Q_OBJECT
@@ -37,6 +39,10 @@ public:
     // The grid's "ID" text of a row (empty on a row without a record).
     QString RowId(int row) const { return Text(row, m_def.idColumn); }
 
+    // Where adds, edits and deletes are recorded for Ctrl+Z (the page's).
+    void SetUndo(UndoKeys *undo) { m_undo = undo; }
+    UndoKeys *Undo() const { return m_undo; }
+
     // Asks for the delete; tests answer it. Default: the "提示" box.
     std::function<bool(const QString &question)> confirm;
 
@@ -53,6 +59,7 @@ protected:
 
 private:
     const RecordGridDef &m_def;
+    UndoKeys *m_undo = nullptr;
     RecordSearch m_search;
     bool m_loadFailed = false;
     // Start-up's one failure box waits for the first load's report.

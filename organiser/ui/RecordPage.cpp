@@ -8,8 +8,15 @@
 #include "skin/ui/GdipButton.h"
 #include "skin/ui/SkinMetrics.h"
 
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/DatabasePath.h"
+#include "data/logic/RecordUndo.h"
+#include "data/ui/UndoKeys.h"
+#include "organiser/logic/RecordStore.h"
+
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +44,7 @@ void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList
     m_searchKind = new QComboBox(this);
     m_searchKind->setObjectName(QString::number(kid::IDC_ORG_SEARCH_KIND));
     m_searchKind->addItems(searchKinds);
+    m_searchKind->addItem(QString::fromUtf16(kContainsKindText));
     m_searchKind->setCurrentIndex(0);
     PlaceSearchKind();
 
@@ -56,6 +64,12 @@ void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList
     auto *del = new CGdipButton(this, kid::IDB_PNG_SHANCHU, kid::IDC_ORG_DELETE);
     del->setGeometry(skin::ButtonRect(837, 1));
     connect(del, &QAbstractButton::clicked, this, [this] { m_grid->DeleteCurrentRow(); });
+
+    m_undoNote = new QLabel(this);
+    m_undoNote->setObjectName(QString::number(kid::IDC_UNDO_NOTE));
+    m_undoNote->setGeometry(610, 4, 156, 20);
+    m_undo = new UndoKeys(this, m_undoNote, [this] { ReloadAll(); });
+    m_grid->SetUndo(m_undo);
 
     m_categories = new CategoryList(m_kind, m_grid, singleSelection, this);
     m_categories->setGeometry(places.list);
@@ -106,7 +120,10 @@ void RecordPage::changeEvent(QEvent *event)
 void RecordPage::OnSearchChanged()
 {
     const QString text = m_searchBox->text();
-    m_grid->Search(text.isEmpty() ? kSearchAll : m_searchKind->currentIndex(), text);
+    const RecordGridDef &def = GridDef(m_kind);
+    const int index = m_searchKind->currentIndex();
+    const int kind = index == def.prefixFields.size() ? ContainsKind(def) : index;
+    m_grid->Search(text.isEmpty() ? kSearchAll : kind, text);
 }
 
 void RecordPage::OnSearchClear()
@@ -121,8 +138,17 @@ void RecordPage::OnSearchClear()
 
 void RecordPage::OnNew()
 {
-    if (RunAddDialog())
-        m_grid->Reload();
+    if (!RunAddDialog())
+        return;
+    try {
+        const QString path = DatabasePath();
+        const QString id = LastRecordId(GridDef(m_kind), path);
+        if (!id.isEmpty())
+            m_undo->Push(BinAddStep(path, BinKindOf(m_kind), {id}));
+    } catch (const CppSQLite3Exception &) {
+        // Saved all the same; only Ctrl+Z will not take it back.
+    }
+    m_grid->Reload();
 }
 
 void RecordPage::resizeEvent(QResizeEvent *event)

@@ -12,6 +12,8 @@ class CGdipButton;
 class CategoryList;
 class FirstShowLoad;
 class QComboBox;
+class QLabel;
+class UndoKeys;
 class RecordGrid;
 
 class RecordPage : public QWidget
@@ -26,6 +28,10 @@ public:
     // text) ran: at set-up, or on the first show when loading is deferred.
     bool RowsLoaded() const;
     FirstShowLoad *RowsLoad() const { return m_load; }
+    // Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y of the page, and the line saying what
+    // they did.
+    UndoKeys *Undo() const { return m_undo; }
+    QLabel *UndoNote() const { return m_undoNote; }
     // Reads the categories and, once the grid has loaded, its rows again.
     void ReloadAll();
 
@@ -62,4 +68,6 @@ protected:
     QComboBox *m_searchKind = nullptr;
     CEditWithButton *m_searchBox = nullptr;
     FirstShowLoad *m_load = nullptr;
+    UndoKeys *m_undo = nullptr;
+    QLabel *m_undoNote = nullptr;
 };

@@ -136,6 +136,7 @@ int main(int argc, char *argv[])
             {241, QStringLiteral("反选")},     {242, QStringLiteral("全选")},
             {243, QStringLiteral("导出")},     {173, QStringLiteral("搜索")},
             {245, QStringLiteral("全年")},     {246, QStringLiteral("保存图片")},
+            {247, QStringLiteral("还原")},     {248, QStringLiteral("清空")},
         };
         for (const Labelled &b : kButtons)
             ok &= Save(kdir, QString::number(b.number), PageButton(b.label, kAccent), b.label);

@@ -80,6 +80,8 @@ inline constexpr int IDB_PNG_DAOCHU = 243;   // 导出
 inline constexpr int IDB_PNG_SEPARATOR = 244;
 inline constexpr int IDB_PNG_QUANNIAN = 245;     // 全年
 inline constexpr int IDB_PNG_BAOCUNTUPIAN = 246; // 保存图片
+inline constexpr int IDB_PNG_HUANYUAN = 247;     // 还原
+inline constexpr int IDB_PNG_QINGKONG = 248;     // 清空
 inline constexpr int IDB_PNG_SEARCHBAR = 171;    // search bar background
 inline constexpr int IDB_PNG_SEARCH = 173;       // search bar button
 inline constexpr int IDB_PNG_BROWSE_FILE = 155;
@@ -257,4 +259,15 @@ inline constexpr int IDC_LED_KEYBOARD = 1100;
 inline constexpr int IDC_LED_LBUTTON = 1101;
 inline constexpr int IDC_LED_RBUTTON = 1102;
 inline constexpr int HOTKEY_DESKTOP_BASE = 52000; // plus the workspace's position
+// the bin (回收站), a page of the tools container
+inline constexpr int IDD_DLG_RECYCLE_BIN = 3400;
+inline constexpr int IDC_BIN_KIND = 3401;    // kind shown: 全部, 资金流水, 记事...
+inline constexpr int IDC_BIN_LIST = 3402;    // the entries
+inline constexpr int IDC_BIN_RESTORE = 3403; // 还原
+inline constexpr int IDC_BIN_EMPTY = 3404;   // 清空回收站
+inline constexpr int IDC_BIN_NOTE = 3405;    // how long entries stay
+// the line of a page that says what Ctrl+Z / Ctrl+Shift+Z did
+inline constexpr int IDC_UNDO_NOTE = 3406;
+// the journal page's text filter (company, item, remark)
+inline constexpr int IDC_JOURNAL_FIND = 3407;
 } // namespace kid

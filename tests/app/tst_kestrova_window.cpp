@@ -143,7 +143,7 @@ void KestrovaWindowTest::pagesAndContainers()
     } containers[] = {
         {"3156", {"记账", "收支项目", "统计图"}, {"317", "319", "3161"}},
         {"3157", {"网址导航", "自定义网址"}, {"3160", "3145"}},
-        {"3158", {"多桌面", "里程表"}, {"3142", "3159"}},
+        {"3158", {"多桌面", "里程表", "回收站"}, {"3142", "3159", "3400"}},
     };
     for (const auto &c : containers) {
         auto *container = w.findChild<CTabContainer *>(QString::fromLatin1(c.number));

@@ -266,8 +266,9 @@ void PageLoadingTest::heldAtStartReadsOnceLetGo()
         db.Execute(u"INSERT INTO Memo(MemoTime, Title, Content) "
                    u"VALUES('2011-05-03 09:05', 'note held at start', '');"_s);
     }
-    // The category tables and columns, then take them away again.
-    QVERIFY(UpgradeSchema(path));
+    // The category tables and columns (the first version's schema), then
+    // take them away again.
+    QVERIFY(UpgradeSchema(path, SchemaMigrations().first(1)));
     {
         CppSQLite3DB db;
         db.Open(path);

@@ -268,14 +268,16 @@ void TestItemsPage::deleteActsOnHighlightedRow()
     AnswerNextBox(&box, QMessageBox::Cancel);
     Click(Find(&page, 1042));
     QCOMPARE(box.caption, QStringLiteral("提示"));
-    QCOMPARE(box.text, QStringLiteral("您确定要删除 工资 吗？"));
+    QCOMPARE(box.text,
+             QStringLiteral("您确定要删除 工资 吗？\n删除后移到回收站，30 天内可以在回收站还原。"));
     WaitLoaded(page.Grid());
     QCOMPARE(page.Grid()->RecordCount(), 2);
 
     ClickRow(page.Grid(), 2);
     AnswerNextBox(&box, QMessageBox::Ok);
     Click(Find(&page, 1042));
-    QCOMPARE(box.text, QStringLiteral("您确定要删除 房租 吗？"));
+    QCOMPARE(box.text,
+             QStringLiteral("您确定要删除 房租 吗？\n删除后移到回收站，30 天内可以在回收站还原。"));
     WaitLoaded(page.Grid());
     QCOMPARE(Names(page.Grid()), QStringList{"工资"});
 
@@ -283,7 +285,8 @@ void TestItemsPage::deleteActsOnHighlightedRow()
     ClickRow(page.Grid(), 6);
     AnswerNextBox(&box, QMessageBox::Ok);
     Click(Find(&page, 1042));
-    QCOMPARE(box.text, QStringLiteral("您确定要删除  吗？"));
+    QCOMPARE(box.text,
+             QStringLiteral("您确定要删除  吗？\n删除后移到回收站，30 天内可以在回收站还原。"));
     QCOMPARE(f.Count("select count(*) from Project;"), 1);
     QCOMPARE(f.Count("select count(*) from Account;"), 1);
 }

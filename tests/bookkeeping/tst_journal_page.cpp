@@ -8,6 +8,7 @@
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
 #include "common/ReadOnlyFile.h"
 #include "data/logic/DatabasePath.h"
+#include "resources/KestrovaIds.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void lookOfHeadingNumbersAndCurrentRow();
     void presetsAndPickers();
     void deleteAsksByRowNumberAndReloads();
+    void ctrlZBringsDeletedRowBack();
+    void findBoxFiltersRowsAndTotals();
     void editWithoutRecordSaysSo_data();
     void editWithoutRecordSaysSo();
     void editWhoseReadFailsNeverOpens();
@@ -264,7 +267,9 @@ void TestJournalPage::deleteAsksByRowNumberAndReloads()
     AnswerNextBox(&box, QMessageBox::Cancel);
     Click(&page, 1042);
     QCOMPARE(box.caption, QStringLiteral("提示"));
-    QCOMPARE(box.text, QStringLiteral("您确定要删除行号是 3 的记录吗？"));
+    QCOMPARE(box.text,
+             QStringLiteral(
+                 "您确定要删除行号是 3 的记录吗？\n删除后移到回收站，30 天内可以在回收站还原。"));
     QCOMPARE(grid->RecordCount(), 4);
 
     AnswerNextBox(&box, QMessageBox::Ok);
@@ -288,6 +293,113 @@ void TestJournalPage::deleteAsksByRowNumberAndReloads()
     QVERIFY(error.text.contains(QStringLiteral("kept")));
     WaitLoaded(grid);
     QCOMPARE(grid->RecordCount(), 3);
+}
+
+void TestJournalPage::ctrlZBringsDeletedRowBack()
+{
+    Fixture f;
+    for (int i = 1; i <= 3; ++i)
+        f.AddAccount(Today(), QStringLiteral("SZ%1").arg(i), "a", "收入", QString::number(i), "0");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    CUGZiJinLiuShui *grid = page.Grid();
+    ClickCell(grid, 2, 1);
+    const QString code = grid->CurrentCode();
+    const QString row = [&] {
+        CppSQLite3DB db;
+        db.Open(f.Path());
+        CppSQLite3Query q = db.Query(
+            QStringLiteral("select quote(AccountDate)||quote(ProjectName)||quote(InAmount)||"
+                           "quote(OutAmount)||quote(Remark)||quote(CreateDate)||quote(CompanyName)"
+                           " from Account where AccountCode=?;"),
+            {code});
+        return q.AtEnd() ? QString() : q.ColumnText(0);
+    }();
+    QVERIFY(!row.isEmpty());
+
+    BoxSeen box;
+    AnswerNextBox(&box, QMessageBox::Ok);
+    Click(&page, 1042);
+    WaitLoaded(grid);
+    QCOMPARE(grid->RecordCount(), 2);
+
+    // The keys go to the page whatever has the focus in it: the grid here,
+    // once the page is active again after the question.
+    QApplication::setActiveWindow(&page);
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    WaitLoaded(grid);
+    QCOMPARE(grid->RecordCount(), 3);
+    QCOMPARE(f.Count("select count(*) from Account where AccountCode=?;", {code}), 1);
+    QCOMPARE(f.Count("select count(*) from RecycleBin;"), 0);
+    auto *note = Find<QLabel>(&page, kid::IDC_UNDO_NOTE);
+    QCOMPARE(note->text(), QStringLiteral("已撤销：删除 1 条流水记录"));
+    {
+        CppSQLite3DB db;
+        db.Open(f.Path());
+        CppSQLite3Query q = db.Query(
+            QStringLiteral("select quote(AccountDate)||quote(ProjectName)||quote(InAmount)||"
+                           "quote(OutAmount)||quote(Remark)||quote(CreateDate)||quote(CompanyName)"
+                           " from Account where AccountCode=?;"),
+            {code});
+        QVERIFY(!q.AtEnd());
+        QCOMPARE(q.ColumnText(0), row);
+    }
+
+    // Redo deletes it again, by either key.
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    WaitLoaded(grid);
+    QCOMPARE(grid->RecordCount(), 2);
+    QCOMPARE(note->text(), QStringLiteral("已重做：删除 1 条流水记录"));
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    WaitLoaded(grid);
+    QCOMPARE(grid->RecordCount(), 3);
+    QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+    WaitLoaded(grid);
+    QCOMPARE(grid->RecordCount(), 2);
+    QCOMPARE(f.Count("select count(*) from RecycleBin;"), 1);
+}
+
+void TestJournalPage::findBoxFiltersRowsAndTotals()
+{
+    Fixture f;
+    f.AddAccount(Today(), "SZ1", "工资", "收入", "1000", "0", "", "公司甲");
+    f.AddAccount(Today(), "SZ2", "餐饮", "支出", "0", "12.5", "买 Apples 和牛奶", "超市");
+    f.AddAccount(Today(), "SZ3", "餐饮", "支出", "0", "30", "午饭", "食堂");
+    f.AddAccount(Today(), "SZ4", "房租", "支出", "0", "800", "", "房东 甲");
+    SetDatabasePath(f.Path());
+    CDlgZiJinLiuShui page;
+    WaitLoaded(page.Grid());
+    QCOMPARE(page.Grid()->RecordCount(), 4);
+    QLineEdit *find = page.FindBox();
+    QCOMPARE(find->objectName(), QString::number(kid::IDC_JOURNAL_FIND));
+    const auto rowsFor = [&](const QString &text) {
+        find->setText(text);
+        WaitLoaded(page.Grid());
+        return page.Grid()->RecordCount();
+    };
+    QCOMPARE(rowsFor(QStringLiteral("甲")), 2); // company, anywhere in it
+    QCOMPARE(Find<QLineEdit>(&page, kid::IDC_ZJLS_INCOME_TOTAL)->text(), QStringLiteral("1000.00"));
+    QCOMPARE(Find<QLineEdit>(&page, kid::IDC_ZJLS_EXPENSE_TOTAL)->text(), QStringLiteral("800.00"));
+    QCOMPARE(rowsFor(QStringLiteral("餐饮")), 2); // item
+    QCOMPARE(Find<QLineEdit>(&page, kid::IDC_ZJLS_EXPENSE_TOTAL)->text(), QStringLiteral("42.50"));
+    QCOMPARE(rowsFor(QStringLiteral("apples")), 1); // remark, letter case ignored
+    QCOMPARE(rowsFor(QStringLiteral("牛")), 1);
+    QCOMPARE(rowsFor(QStringLiteral("%")), 0); // a character, not a pattern
+    QCOMPARE(rowsFor(QStringLiteral("香蕉")), 0);
+    QCOMPARE(rowsFor(QString()), 4);
+    QCOMPARE(Find<QLineEdit>(&page, kid::IDC_ZJLS_EXPENSE_TOTAL)->text(), QStringLiteral("842.50"));
+    // 查询 keeps the filter.
+    find->setText(QStringLiteral("食堂"));
+    WaitLoaded(page.Grid());
+    page.OnQuery();
+    WaitLoaded(page.Grid());
+    QCOMPARE(page.Grid()->RecordCount(), 1);
 }
 
 void TestJournalPage::editWithoutRecordSaysSo_data()
@@ -722,7 +834,10 @@ void TestJournalPage::buttonCellsActOnCode()
     AnswerNextBox(&box, QMessageBox::Ok);
     ClickCell(grid, row, 8);
     WaitLoaded(grid);
-    QCOMPARE(box.text, QStringLiteral("您确定要删除编号是 JH-9 的记录吗？"));
+    QCOMPARE(
+        box.text,
+        QStringLiteral(
+            "您确定要删除编号是 JH-9 的记录吗？\n删除后移到回收站，30 天内可以在回收站还原。"));
     QCOMPARE(grid->RecordCount(), 2);
 
     // On an "SZ" record "修改" opens the edit dialog for its code.

@@ -194,8 +194,9 @@ void MakeFile(Kind kind, const QString &path)
         MakeSeedFile(path);
         return;
     case MarkerMade:
+        // Only what the program had then: the first version's schema.
         MakeSeedFile(path);
-        QVERIFY(UpgradeSchema(path));
+        QVERIFY(UpgradeSchema(path, SchemaMigrations().first(1)));
         SetVersion(path, 0);
         return;
     case ProgramMade:

@@ -230,11 +230,12 @@ void TestOrganiserPages::pageControls_data()
     QTest::addColumn<QRect>("listPlace");
     QTest::addColumn<QRect>("gridPlace");
     QTest::addColumn<int>("rows");
-    QTest::newRow("notes") << 0 << QStringList{u"时间"_s, u"标题"_s, u"内容"_s}
+    QTest::newRow("notes") << 0 << QStringList{u"时间"_s, u"标题"_s, u"内容"_s, u"包含"_s}
                            << QRect(1, 0, 168, 577) << QRect(169, 26, 749, 550) << 22;
-    QTest::newRow("contacts") << 1 << QStringList{u"姓名"_s, u"电话"_s, u"地址"_s, u"备注"_s}
+    QTest::newRow("contacts") << 1
+                              << QStringList{u"姓名"_s, u"电话"_s, u"地址"_s, u"备注"_s, u"包含"_s}
                               << QRect(1, 0, 168, 577) << QRect(169, 26, 749, 550) << 22;
-    QTest::newRow("sites") << 2 << QStringList{u"网站名称"_s, u"网址"_s, u"备注"_s}
+    QTest::newRow("sites") << 2 << QStringList{u"网站名称"_s, u"网址"_s, u"备注"_s, u"包含"_s}
                            << QRect(1, 0, 168, 550) << QRect(168, 26, 750, 525) << 21;
 }
 
@@ -408,7 +409,7 @@ void TestOrganiserPages::filterKeptAfterAddAndDelete()
     };
     QTest::mouseClick(Find<QWidget>(&page, 1042), Qt::LeftButton);
     Settle();
-    QCOMPARE(asked, u"您确定要删除 mine 吗？"_s);
+    QCOMPARE(asked, u"您确定要删除 mine 吗？\n删除后移到回收站，30 天内可以在回收站还原。"_s);
     QCOMPARE(Ids(page.Grid()), QStringList{});
     QCOMPARE(page.Grid()->CurrentSearch(), (RecordSearch{3, u"默认"_s}));
 }
@@ -449,7 +450,7 @@ void TestOrganiserPages::deleteOnEmptyRow()
     page.Grid()->MakeCurrent(6);
     page.Grid()->DeleteCurrentRow();
     Settle();
-    QCOMPARE(asked, u"您确定要删除  吗？"_s);
+    QCOMPARE(asked, u"您确定要删除  吗？\n删除后移到回收站，30 天内可以在回收站还原。"_s);
     QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
     // Cancel ends without a reload: the current row stays.
     page.Grid()->MakeCurrent(1);

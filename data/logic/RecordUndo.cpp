@@ -1,0 +1,87 @@
+#include "data/logic/RecordUndo.h"
+
+#include "data/logic/CppSQLite3.h"
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Quoted(const QString &name)
+{
+    QString escaped = name;
+    escaped.replace(u'"', u"\"\""_s);
+    return u'"' + escaped + u'"';
+}
+
+} // namespace
+
+UndoStep BinAddStep(const QString &databasePath, BinKind kind, const QStringList &keys)
+{
+    auto ids = std::make_shared<QList<qint64>>();
+    UndoStep step;
+    step.text = u"新增 "_s + BinCountText(kind, static_cast<int>(keys.size()));
+    step.undo = [=] { *ids = MoveToBin(databasePath, kind, keys); };
+    step.redo = [=] { RestoreFromBin(databasePath, *ids); };
+    return step;
+}
+
+UndoStep BinDeleteStep(const QString &databasePath, BinKind kind, const QStringList &keys,
+                       const QList<qint64> &binIds)
+{
+    auto ids = std::make_shared<QList<qint64>>(binIds);
+    UndoStep step;
+    step.text = u"删除 "_s + BinCountText(kind, static_cast<int>(binIds.size()));
+    step.undo = [=] { RestoreFromBin(databasePath, *ids); };
+    step.redo = [=] { *ids = MoveToBin(databasePath, kind, keys); };
+    return step;
+}
+
+RowFields ReadRowFields(const QString &databasePath, BinKind kind, const QString &key)
+{
+    RowFields fields;
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    CppSQLite3Query q = db.Query(u"select * from "_s + Quoted(BinTable(kind)) + u" where "_s +
+                                     Quoted(BinKeyColumn(kind)) + u"=? limit 1;"_s,
+                                 {key});
+    if (!q.AtEnd()) {
+        for (int i = 0; i < q.ColumnCount(); ++i) {
+            fields.columns.append(q.ColumnName(i));
+            fields.values.append(q.ColumnText(i));
+        }
+    }
+    q.Finalize();
+    db.Close();
+    return fields;
+}
+
+void WriteRowFields(const QString &databasePath, BinKind kind, const QString &key,
+                    const RowFields &fields)
+{
+    if (fields.IsEmpty())
+        return;
+    CppSQLite3DB db;
+    db.Open(databasePath);
+    // The names come from the table itself (ReadRowFields).
+    QStringList sets;
+    for (const QString &column : fields.columns)
+        sets.append(Quoted(column) + u"=?"_s);
+    SqlTransaction transaction(db);
+    db.ExecuteChecked(u"update "_s + Quoted(BinTable(kind)) + u" set "_s + sets.join(u',') +
+                          u" where "_s + Quoted(BinKeyColumn(kind)) + u"=?;"_s,
+                      fields.values + QStringList{key});
+    transaction.Commit();
+    db.Close();
+}
+
+UndoStep RowEditStep(const QString &databasePath, BinKind kind, const QString &keyBefore,
+                     const RowFields &before, const QString &keyAfter, const RowFields &after)
+{
+    UndoStep step;
+    step.text = u"修改 "_s + BinCountText(kind, 1);
+    step.undo = [=] { WriteRowFields(databasePath, kind, keyAfter, before); };
+    step.redo = [=] { WriteRowFields(databasePath, kind, keyBefore, after); };
+    return step;
+}

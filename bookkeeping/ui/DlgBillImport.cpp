@@ -514,13 +514,13 @@ void CDlgBillImport::OnImport()
     progress.setMinimumDuration(300);
     ImportResult result;
     try {
-        result = BookImport(DatabasePath(), rows, QDateTime::currentDateTime(),
-                            [&progress](int done, int) {
-                                progress.setValue(done);
-                                // The window keeps answering, and 取消 is heard.
-                                QCoreApplication::processEvents();
-                                return !progress.wasCanceled();
-                            });
+        m_saveTime = QDateTime::currentDateTime();
+        result = BookImport(DatabasePath(), rows, m_saveTime, [&progress](int done, int) {
+            progress.setValue(done);
+            // The window keeps answering, and 取消 is heard.
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
     } catch (const CppSQLite3Exception &e) {
         progress.close();
         ShowDbError(this, e); // nothing was booked; the preview stays
@@ -533,6 +533,8 @@ void CDlgBillImport::OnImport()
     }
     m_saved = true;
     m_booked = result.booked;
+    m_bookedRows = rows;
+    m_stamp = result.stamp;
     // What this preview taught is kept for the next bill.
     try {
         for (const auto &[field, kind, value, item] : m_model->NewRules())

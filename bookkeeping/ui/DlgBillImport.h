@@ -6,6 +6,7 @@
 #include "bookkeeping/logic/BillImport.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QDialog>
 #include <QSet>
 
@@ -69,6 +70,11 @@ public:
 
     bool Saved() const { return m_saved; }
     int Booked() const { return m_booked; }
+    // What 导入 booked, to book it again the same way (same codes, same
+    // times) when the user redoes the import after undoing it.
+    const QList<ImportRow> &BookedRows() const { return m_bookedRows; }
+    const QDateTime &SaveTime() const { return m_saveTime; }
+    const QString &Stamp() const { return m_stamp; }
     // Reads the bill at `path` into the preview (also what 读取 does).
     void Load(const QString &path);
     BillPreviewModel *Preview() const { return m_model; }
@@ -98,4 +104,7 @@ private:
     CsvMapping m_usedMapping;
     bool m_saved = false;
     int m_booked = 0;
+    QList<ImportRow> m_bookedRows;
+    QDateTime m_saveTime;
+    QString m_stamp;
 };

@@ -1,5 +1,6 @@
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 
+#include "bookkeeping/logic/BillImport.h"
 #include "bookkeeping/logic/JournalGrid.h"
 #include "bookkeeping/logic/JournalTotals.h"
 #include "bookkeeping/ui/BookkeepingUi.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+
+#include <memory>
 
 using bookui::Dlu;
 
@@ -229,8 +232,21 @@ void CDlgZiJinLiuShui::OnImportBill()
 {
     CDlgBillImport dlg(this);
     dlg.exec();
-    if (dlg.Saved())
-        OnQuery();
+    if (!dlg.Saved())
+        return;
+    if (dlg.Booked() > 0) {
+        // The whole import is one step: undone, its records and their trade
+        // numbers go; redone, the same rows are booked again as they were.
+        const QString path = DatabasePath();
+        auto stamp = std::make_shared<QString>(dlg.Stamp());
+        const QList<ImportRow> rows = dlg.BookedRows();
+        const QDateTime saveTime = dlg.SaveTime();
+        m_undo->Push(UndoStep{
+            QStringLiteral("导入 %1 条流水记录").arg(dlg.Booked()),
+            [path, stamp] { (void)UndoImport(path, *stamp); },
+            [path, stamp, rows, saveTime] { *stamp = BookImport(path, rows, saveTime).stamp; }});
+    }
+    OnQuery();
 }
 
 void CDlgZiJinLiuShui::OnEdit()

@@ -12,6 +12,7 @@
 #include "data/logic/DatabasePath.h"
 #include "resources/KestrovaIds.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -215,6 +216,51 @@ private Q_SLOTS:
         QVERIFY2(box.text.contains(message), qPrintable(box.text));
         QCOMPARE(dlg.Preview()->rowCount(), 0);
         QVERIFY(!Child<QPushButton>(&dlg, kid::IDC_BOOK_SAVE)->isEnabled());
+        QCOMPARE(f.Count(u"select count(*) from Account;"_qs), 0);
+    }
+
+    // The whole import is one step on the journal page: Ctrl+Z takes every
+    // booked record away, Ctrl+Y books the same records again.
+    void importIsOneUndoStep()
+    {
+        Fixture f;
+        AddItems(f);
+        SetDatabasePath(f.Path());
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, u"bill.csv"_qs, bills::Alipay().toUtf8());
+        CDlgZiJinLiuShui page;
+        page.show();
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        BoxSeen done;
+        OnNextModal<CDlgBillImport>([&](CDlgBillImport *d) {
+            d->Load(path);
+            Child<QComboBox>(d, kid::IDC_IMPORT_DEFAULT_INCOME)->setCurrentText(u"其他收入"_qs);
+            Child<QComboBox>(d, kid::IDC_IMPORT_DEFAULT_EXPENSE)->setCurrentText(u"其他支出"_qs);
+            AnswerNextBox(&done, QMessageBox::Ok);
+            Child<QPushButton>(d, kid::IDC_BOOK_SAVE)->click();
+            d->accept();
+        });
+        Child<QPushButton>(&page, kid::IDC_ZJLS_IMPORT)->click();
+        QCOMPARE(done.text, u"已导入 2 条记录。"_qs);
+        const char *rows = "select group_concat(AccountCode||AccountDate||InAmount||OutAmount||"
+                           "CompanyName||CreateDate, ';') from (select * from Account order by "
+                           "AccountCode);";
+        const QString booked = f.Row(QString::fromLatin1(rows)).value(0);
+        QCOMPARE(f.Count(u"select count(*) from Account;"_qs), 2);
+
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QTest::keyClick(&page, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.Count(u"select count(*) from Account;"_qs), 0);
+        QCOMPARE(f.Count(u"select count(*) from ImportedTrade;"_qs), 0);
+        QCOMPARE(Child<QLabel>(&page, kid::IDC_UNDO_NOTE)->text(), u"已撤销：导入 2 条流水记录"_qs);
+
+        QTest::keyClick(&page, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(f.Row(QString::fromLatin1(rows)).value(0), booked);
+        QCOMPARE(f.Count(u"select count(*) from ImportedTrade;"_qs), 2);
+        // Undone again after the redo: the step knows the new import.
+        QTest::keyClick(&page, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.Count(u"select count(*) from Account;"_qs), 0);
     }
 

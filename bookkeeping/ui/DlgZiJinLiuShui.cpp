@@ -113,10 +113,13 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
 
     m_find = new QLineEdit(this);
     m_find->setObjectName(QString::number(kid::IDC_JOURNAL_FIND));
-    m_find->setPlaceholderText(QStringLiteral("单位/项目/备注"));
+    m_find->setPlaceholderText(QStringLiteral("查找"));
     m_find->setToolTip(QStringLiteral("只列出往来单位、收支项目或备注中含有这些字的记录"));
     m_find->setClearButtonEnabled(true);
-    m_find->setGeometry(136, 11, 116, 22);
+    // No label stands beside it: a screen reader is told what it finds.
+    m_find->setAccessibleName(QStringLiteral("查找往来单位、收支项目或备注"));
+    // In the gap between 查询 and 导出; 导入账单 holds the place after 记支出.
+    m_find->setGeometry(626, 11, 72, 22);
     connect(m_find, &QLineEdit::textChanged, this, &CDlgZiJinLiuShui::OnFindChanged);
     m_undo = new UndoKeys(this, m_undoNote, [this] { m_grid->ReloadLoaded(); });
     m_grid->SetUndo(m_undo);

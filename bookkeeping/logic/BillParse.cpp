@@ -203,6 +203,31 @@ QString ShortRecordError(const Table &t, qsizetype index)
                      QStringLiteral("列数比表头少，无法读取。没有导入任何记录。"));
 }
 
+// What a data record after the header is to the readers: one to read, one to
+// pass over, the end of the data, or a fault (a record too short for the
+// columns read, or the file's last record cut off).
+enum class RecordUse { Read, Skip, End, Fault };
+
+RecordUse CheckRecord(const Table &t, qsizetype index, qsizetype headerIndex, int widest,
+                      QString *error)
+{
+    const QStringList &r = t.records.at(index);
+    if (BlankRecord(r))
+        return RecordUse::Skip;
+    if (FooterRecord(r))
+        return RecordUse::End;
+    if (r.size() <= widest) {
+        *error = ShortRecordError(t, index);
+        return RecordUse::Fault;
+    }
+    if (index == t.records.size() - 1 &&
+        (!t.complete || (!t.endsWithNewline && r.size() < t.records.at(headerIndex).size()))) {
+        *error = CutOffError(t.lines.at(index));
+        return RecordUse::Fault;
+    }
+    return RecordUse::Read;
+}
+
 BillParse ServiceRows(const Table &t, qsizetype headerIndex, const ServiceColumns &c,
                       BillFormat format)
 {
@@ -212,18 +237,12 @@ BillParse ServiceRows(const Table &t, qsizetype headerIndex, const ServiceColumn
     for (qsizetype i = headerIndex + 1; i < t.records.size(); ++i) {
         const QStringList &r = t.records.at(i);
         const int line = t.lines.at(i);
-        if (BlankRecord(r))
+        const RecordUse use = CheckRecord(t, i, headerIndex, widest, &out.error);
+        if (use == RecordUse::Skip)
             continue;
-        if (FooterRecord(r))
+        if (use == RecordUse::End)
             break;
-        if (r.size() <= widest) {
-            out.error = ShortRecordError(t, i);
-            out.rows.clear();
-            return out;
-        }
-        if (i == t.records.size() - 1 &&
-            (!t.complete || (!t.endsWithNewline && r.size() < t.records.at(headerIndex).size()))) {
-            out.error = CutOffError(line);
+        if (use == RecordUse::Fault) {
             out.rows.clear();
             return out;
         }
@@ -291,18 +310,12 @@ BillParse GenericRows(const Table &t, qsizetype headerIndex, const CsvMapping &m
     for (qsizetype i = headerIndex + 1; i < t.records.size(); ++i) {
         const QStringList &r = t.records.at(i);
         const int line = t.lines.at(i);
-        if (BlankRecord(r))
+        const RecordUse use = CheckRecord(t, i, headerIndex, widest, &out.error);
+        if (use == RecordUse::Skip)
             continue;
-        if (FooterRecord(r))
+        if (use == RecordUse::End)
             break;
-        if (r.size() <= widest) {
-            out.error = ShortRecordError(t, i);
-            out.rows.clear();
-            return out;
-        }
-        if (i == t.records.size() - 1 &&
-            (!t.complete || (!t.endsWithNewline && r.size() < t.records.at(headerIndex).size()))) {
-            out.error = CutOffError(line);
+        if (use == RecordUse::Fault) {
             out.rows.clear();
             return out;
         }

@@ -12,6 +12,10 @@ class CDlgTool : public CTabContainer
 public:
     explicit CDlgTool(QWidget *parent = nullptr);
 
-    CDlgDesktop *m_desktop = nullptr;   // control 3010
-    CDlgKeyboard *m_keyboard = nullptr; // control 3011
+    CDlgDesktop *Desktop() const { return m_desktop; }    // control 3010
+    CDlgKeyboard *Keyboard() const { return m_keyboard; } // control 3011
+
+private:
+    CDlgDesktop *m_desktop = nullptr;
+    CDlgKeyboard *m_keyboard = nullptr;
 };

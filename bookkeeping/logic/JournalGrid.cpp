@@ -33,12 +33,12 @@ QList<int> journalgrid::ColumnFields()
     return {-1, 0, 1, 2, 3, 4, 5, 6, -1, -1};
 }
 
-void journalgrid::ReadJournalRows(const QString &databasePath, QDate from, QDate to, TextRows &out,
+void journalgrid::ReadJournalRows(const Database &database, QDate from, QDate to, TextRows &out,
                                   const std::function<bool()> &cancelled)
 {
     CppSQLite3DB db;
     db.SetCancelCheck(cancelled);
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q = db.Query(JournalSql(), JournalBindings(from, to));
     // Result columns in the order of the fields.
     const int columns[kFields] = {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bookkeeping/logic/JournalQuery.h"
+#include "data/logic/Database.h"
 #include "data/logic/TextRows.h"
 
 #include <QList>
@@ -40,7 +41,7 @@ inline constexpr int kExpenseField = kExpenseColumn - 1;
 // Reads the range straight into compact rows, texts as UTF-8 without a
 // conversion. Throws CppSQLite3Exception (SQLITE_INTERRUPT once `cancelled`
 // answers true); the rows read before a failure stay in `out`.
-void ReadJournalRows(const QString &databasePath, QDate from, QDate to, TextRows &out,
+void ReadJournalRows(const Database &database, QDate from, QDate to, TextRows &out,
                      const std::function<bool()> &cancelled = {});
 
 // What the export writes of the journal grid: columns 1 .. count-2 without

@@ -2,6 +2,8 @@
 // documents of the purchase and sales histories, for a range of dates.
 #pragma once
 
+#include "data/logic/Database.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -27,10 +29,10 @@ QStringList JournalBindings(QDate from, QDate to);
 
 // Hands the rows of the range to `sink` in query order. Throws
 // CppSQLite3Exception; the rows handed over before a failure stay with the sink.
-void ReadJournal(const QString &databasePath, QDate from, QDate to,
+void ReadJournal(const Database &database, QDate from, QDate to,
                  const std::function<void(JournalRow &&)> &sink);
 // The same, appended to `out`.
-void ReadJournal(const QString &databasePath, QDate from, QDate to, QList<JournalRow> &out);
+void ReadJournal(const Database &database, QDate from, QDate to, QList<JournalRow> &out);
 
 // The record codes of `Account` begin with this; only those rows are ours.
 inline constexpr char16_t kRecordCodePrefix[] = u"SZ";
@@ -38,4 +40,4 @@ bool IsAccountCode(const QString &code);
 
 // Deletes the `Account` rows with this code in one transaction. Throws on
 // failure, leaving the table as it was.
-void DeleteAccount(const QString &databasePath, const QString &code);
+void DeleteAccount(const Database &database, const QString &code);

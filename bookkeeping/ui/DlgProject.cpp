@@ -14,7 +14,8 @@
 
 using bookui::Dlu;
 
-CDlgProject::CDlgProject(QWidget *parent) : QWidget(parent)
+CDlgProject::CDlgProject(Database &database, QWidget *parent)
+    : QWidget(parent), m_database(database)
 {
     setObjectName(QString::number(kid::IDD_DLG_PROJECT));
     bookui::SetBackground(this);
@@ -44,7 +45,7 @@ CDlgProject::CDlgProject(QWidget *parent) : QWidget(parent)
     connect(edit, &CGdipButton::clicked, this, &CDlgProject::OnEdit);
     connect(del, &CGdipButton::clicked, this, &CDlgProject::OnDelete);
 
-    m_grid = new CUGProjectEdit(this);
+    m_grid = new CUGProjectEdit(m_database, this);
     m_grid->setGeometry(bookui::kGridRect);
     // The grid's first load: all items.
     m_load = new FirstShowLoad(this, [this] { LoadItems(); });
@@ -77,7 +78,7 @@ void CDlgProject::OnKind(int filter)
 
 void CDlgProject::OnNew()
 {
-    CDlgProjectNew dlg(this);
+    CDlgProjectNew dlg(m_database, this);
     dlg.exec();
     if (dlg.Saved())
         LoadItems();
@@ -91,4 +92,10 @@ void CDlgProject::OnEdit()
 void CDlgProject::OnDelete()
 {
     m_grid->DeleteCurrent();
+}
+
+void CDlgProject::OnDatabaseRestored()
+{
+    if (RowsLoaded())
+        OnKind(Filter());
 }

@@ -52,8 +52,9 @@ QLineEdit *TotalEdit(QWidget *parent, int id, const QRect &place)
 }
 } // namespace
 
-CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
-    : QWidget(parent), m_range(JournalRange::Initial(QDateTime::currentDateTime()))
+CDlgZiJinLiuShui::CDlgZiJinLiuShui(Database &database, QWidget *parent)
+    : QWidget(parent), m_database(database),
+      m_range(JournalRange::Initial(QDateTime::currentDateTime()))
 {
     setObjectName(QString::number(kid::IDD_DLG_ZIJINLIUSHUI));
     bookui::SetBackground(this);
@@ -92,7 +93,7 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
     auto *totals = PictureButton(this, kid::IDB_PNG_TONGJI, kid::IDC_ZJLS_TOTALS, Dlu(475, 323));
 
     // The grid has a fixed place whatever the page's size.
-    m_grid = new CUGZiJinLiuShui(this);
+    m_grid = new CUGZiJinLiuShui(m_database, this);
     m_grid->setGeometry(bookui::kGridRect);
 
     ShowRange();
@@ -169,7 +170,7 @@ void CDlgZiJinLiuShui::OnQuery()
 
 void CDlgZiJinLiuShui::OnNewIncome()
 {
-    CDlgZiJinLiuShuiShouRu dlg(this);
+    CDlgZiJinLiuShuiShouRu dlg(m_database, this);
     dlg.exec();
     if (dlg.Saved())
         OnQuery();
@@ -177,7 +178,7 @@ void CDlgZiJinLiuShui::OnNewIncome()
 
 void CDlgZiJinLiuShui::OnNewExpense()
 {
-    CDlgZiJinLiuShuiZhiChu dlg(this);
+    CDlgZiJinLiuShuiZhiChu dlg(m_database, this);
     dlg.exec();
     if (dlg.Saved())
         OnQuery();
@@ -221,4 +222,10 @@ void CDlgZiJinLiuShui::OnExport()
         ExportGrid(this, m_grid->TextSource(), QStringLiteral("记账"),
                    journalgrid::ExportColumns(m_grid->ColumnCount()));
     });
+}
+
+void CDlgZiJinLiuShui::OnDatabaseRestored()
+{
+    if (RowsLoaded())
+        m_grid->ReloadLoaded();
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "bookkeeping/logic/JournalRange.h"
+#include "data/logic/Database.h"
+#include "data/ui/ReloadAfterRestore.h"
 
 #include <QWidget>
 
@@ -12,16 +14,18 @@ class QLineEdit;
 class CUGZiJinLiuShui;
 class FirstShowLoad;
 
-class CDlgZiJinLiuShui : public QWidget
+class CDlgZiJinLiuShui : public QWidget, public ReloadAfterRestore
 {
     Q_OBJECT
 public:
-    explicit CDlgZiJinLiuShui(QWidget *parent = nullptr);
+    explicit CDlgZiJinLiuShui(Database &database, QWidget *parent = nullptr);
 
     CUGZiJinLiuShui *Grid() const { return m_grid; }
     const JournalRange &Range() const { return m_range; }
     // The grid's first load ran (at once, or on the first show when deferred).
     bool RowsLoaded() const;
+    // Once loaded, reads the range it shows again.
+    void OnDatabaseRestored() override;
 
     void OnQuery();
     void OnNewIncome();
@@ -40,6 +44,7 @@ private:
     void ClearTotals();
 
     JournalRange m_range;
+    Database &m_database;
     bool m_showing = false;
     QComboBox *m_preset;
     QDateTimeEdit *m_from;

@@ -3,7 +3,7 @@
 #include "bookkeeping/ui/AmountInput.h"
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "resources/KestrovaIds.h"
@@ -19,10 +19,10 @@
 
 using bookui::Dlu;
 
-CEntryDialog::CEntryDialog(QWidget *parent, int dialogId, const QString &caption,
-                           const QString &itemLabel, const QString &dateLabel,
-                           const QString &amountLabel)
-    : QDialog(parent)
+CEntryDialog::CEntryDialog(const Database &database, QWidget *parent, int dialogId,
+                           const QString &caption, const QString &itemLabel,
+                           const QString &dateLabel, const QString &amountLabel)
+    : QDialog(parent), m_database(database)
 {
     setObjectName(QString::number(dialogId));
     setWindowTitle(caption);
@@ -133,9 +133,9 @@ void CEntryDialog::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-CNewEntryDialog::CNewEntryDialog(QWidget *parent, EntryKind kind)
+CNewEntryDialog::CNewEntryDialog(const Database &database, QWidget *parent, EntryKind kind)
     : CEntryDialog(
-          parent,
+          database, parent,
           kind == EntryKind::Income ? kid::IDD_DLG_ZIJINLIUSHUI_SHOURU
                                     : kid::IDD_DLG_ZIJINLIUSHUI_ZHICHU,
           kind == EntryKind::Income ? QStringLiteral("新增收入") : QStringLiteral("新增支出"),
@@ -148,7 +148,7 @@ CNewEntryDialog::CNewEntryDialog(QWidget *parent, EntryKind kind)
     // A failing fill is silent: the list keeps what was read.
     QStringList names;
     try {
-        ReadItemNames(DatabasePath(), KindText(kind), names);
+        ReadItemNames(m_database, KindText(kind), names);
     } catch (const CppSQLite3Exception &) {
     }
     ItemBox()->addItems(names);
@@ -165,7 +165,7 @@ void CNewEntryDialog::OnSave()
         return;
     }
     try {
-        InsertNewEntry(DatabasePath(), m_kind, form, QDateTime::currentDateTime());
+        InsertNewEntry(m_database, m_kind, form, QDateTime::currentDateTime());
     } catch (const CppSQLite3Exception &e) {
         // Nothing was written; the entry stays on screen to be saved again.
         ShowDbError(this, e);

@@ -30,14 +30,16 @@ public:
     QLabel *AmountLabel() const { return m_amountLabel; }
 
 protected:
-    CEntryDialog(QWidget *parent, int dialogId, const QString &caption, const QString &itemLabel,
-                 const QString &dateLabel, const QString &amountLabel);
+    CEntryDialog(const Database &database, QWidget *parent, int dialogId, const QString &caption,
+                 const QString &itemLabel, const QString &dateLabel, const QString &amountLabel);
 
     virtual void OnSave() = 0;
     // Ends the run with the saved flag set.
     void CloseSaved();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+    const Database m_database;
 
 private:
     void OnCancel();
@@ -61,7 +63,7 @@ public:
     EntryKind Kind() const { return m_kind; }
 
 protected:
-    CNewEntryDialog(QWidget *parent, EntryKind kind);
+    CNewEntryDialog(const Database &database, QWidget *parent, EntryKind kind);
     void OnSave() override;
 
 private:

@@ -4,7 +4,7 @@
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "bookkeeping/ui/DlgProjectChange.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "resources/KestrovaIds.h"
@@ -12,7 +12,8 @@
 #include <memory>
 #include <optional>
 
-CUGProjectEdit::CUGProjectEdit(QWidget *parent) : RecordGridView(parent)
+CUGProjectEdit::CUGProjectEdit(Database &database, QWidget *parent)
+    : RecordGridView(parent), m_database(database)
 {
     setObjectName(QString::number(kid::IDC_BOOK_GRID));
     using C = GridColumnSpec;
@@ -47,13 +48,13 @@ struct ItemsLoad
 
 void CUGProjectEdit::LoadItems(const QString &filter)
 {
-    const QString path = DatabasePath();
+    const Database database(m_database);
     m_reads.Start<ItemsLoad>(
-        [path, filter](const BackgroundReads::Request &request) {
+        [database, filter](const BackgroundReads::Request &request) {
             QList<ProjectItem> items;
             ItemsLoad load;
             try {
-                ReadProjects(path, filter, items, request.CancelCheck());
+                ReadProjects(database, filter, items, request.CancelCheck());
             } catch (const CppSQLite3Exception &e) {
                 load.error = e; // the grid shows the items read before the failure
             }
@@ -79,7 +80,7 @@ QString CUGProjectEdit::CurrentName() const
 
 bool CUGProjectEdit::EditCurrent()
 {
-    CDlgProjectChange dlg(this);
+    CDlgProjectChange dlg(m_database, this);
     dlg.SetPreviousName(CurrentName());
     dlg.exec();
     if (!dlg.Saved())
@@ -94,7 +95,7 @@ bool CUGProjectEdit::DeleteCurrent()
     if (!AskOkCancel(this, QStringLiteral("您确定要删除 %1 吗？").arg(name)))
         return false;
     try {
-        DeleteProject(DatabasePath(), name);
+        DeleteProject(m_database, name);
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
     }

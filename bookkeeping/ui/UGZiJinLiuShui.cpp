@@ -6,7 +6,7 @@
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "resources/KestrovaIds.h"
@@ -14,7 +14,8 @@
 #include <optional>
 #include <utility>
 
-CUGZiJinLiuShui::CUGZiJinLiuShui(QWidget *parent) : RecordGridView(parent)
+CUGZiJinLiuShui::CUGZiJinLiuShui(Database &database, QWidget *parent)
+    : RecordGridView(parent), m_database(database)
 {
     setObjectName(QString::number(kid::IDC_BOOK_GRID));
     using C = GridColumnSpec;
@@ -59,17 +60,18 @@ void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
     // Empty first, so two loads never sit in memory together.
     SetRecords({});
     m_currentCode.clear();
-    const QString path = DatabasePath();
+    const Database database(m_database);
     const QDate first = from.date();
     const QDate last = to.date();
     if (!m_batchWait)
         m_batchWait = std::make_unique<DbErrorBatchWait>();
     m_reads.Start<JournalLoad>(
-        [path, first, last](const BackgroundReads::Request &request) {
+        [database, first, last](const BackgroundReads::Request &request) {
             JournalLoad load;
             load.rows = std::make_shared<TextRows>(journalgrid::kFields);
             try {
-                journalgrid::ReadJournalRows(path, first, last, *load.rows, request.CancelCheck());
+                journalgrid::ReadJournalRows(database, first, last, *load.rows,
+                                             request.CancelCheck());
             } catch (const CppSQLite3Exception &e) {
                 load.error = e; // the grid keeps the rows read before the failure
             }
@@ -99,7 +101,7 @@ void CUGZiJinLiuShui::EditCurrent()
 {
     // A code that no record has (an empty row, a document of the histories)
     // is told by the dialog, which then does not open.
-    CDlgZiJinLiuShuiShouRuChange dlg(this);
+    CDlgZiJinLiuShuiShouRuChange dlg(m_database, this);
     dlg.SetCode(m_currentCode);
     dlg.exec();
     if (dlg.Saved())
@@ -117,7 +119,7 @@ void CUGZiJinLiuShui::DeleteCurrent()
 void CUGZiJinLiuShui::DeleteCode(const QString &code)
 {
     try {
-        DeleteAccount(DatabasePath(), code);
+        DeleteAccount(m_database, code);
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
     }

@@ -5,6 +5,7 @@
 
 #include "bookkeeping/logic/JournalTotals.h"
 #include "data/logic/BackgroundReads.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "skin/grid/RecordGridView.h"
 
@@ -17,7 +18,7 @@ class CUGZiJinLiuShui : public RecordGridView
 {
     Q_OBJECT
 public:
-    explicit CUGZiJinLiuShui(QWidget *parent = nullptr);
+    explicit CUGZiJinLiuShui(Database &database, QWidget *parent = nullptr);
 
     // Stores the range as the loaded range, empties the grid and reads the
     // range on the grid's reader thread; the rows arrive later (loaded()).
@@ -55,6 +56,7 @@ private:
     QDateTime m_loadedFrom;
     QDateTime m_loadedTo;
     QString m_currentCode;
+    Database &m_database;
     bool m_loadFailed = false;
     // Start-up's one failure box waits for the first load's report.
     std::unique_ptr<DbErrorBatchWait> m_batchWait;

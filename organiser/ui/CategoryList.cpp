@@ -1,7 +1,7 @@
 #include "organiser/ui/CategoryList.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "organiser/ui/RecordGrid.h"
@@ -18,8 +18,9 @@
 
 using namespace Qt::StringLiterals;
 
-CategoryList::CategoryList(RecordKind kind, RecordGrid *grid, bool singleSelection, QWidget *parent)
-    : CListCtrlCl(parent), m_kind(kind), m_grid(grid)
+CategoryList::CategoryList(Database &database, RecordKind kind, RecordGrid *grid,
+                           bool singleSelection, QWidget *parent)
+    : CListCtrlCl(parent), m_database(database), m_kind(kind), m_grid(grid)
 {
     setObjectName(QString::number(kid::IDC_ORG_CATEGORY_LIST));
     confirm = [this](const QString &q) { return AskOkCancel(this, q); };
@@ -61,7 +62,7 @@ void CategoryList::AppendEntry(const CategoryEntry &entry)
 void CategoryList::Fill()
 {
     DeleteAllItems();
-    m_entries = FillCategories(m_kind, DatabasePath());
+    m_entries = FillCategories(m_kind, m_database);
     for (const CategoryEntry &e : m_entries)
         AppendEntry(e);
 }
@@ -181,7 +182,7 @@ void CategoryList::EndEdit()
     case CategoryEdit::Add: {
         const bool add = row == m_entries.size() - 1;
         try {
-            RenameCategory(m_kind, oldName, newName, add, DatabasePath());
+            RenameCategory(m_kind, oldName, newName, add, m_database);
         } catch (const CppSQLite3Exception &e) {
             ShowDbError(this, e);
             return;
@@ -202,7 +203,7 @@ void CategoryList::EndEdit()
             return;
         }
         try {
-            DeleteCategory(m_kind, oldName, DatabasePath());
+            DeleteCategory(m_kind, oldName, m_database);
         } catch (const CppSQLite3Exception &e) {
             ShowDbError(this, e);
             SetItemText(row, 0, oldName);

@@ -15,12 +15,12 @@
 
 using namespace Qt::StringLiterals;
 
-CDlgWebsite::CDlgWebsite(QWidget *parent)
-    : RecordPage(RecordKind::Website, kid::IDD_DLG_WEBSITE, parent)
+CDlgWebsite::CDlgWebsite(Database &database, QWidget *parent)
+    : RecordPage(database, RecordKind::Website, kid::IDD_DLG_WEBSITE, parent)
 {
     resize(skin::kPageRect.size());
     openAddress = [](const QString &address) { OpenInBrowser(address); };
-    auto *grid = new CUGWebsite(this);
+    auto *grid = new CUGWebsite(m_database, this);
     SetUp(grid, {QRect(1, 0, 168, 550), QRect(168, 26, 750, 525)},
           {u"网站名称"_s, u"网址"_s, u"备注"_s}, false);
 
@@ -76,7 +76,7 @@ QCheckBox *CDlgWebsite::EngineBox(SearchEngine engine) const
 
 void CDlgWebsite::OnImport()
 {
-    CDlgWebsiteImport dialog(this);
+    CDlgWebsiteImport dialog(m_database, this);
     dialog.exec();
     if (dialog.Saved())
         Grid()->Reload();
@@ -98,7 +98,7 @@ void CDlgWebsite::OnSearch()
 
 bool CDlgWebsite::RunAddDialog()
 {
-    CDlgWebsiteAdd dialog(this);
+    CDlgWebsiteAdd dialog(m_database, this);
     dialog.exec();
     return dialog.Saved();
 }

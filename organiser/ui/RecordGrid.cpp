@@ -1,7 +1,7 @@
 #include "organiser/ui/RecordGrid.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "organiser/logic/RecordStore.h"
@@ -11,8 +11,9 @@
 
 using namespace Qt::StringLiterals;
 
-RecordGrid::RecordGrid(RecordKind kind, const GridLayoutSpec &layout, QWidget *parent)
-    : RecordGridView(parent), m_def(GridDef(kind))
+RecordGrid::RecordGrid(Database &database, RecordKind kind, const GridLayoutSpec &layout,
+                       QWidget *parent)
+    : RecordGridView(parent), m_database(database), m_def(GridDef(kind))
 {
     setObjectName(QString::number(kid::IDC_ORG_GRID));
     confirm = [this](const QString &question) { return AskOkCancel(this, question); };
@@ -25,13 +26,13 @@ RecordGrid::RecordGrid(RecordKind kind, const GridLayoutSpec &layout, QWidget *p
 void RecordGrid::Search(const RecordSearch &search)
 {
     m_search = search;
-    const QString path = DatabasePath();
+    const Database database(m_database);
     const RecordGridDef *def = &m_def;
     if (!m_batchWait)
         m_batchWait = std::make_unique<DbErrorBatchWait>();
     m_reads.Start<LoadedRecords>(
-        [def, search, path](const BackgroundReads::Request &request) {
-            return LoadRecords(*def, search, path, request.CancelCheck());
+        [def, search, database](const BackgroundReads::Request &request) {
+            return LoadRecords(*def, search, database, request.CancelCheck());
         },
         [this](LoadedRecords &result) {
             SetRows(GridRows{std::move(result.rows), ColumnFields(m_def), result.count});
@@ -57,7 +58,7 @@ void RecordGrid::DeleteRow(int row)
         return;
     const QString id = RowId(row);
     try {
-        DeleteRecord(m_def, id, DatabasePath());
+        DeleteRecord(m_def, id, m_database);
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
     }

@@ -13,8 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
-RecordPage::RecordPage(RecordKind kind, int dialogId, QWidget *parent)
-    : QWidget(parent), m_kind(kind)
+RecordPage::RecordPage(Database &database, RecordKind kind, int dialogId, QWidget *parent)
+    : QWidget(parent), m_database(database), m_kind(kind)
 {
     setObjectName(QString::number(dialogId));
     setAutoFillBackground(true);
@@ -57,7 +57,7 @@ void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList
     del->setGeometry(skin::ButtonRect(837, 1));
     connect(del, &QAbstractButton::clicked, this, [this] { m_grid->DeleteCurrentRow(); });
 
-    m_categories = new CategoryList(m_kind, m_grid, singleSelection, this);
+    m_categories = new CategoryList(m_database, m_kind, m_grid, singleSelection, this);
     m_categories->setGeometry(places.list);
 
     // The categories, and every record as the search "all" with the empty

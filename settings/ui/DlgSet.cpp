@@ -1,6 +1,5 @@
 #include "settings/ui/DlgSet.h"
 
-#include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "platform/AppFolders.h"
@@ -46,7 +45,7 @@ QLabel *Label(int id, const QString &text, const QRect &rect, QWidget *parent)
 
 } // namespace
 
-CDlgSet::CDlgSet(QWidget *parent) : QWidget(parent)
+CDlgSet::CDlgSet(Database &database, QWidget *parent) : QWidget(parent), m_database(database)
 {
     setObjectName(Id(kid::IDD_DLG_SET));
     setGeometry(skin::kPageRect);
@@ -124,7 +123,7 @@ void CDlgSet::OnBackup()
     case BackupCheck::Ok:
         break;
     }
-    const CopyResult result = MakeBackup(folder, DatabasePath(), QDateTime::currentDateTime());
+    const CopyResult result = MakeBackup(folder, m_database.Path(), QDateTime::currentDateTime());
     Notice(result.ok() ? settings_text::BackupDone() : BackupFailureText(result));
 }
 
@@ -146,7 +145,7 @@ void CDlgSet::OnRestore()
     }
     if (!Confirm(settings_text::ConfirmRestore()))
         return;
-    const RestoreResult result = RestoreDatabase(file, DatabasePath());
+    const RestoreResult result = RestoreDatabase(file, m_database);
     if (!result.ok())
         Notice(RestoreFailureText(result));
     else if (!result.schema.ok())

@@ -95,8 +95,8 @@ void TestAccessibilityE2E::initTestCase()
     x11test::WaitFor([&] {
         // By title: the tray icon's window is the process's too.
         window = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                          QStringLiteral("--pid"), QString::number(Pid()),
-                          QStringLiteral("--name"), QStringLiteral("^Tallymoor 2.0$")})
+                          QStringLiteral("--pid"), QString::number(Pid()), QStringLiteral("--name"),
+                          QStringLiteral("^Tallymoor 2.0$")})
                      .section(u'\n', 0, 0);
         return !window.isEmpty();
     });

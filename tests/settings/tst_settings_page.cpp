@@ -1,6 +1,6 @@
 #include "SettingsFixture.h"
 #include "common/FileDialogs.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "resources/KestrovaIds.h"
 #include "settings/logic/Autostart.h"
 #include "settings/logic/BackupRestore.h"
@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 
 using fixture::Entries;
 using fixture::ReadAll;
@@ -88,6 +89,7 @@ class TestDlgSet : public QObject
 
     QTemporaryDir m_dir;
     QString m_db;
+    std::optional<Database> m_database;
     QString m_config;
 
     QString Path(const QString &name) const { return m_dir.filePath(name); }
@@ -110,7 +112,7 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config));
         m_db = Path(QStringLiteral("程序 目录/Kestrova.db3"));
         QDir().mkpath(QFileInfo(m_db).absolutePath());
-        SetDatabasePath(m_db);
+        m_database.emplace(m_db);
     }
     void init()
     {
@@ -147,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QWidget frame;
         frame.resize(920, 680);
-        auto *page = new CDlgSet(&frame);
+        auto *page = new CDlgSet(*m_database, &frame);
         QWidget *w = Find<QWidget>(page, id);
         QVERIFY(w);
         QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
@@ -172,7 +174,7 @@ private Q_SLOTS:
     {
         QWidget frame;
         frame.resize(920, 680);
-        auto *page = new CDlgSet(&frame);
+        auto *page = new CDlgSet(*m_database, &frame);
         QCOMPARE(page->objectName(), QStringLiteral("153"));
         QCOMPARE(page->geometry(), QRect(1, 96, 918, 583));
         QStringList groups;
@@ -211,7 +213,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, written);
         const QStringList before = QFileInfo(folder).isDir() ? Entries(folder) : QStringList();
-        CDlgSet page;
+        CDlgSet page(*m_database);
         Find<QLineEdit>(&page, kid::IDC_SET_EDIT_BACKUP_FOLDER)->setText(folder);
         const QList<Shown> shown = Answering([&] {
             QTest::mouseClick(Find<CGdipButton>(&page, kid::IDC_SET_BUTTON_BACKUP), Qt::LeftButton);
@@ -238,7 +240,7 @@ private Q_SLOTS:
         for (int s = -1; s < 10; ++s)
             fixture::WriteAll(BackupFilePath(folder, now.addSecs(s)), "earlier");
         const QStringList before = Entries(folder);
-        CDlgSet page;
+        CDlgSet page(*m_database);
         Find<QLineEdit>(&page, kid::IDC_SET_EDIT_BACKUP_FOLDER)->setText(folder);
         const QList<Shown> shown = Answering([&] {
             QTest::mouseClick(Find<CGdipButton>(&page, kid::IDC_SET_BUTTON_BACKUP), Qt::LeftButton);
@@ -301,7 +303,7 @@ private Q_SLOTS:
         const QString oldDump = fixture::Dump(m_db);
         const QByteArray chosen = QFileInfo(file).isFile() ? ReadAll(file) : QByteArray();
         const QString folder = QFileInfo(m_db).absolutePath();
-        CDlgSet page;
+        CDlgSet page(*m_database);
         QSignalSpy restoredSignal(&page, &CDlgSet::DatabaseRestored);
         Find<QLineEdit>(&page, kid::IDC_SET_EDIT_RESTORE_FILE)->setText(file);
         const QList<Shown> shown = Answering(
@@ -352,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(writer.Execute(QStringLiteral("INSERT INTO AddressBook(Name) VALUES('writer')")),
                  0);
 
-        CDlgSet page;
+        CDlgSet page(*m_database);
         QSignalSpy restoredSignal(&page, &CDlgSet::DatabaseRestored);
         Find<QLineEdit>(&page, kid::IDC_SET_EDIT_RESTORE_FILE)->setText(backup);
         const QList<Shown> shown = Answering([&] {
@@ -401,14 +403,14 @@ private Q_SLOTS:
             QDir().mkpath(QFileInfo(Entry()).absolutePath());
             fixture::WriteAll(Entry(), entry);
         }
-        CDlgSet page;
+        CDlgSet page(*m_database);
         QCOMPARE(Find<QCheckBox>(&page, kid::IDC_SET_CHECK_AUTOSTART)->isChecked(), checked);
     }
 
     void autostartClicks()
     {
         fixture::WriteAll(Entry(), "[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n");
-        CDlgSet page;
+        CDlgSet page(*m_database);
         auto *box = Find<QCheckBox>(&page, kid::IDC_SET_CHECK_AUTOSTART);
         QVERIFY(box->isChecked());
         const QList<Shown> shown = Answering([&] {
@@ -430,7 +432,7 @@ private Q_SLOTS:
         const QString blocker = Path(QStringLiteral("blocker"));
         fixture::WriteAll(blocker, "x");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
-        CDlgSet page;
+        CDlgSet page(*m_database);
         auto *box = Find<QCheckBox>(&page, kid::IDC_SET_CHECK_AUTOSTART);
         const QList<Shown> shown = Answering([&] { box->click(); });
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config));
@@ -444,7 +446,7 @@ private Q_SLOTS:
         const QString folder = Folder(QStringLiteral("选 一个 folder"));
         const QString file = Path(QStringLiteral("选 一个 folder/20260101000000.data"));
         fixture::WriteAll(file, "x");
-        CDlgSet page;
+        CDlgSet page(*m_database);
         auto *folderEdit = Find<QLineEdit>(&page, kid::IDC_SET_EDIT_BACKUP_FOLDER);
         auto *fileEdit = Find<QLineEdit>(&page, kid::IDC_SET_EDIT_RESTORE_FILE);
         Choosing(folder, [&] {

@@ -72,7 +72,8 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(Database &database, QWidget *parent)
     auto *expense = PictureButton(this, kid::IDB_PNG_JIZHICHU, kid::IDC_ZJLS_NEW_EXPENSE, {69, 10});
     auto *importBill = new QPushButton(QStringLiteral("导入账单"), this);
     importBill->setObjectName(QString::number(kid::IDC_ZJLS_IMPORT));
-    importBill->setGeometry(QRect(QPoint(137, 10), skin::kButtonSize));
+    // In the gap between 查询 and 导出; the find box holds the place after 记支出.
+    importBill->setGeometry(QRect(QPoint(649, 10), QSize(50, skin::kButtonSize.height())));
 
     bookui::Label(this, QStringLiteral("日期："), QRect(Dlu(171, 10), QSize(40, 18)),
                   kid::IDC_ZJLS_DATE_LABEL);
@@ -116,6 +117,8 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(Database &database, QWidget *parent)
     m_find->setPlaceholderText(QStringLiteral("单位/项目/备注"));
     m_find->setToolTip(QStringLiteral("只列出往来单位、收支项目或备注中含有这些字的记录"));
     m_find->setClearButtonEnabled(true);
+    // No label stands beside it: a screen reader is told what it finds.
+    m_find->setAccessibleName(QStringLiteral("查找往来单位、收支项目或备注"));
     m_find->setGeometry(136, 11, 116, 22);
     connect(m_find, &QLineEdit::textChanged, this, &CDlgZiJinLiuShui::OnFindChanged);
     m_undo = new UndoKeys(this, m_undoNote, [this] { m_grid->ReloadLoaded(); });

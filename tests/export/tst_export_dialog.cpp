@@ -143,6 +143,7 @@ void TestExportDialog::chosenTypeDecidesTheFile()
         d->selectNameFilter(filter);
         Q_EMIT d->filterSelected(filter);
         testdialogs::ChooseFile(d, dir.filePath(typed));
+        WhenModal<QMessageBox>([](QMessageBox *box) { box->accept(); }); // 导出成功
     });
     ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("记账"), kContactsColumns);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
@@ -154,8 +155,10 @@ void TestExportDialog::chosenTypeDecidesTheFile()
 void TestExportDialog::lastFolderIsOfferedAgain()
 {
     QTemporaryDir dir;
-    WhenModal<QFileDialog>(
-        [&](QFileDialog *d) { testdialogs::ChooseFile(d, dir.filePath(QStringLiteral("one"))); });
+    WhenModal<QFileDialog>([&](QFileDialog *d) {
+        testdialogs::ChooseFile(d, dir.filePath(QStringLiteral("one")));
+        WhenModal<QMessageBox>([](QMessageBox *box) { box->accept(); }); // 导出成功
+    });
     ExportGrid(nullptr, TwoRowGrid(), QStringLiteral("人脉"), kContactsColumns);
     QString offered;
     WhenModal<QFileDialog>([&](QFileDialog *d) {

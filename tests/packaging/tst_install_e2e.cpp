@@ -340,6 +340,11 @@ private Q_SLOTS:
         const QString memo = home.filePath(QStringLiteral(".local/share/Cartwyn/Cartwyn/memo"));
         Click(origin + QPoint(5 + 76 * 6 + 35, 60));   // 备忘
         Click(origin + QPoint(1 + 201 + 31, 96 + 13)); // 新建
+        // A note's file comes with its first save.
+        Click(origin + QPoint(1 + 200 + 300, 96 + 51 + 100)); // content
+        x11test::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
+                          QStringLiteral("tea")});
+        Click(origin + QPoint(1 + 722 + 31, 96 + 13)); // 保存
         QVERIFY(WaitFor(
             [&] {
                 return QDir(memo).entryList({QStringLiteral("*.txt")}, QDir::Files).size() == 1;

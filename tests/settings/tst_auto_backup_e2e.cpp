@@ -36,14 +36,18 @@ QString Dump(const QString &path)
         q.Finalize();
     }
     for (const QString &t : tables) {
-        CppSQLite3Query q = db.Query(QStringLiteral("select * from \"%1\" order by rowid;").arg(t));
+        // Sorted as text: the text index's tables have no rowid to order by.
+        CppSQLite3Query q = db.Query(QStringLiteral("select * from \"%1\";").arg(t));
+        QStringList rows;
         for (; !q.AtEnd(); q.Next()) {
-            out += t + u'|';
+            QString row = t + u'|';
             for (int c = 0; c < q.ColumnCount(); ++c)
-                out += q.ColumnText(c) + u'|';
-            out += u'\n';
+                row += q.ColumnText(c) + u'|';
+            rows << row;
         }
         q.Finalize();
+        rows.sort();
+        out += rows.join(u'\n') + u'\n';
     }
     CppSQLite3Query check = db.Query(QStringLiteral("PRAGMA integrity_check;"));
     out += QStringLiteral("integrity:") + check.ColumnText(0);

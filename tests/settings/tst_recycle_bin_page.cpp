@@ -270,6 +270,25 @@ private Q_SLOTS:
         QCOMPARE(Count(u"select count(*) from RecycleBin"_s), 0);
         QCOMPARE(bin.List()->GetItemCount(), 0);
     }
+    // After a restore (or records put back from the bin), the main window
+    // asks the shown bin page to read its entries again.
+    void shownPageReadsAgainAfterRestore()
+    {
+        QWidget host;
+        auto *bin = new CDlgRecycleBin(Db(), &host);
+        QSignalSpy loaded(bin, &CDlgRecycleBin::loaded);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 20000);
+        QCOMPARE(bin->List()->GetItemCount(), 0);
+
+        MoveToBin(Db(), BinKind::Memo, {u"2"_s}, QDateTime::currentDateTime());
+        ReloadAfterRestore *page = bin;
+        page->OnDatabaseRestored();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 20000);
+        QCOMPARE(bin->List()->GetItemCount(), 1);
+        QCOMPARE(bin->List()->GetItemText(0, 1), u"开会"_s);
+    }
 };
 
 QTEST_MAIN(TestRecycleBinPage)

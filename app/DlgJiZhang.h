@@ -3,6 +3,8 @@
 
 #include "skin/ui/TabContainer.h"
 
+class Database;
+
 class CDlgProject;
 class CDlgTongJiTu;
 class CDlgZiJinLiuShui;
@@ -11,9 +13,14 @@ class CDlgJiZhang : public CTabContainer
 {
     Q_OBJECT
 public:
-    explicit CDlgJiZhang(QWidget *parent = nullptr);
+    explicit CDlgJiZhang(Database &database, QWidget *parent = nullptr);
 
-    CDlgProject *m_project = nullptr;           // control 3010
-    CDlgZiJinLiuShui *m_ziJinLiuShui = nullptr; // control 3011
-    CDlgTongJiTu *m_tongJiTu = nullptr;         // control 3012
+    CDlgProject *Project() const { return m_project; }                // control 3010
+    CDlgZiJinLiuShui *ZiJinLiuShui() const { return m_ziJinLiuShui; } // control 3011
+    CDlgTongJiTu *TongJiTu() const { return m_tongJiTu; }             // control 3012
+
+private:
+    CDlgProject *m_project = nullptr;
+    CDlgZiJinLiuShui *m_ziJinLiuShui = nullptr;
+    CDlgTongJiTu *m_tongJiTu = nullptr;
 };

@@ -6,7 +6,7 @@
 #include "settings/ui/DlgRecycleBin.h"
 #include "skin/ui/SkinMetrics.h"
 
-CDlgTool::CDlgTool(QWidget *parent)
+CDlgTool::CDlgTool(Database &database, QWidget *parent)
     : CTabContainer(parent, kid::IDD_DLG_TOOL, kid::IDC_CONTAINER_PLACEHOLDER)
 {
     // Pages are made in the order of their control ids, tabs added in tab order.
@@ -14,7 +14,7 @@ CDlgTool::CDlgTool(QWidget *parent)
     SetPageId(m_desktop, kid::IDC_PAGE_FIRST);
     m_keyboard = new CDlgKeyboard(TabControl());
     SetPageId(m_keyboard, kid::IDC_PAGE_SECOND);
-    m_recycleBin = new CDlgRecycleBin(TabControl());
+    m_recycleBin = new CDlgRecycleBin(database, TabControl());
     SetPageId(m_recycleBin, kid::IDC_PAGE_THIRD);
     AddTab(m_desktop, QStringLiteral("多桌面"));
     AddTab(m_keyboard, QStringLiteral("里程表"));

@@ -4,6 +4,7 @@
 #include "skin/ui/TabContainer.h"
 
 class CDlgDesktop;
+class Database;
 class CDlgKeyboard;
 class CDlgRecycleBin;
 
@@ -11,9 +12,14 @@ class CDlgTool : public CTabContainer
 {
     Q_OBJECT
 public:
-    explicit CDlgTool(QWidget *parent = nullptr);
+    explicit CDlgTool(Database &database, QWidget *parent = nullptr);
 
-    CDlgDesktop *m_desktop = nullptr;       // control 3010
-    CDlgKeyboard *m_keyboard = nullptr;     // control 3011
-    CDlgRecycleBin *m_recycleBin = nullptr; // control 3012
+    CDlgDesktop *Desktop() const { return m_desktop; }          // control 3010
+    CDlgKeyboard *Keyboard() const { return m_keyboard; }       // control 3011
+    CDlgRecycleBin *RecycleBin() const { return m_recycleBin; } // control 3012
+
+private:
+    CDlgDesktop *m_desktop = nullptr;
+    CDlgKeyboard *m_keyboard = nullptr;
+    CDlgRecycleBin *m_recycleBin = nullptr;
 };

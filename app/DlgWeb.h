@@ -3,6 +3,8 @@
 
 #include "skin/ui/TabContainer.h"
 
+class Database;
+
 class CDlgNavigation;
 class CDlgWebsite;
 
@@ -10,8 +12,12 @@ class CDlgWeb : public CTabContainer
 {
     Q_OBJECT
 public:
-    explicit CDlgWeb(QWidget *parent = nullptr);
+    explicit CDlgWeb(Database &database, QWidget *parent = nullptr);
 
-    CDlgNavigation *m_navigation = nullptr; // control 3010
-    CDlgWebsite *m_website = nullptr;       // control 3011
+    CDlgNavigation *Navigation() const { return m_navigation; } // control 3010
+    CDlgWebsite *Website() const { return m_website; }          // control 3011
+
+private:
+    CDlgNavigation *m_navigation = nullptr;
+    CDlgWebsite *m_website = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "bookkeeping/ui/DlgProject.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
+#include "data/ui/ReloadAfterRestore.h"
 #include "desktop/ui/DesktopIntegration.h"
 #include "organiser/ui/CategoryList.h"
 #include "organiser/ui/DlgAddressBook.h"
@@ -44,7 +45,8 @@ FrameConfig CKestrovaDlg::MakeConfig()
     return FrameConfig{}; // the frame's defaults are this program's values
 }
 
-CKestrovaDlg::CKestrovaDlg(QWidget *parent, Desktop desktop) : CDlgBase(MakeConfig(), parent)
+CKestrovaDlg::CKestrovaDlg(AppContext &context, QWidget *parent, Desktop desktop)
+    : CDlgBase(MakeConfig(), parent), m_context(context)
 {
 #ifdef KESTROVA_HAVE_GL_MARKER
     // The navigation page's browser draws through OpenGL and is made on its
@@ -60,13 +62,14 @@ CKestrovaDlg::CKestrovaDlg(QWidget *parent, Desktop desktop) : CDlgBase(MakeConf
 #endif
 
     // Pages in creation order; each places itself. Notes is shown first.
-    m_dlgMemo = new CDlgMemo(this);
-    m_dlgAddressBook = new CDlgAddressBook(this);
-    m_dlgJiZhang = new CDlgJiZhang(this);
-    m_dlgWeb = new CDlgWeb(this);
-    m_dlgSet = new CDlgSet(this);
+    Database &database = m_context.database;
+    m_dlgMemo = new CDlgMemo(database, this);
+    m_dlgAddressBook = new CDlgAddressBook(database, this);
+    m_dlgJiZhang = new CDlgJiZhang(database, this);
+    m_dlgWeb = new CDlgWeb(database, this);
+    m_dlgSet = new CDlgSet(database, this);
     m_dlgAbout = new CDlgAbout(this);
-    m_dlgTool = new CDlgTool(this);
+    m_dlgTool = new CDlgTool(database, this);
     SetNavigationPage(kid::IDC_NAV_MEMO, m_dlgMemo);
     SetNavigationPage(kid::IDC_NAV_ADDRESSBOOK, m_dlgAddressBook);
     SetNavigationPage(kid::IDC_NAV_JIZHANG, m_dlgJiZhang);
@@ -81,18 +84,10 @@ CKestrovaDlg::CKestrovaDlg(QWidget *parent, Desktop desktop) : CDlgBase(MakeConf
     // A restore replaced every record: each page reads its lists again, with
     // the search, item kind and date range it shows. A page not shown yet
     // reads them when it is first shown.
-    const auto reloadPages = [this] {
-        for (RecordPage *page :
-             std::initializer_list<RecordPage *>{m_dlgMemo, m_dlgAddressBook, m_dlgWeb->m_website})
-            page->ReloadAll();
-        if (m_dlgJiZhang->m_project->RowsLoaded())
-            m_dlgJiZhang->m_project->OnKind(m_dlgJiZhang->m_project->Filter());
-        if (m_dlgJiZhang->m_ziJinLiuShui->RowsLoaded())
-            m_dlgJiZhang->m_ziJinLiuShui->Grid()->ReloadLoaded();
-    };
-    connect(m_dlgSet, &CDlgSet::DatabaseRestored, this, reloadPages);
+    connect(m_dlgSet, &CDlgSet::DatabaseRestored, this, &CKestrovaDlg::ReloadRestoredPages);
     // Records put back from the bin show on their pages at once.
-    connect(m_dlgTool->m_recycleBin, &CDlgRecycleBin::restored, this, reloadPages);
+    connect(m_dlgTool->RecycleBin(), &CDlgRecycleBin::restored, this,
+            &CKestrovaDlg::ReloadRestoredPages);
 
     // No taskbar button: the state is set whenever the window is shown.
     m_icon = QIcon(LoadPngImage(kid::IDR_MAINFRAME));
@@ -129,6 +124,13 @@ void CKestrovaDlg::AttachToDesktop()
 
     // Workspace list, second workspace, hotkeys.
     m_desktop = new DesktopIntegration(this);
+}
+
+void CKestrovaDlg::ReloadRestoredPages()
+{
+    for (QWidget *page : findChildren<QWidget *>())
+        if (auto *reloading = dynamic_cast<ReloadAfterRestore *>(page))
+            reloading->OnDatabaseRestored();
 }
 
 CKestrovaDlg::~CKestrovaDlg()

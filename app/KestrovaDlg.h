@@ -8,6 +8,7 @@
 // resize it. Loads the outside library "kestrovadesktop" when present.
 #pragma once
 
+#include "app/AppContext.h"
 #include "app/DesktopHookLibrary.h"
 #include "skin/ui/DlgBase.h"
 
@@ -33,7 +34,8 @@ public:
     // the window while it waits, and attaches it only once it is the one
     // copy that runs; everyone else attaches it at once.
     enum class Desktop { AttachNow, AttachLater };
-    explicit CKestrovaDlg(QWidget *parent = nullptr, Desktop desktop = Desktop::AttachNow);
+    explicit CKestrovaDlg(AppContext &context, QWidget *parent = nullptr,
+                          Desktop desktop = Desktop::AttachNow);
     ~CKestrovaDlg() override;
     void AttachToDesktop();
 
@@ -48,13 +50,13 @@ public:
     QIcon AppIcon() const { return m_icon; }
 
     // Pages, in creation order.
-    CDlgMemo *m_dlgMemo = nullptr;
-    CDlgAddressBook *m_dlgAddressBook = nullptr;
-    CDlgJiZhang *m_dlgJiZhang = nullptr;
-    CDlgWeb *m_dlgWeb = nullptr;
-    CDlgSet *m_dlgSet = nullptr;
-    CDlgAbout *m_dlgAbout = nullptr;
-    CDlgTool *m_dlgTool = nullptr;
+    CDlgMemo *Memo() const { return m_dlgMemo; }
+    CDlgAddressBook *AddressBook() const { return m_dlgAddressBook; }
+    CDlgJiZhang *JiZhang() const { return m_dlgJiZhang; }
+    CDlgWeb *Web() const { return m_dlgWeb; }
+    CDlgSet *Settings() const { return m_dlgSet; }
+    CDlgAbout *About() const { return m_dlgAbout; }
+    CDlgTool *Tool() const { return m_dlgTool; }
 
 protected:
     void OnCloseClick() override { HideToTray(); }
@@ -70,6 +72,17 @@ private:
     void IconifyWithoutTray();
     void Teardown();
 
+    // After a restore: every page that shows records reads them again.
+    void ReloadRestoredPages();
+
+    AppContext &m_context;
+    CDlgMemo *m_dlgMemo = nullptr;
+    CDlgAddressBook *m_dlgAddressBook = nullptr;
+    CDlgJiZhang *m_dlgJiZhang = nullptr;
+    CDlgWeb *m_dlgWeb = nullptr;
+    CDlgSet *m_dlgSet = nullptr;
+    CDlgAbout *m_dlgAbout = nullptr;
+    CDlgTool *m_dlgTool = nullptr;
     QIcon m_icon;
     CTrayIcon *m_tray = nullptr;
     DesktopHookLibrary m_hookLibrary;

@@ -2,7 +2,6 @@
 
 #include "app/KestrovaDlg.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
 #include "data/logic/DatabaseProbe.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "data/ui/DbErrorBox.h"
@@ -28,10 +27,10 @@ bool FileWritable(const QString &path)
 
 } // namespace
 
-void PrepareDatabase(DbErrorBatch &startupErrors)
+void PrepareDatabase(Database &database, DbErrorBatch &startupErrors)
 {
-    CppSQLite3DB::SetDefaultBusyTimeout(kUiBusyTimeoutMs);
-    const QString path = DatabasePath();
+    database.SetBusyTimeout(kUiBusyTimeoutMs);
+    const QString &path = database.Path();
     const QString folder = QFileInfo(path).absolutePath();
     if (QFileInfo(path).isFile() && (!FileWritable(path) || !FolderWritable(folder))) {
         startupErrors.Add(QStringLiteral("数据库只能读取，修改将无法保存：\n%1")
@@ -42,7 +41,7 @@ void PrepareDatabase(DbErrorBatch &startupErrors)
         // Every page would wait its turn for the same lock; they fail at once
         // instead, and the window keeps the short wait once it is up.
         if (failure->IsBusy())
-            CppSQLite3DB::SetDefaultBusyTimeout(0);
+            database.SetBusyTimeout(0);
         // The upgrade runs once the file answers: the first connection
         // opened after the other program lets go.
         PutOffSchemaUpgrade(path);
@@ -51,17 +50,18 @@ void PrepareDatabase(DbErrorBatch &startupErrors)
     // A newer program's file is said once here; the connections then only
     // read it, so a save fails with the read-only message. A failed step left
     // the file as it was and is said once here too.
-    const SchemaUpgradeResult schema = UpgradeSchema(path);
+    const SchemaUpgradeResult schema = UpgradeSchema(database);
     if (!schema.ok())
         startupErrors.Add(schema);
 }
 
-std::unique_ptr<CKestrovaDlg> BuildMainWindow()
+std::unique_ptr<CKestrovaDlg> BuildMainWindow(AppContext &context)
 {
     // The pages read their rows when first shown, after the window's first
     // paint: the window appears as fast on a large database as on an empty one.
     FirstShowLoad::SetDeferred(true);
-    auto window = std::make_unique<CKestrovaDlg>(nullptr, CKestrovaDlg::Desktop::AttachLater);
+    auto window =
+        std::make_unique<CKestrovaDlg>(context, nullptr, CKestrovaDlg::Desktop::AttachLater);
     // What showing would do first, done now: the styles worked out for every
     // widget and the native window made (not mapped: nobody sees it yet).
     window->ensurePolished();
@@ -69,8 +69,8 @@ std::unique_ptr<CKestrovaDlg> BuildMainWindow()
     return window;
 }
 
-int RunMainWindow(QApplication &app, CKestrovaDlg &window, DbErrorBatch &startupErrors,
-                  SingleInstanceGuard *guard)
+int RunMainWindow(QApplication &app, CKestrovaDlg &window, Database &database,
+                  DbErrorBatch &startupErrors, SingleInstanceGuard *guard)
 {
     window.AttachToDesktop();
     QObject::connect(&window, &CDlgBase::DialogEnded, &app, &QApplication::quit,
@@ -82,11 +82,11 @@ int RunMainWindow(QApplication &app, CKestrovaDlg &window, DbErrorBatch &startup
     window.activateWindow();
     // After the window appears and the page shown first has read its rows:
     // one message for all that start-up collected, that read included.
-    const auto tell = [&window, &startupErrors] {
-        CppSQLite3DB::SetDefaultBusyTimeout(kUiBusyTimeoutMs);
+    const auto tell = [&window, &database, &startupErrors] {
+        database.SetBusyTimeout(kUiBusyTimeoutMs);
         startupErrors.Show(&window);
     };
-    FirstShowLoad *first = window.m_dlgMemo->RowsLoad();
+    FirstShowLoad *first = window.Memo()->RowsLoad();
     if (!first || first->Loaded()) {
         QTimer::singleShot(0, &window, tell);
     } else {

@@ -1,10 +1,10 @@
-// Kestrova start-up: fix the database path, wait until one second after the
+// Kestrova start-up: make the context (the database path), wait until one second after the
 // process started (building the window meanwhile), take the single-instance
 // guard (or ask the running copy to show its window), bring the schema up to
 // date, run the main window.
+#include "app/AppContext.h"
 #include "app/KestrovaDlg.h"
 #include "app/StartupWindow.h"
-#include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "desktop/ui/DesktopManager.h"
@@ -102,7 +102,8 @@ int main(int argc, char *argv[])
     skin::InstallAccessibility();
     skin::InstallFocusReturn(app);
 
-    SetDatabasePath(DataFolder() + QLatin1Char('/') + QString::fromUtf16(kDatabaseFileName));
+    // What the whole run shares; the window and its pages are handed it.
+    AppContext context(DataFolder() + QLatin1Char('/') + QString::fromUtf16(kDatabaseFileName));
 
     SingleInstanceGuard guard(QStringLiteral("kestrovaapplication2.0"));
     // Until the guard is ours nothing here touches another copy: the skin's
@@ -111,7 +112,7 @@ int main(int argc, char *argv[])
     // hotkeys) only once the guard is ours. A copy that gives up at the guard
     // never shows it.
     PrepareSkin(QStringLiteral("记事本通讯录记账网址导航工具设置关于新增修改删除查询"));
-    const std::unique_ptr<CKestrovaDlg> window = BuildMainWindow();
+    const std::unique_ptr<CKestrovaDlg> window = BuildMainWindow(context);
     if (qEnvironmentVariableIsSet(CDesktopManager::PlacementVariable())) {
         // A copy that replaces us on another workspace starts while we are
         // still quitting: it waits for the guard, long enough for a slow exit.
@@ -131,20 +132,20 @@ int main(int argc, char *argv[])
 
     // Copies killed before their rename leave their temporary files; with
     // the guard taken no copy of ours can be running.
-    RemoveStaleTempFiles(DatabasePath());
+    RemoveStaleTempFiles(context.database.Path());
 
     // Database failures of start-up (a file another program holds, a damaged
     // file) are told once, after the window appears, not once per page.
     DbErrorBatch startupErrors;
-    PrepareDatabase(startupErrors);
+    PrepareDatabase(context.database, startupErrors);
     // A database start-up found wanting (held, damaged, only readable) has
     // been said already; no copy of it is tried, nor said to fail again.
-    const QString database = DatabasePath();
+    const QString database = context.database.Path();
     const bool backups = startupErrors.IsEmpty();
     if (backups)
         StartDailyBackup(database);
 
-    const int code = RunMainWindow(app, *window, startupErrors, &guard);
+    const int code = RunMainWindow(app, *window, context.database, startupErrors, &guard);
     if (backups)
         ClosingBackup(database);
     return code;

@@ -6,7 +6,7 @@
 #include "../common/LoadProbe.h"
 #include "bookkeeping/logic/BillImport.h"
 #include "bookkeeping/ui/DlgBillImport.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/logic/SchemaUpgrade.h"
 
 #include <QApplication>
@@ -115,8 +115,8 @@ int main(int argc, char **argv)
     const QString db = dir.filePath(u"preview.db3"_s);
     if (!UpgradeSchema(db).ok())
         return 1;
-    SetDatabasePath(db);
-    CDlgBillImport dlg;
+    const Database database(db);
+    CDlgBillImport dlg(database);
     dlg.show();
     QCoreApplication::processEvents();
     const double t0 = benchprobe::NowMs();

@@ -13,7 +13,7 @@
 #include "bookkeeping/logic/JournalQuery.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "export/logic/GridExport.h"
 #include "resources/KestrovaIds.h"
@@ -142,8 +142,8 @@ double RunBest(const QString &program, const QStringList &args, int runs)
 // "ms lag-ms bytes-per-row rows".
 int ReloadChild(const QString &path)
 {
-    SetDatabasePath(path);
-    CDlgZiJinLiuShui page;
+    Database database(path);
+    CDlgZiJinLiuShui page(database);
     page.show();
     while (!page.windowHandle() || !page.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

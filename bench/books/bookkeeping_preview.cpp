@@ -9,7 +9,7 @@
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/logic/SchemaUpgrade.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("Kestrova.db3"));
     if (!UpgradeSchema(path))
         qFatal("the database could not be made");
-    SetDatabasePath(path);
+    Database database(path);
     {
         CppSQLite3DB db;
         db.Open(path);
@@ -93,33 +93,33 @@ int main(int argc, char **argv)
         db.Close();
     }
 
-    CDlgZiJinLiuShui journal;
+    CDlgZiJinLiuShui journal(database);
     journal.setWindowTitle(QStringLiteral("journal 317"));
     journal.resize(918, 583);
     journal.move(0, 0);
     journal.show();
     journal.OnTotals();
 
-    CDlgProject items;
+    CDlgProject items(database);
     items.setWindowTitle(QStringLiteral("items 319"));
     items.resize(918, 400);
     items.move(0, 610);
     items.show();
 
     // The dialogs, shown side by side without their modal loops.
-    CDlgZiJinLiuShuiShouRuChange edit;
+    CDlgZiJinLiuShuiShouRuChange edit(database);
     edit.SetCode(QStringLiteral("SZ20261201090001"));
     edit.Load();
     edit.move(930, 0);
     edit.show();
-    CDlgZiJinLiuShuiZhiChu expense;
+    CDlgZiJinLiuShuiZhiChu expense(database);
     expense.move(930, 260);
     expense.show();
-    CDlgProjectNew newItem;
+    CDlgProjectNew newItem(database);
     newItem.move(930, 520);
     newItem.show();
 
-    CDlgTongJiTu chart;
+    CDlgTongJiTu chart(database);
     chart.setWindowTitle(QStringLiteral("chart 3161"));
     chart.resize(918, 583);
     chart.move(0, 1030);

@@ -8,7 +8,7 @@
 //   bench_organiser [records=100000] [runs=5]
 // Run in an X session for the real window (offscreen without a display).
 #include "../common/LoadProbe.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "organiser/logic/RecordGridQuery.h"
 #include "organiser/ui/DlgMemo.h"
@@ -62,11 +62,11 @@ void WaitFor(const std::function<bool()> &done)
 // matches".
 int PageChild(const QString &path)
 {
-    SetDatabasePath(path);
+    Database database(path);
     double painted = -1;
     benchprobe::LagProbe probe;
     const double made = benchprobe::NowMs();
-    CDlgMemo page;
+    CDlgMemo page(database);
     // The window's waits while the rows load (making the page is start-up's).
     probe.Start();
     RecordGrid *grid = page.Grid();

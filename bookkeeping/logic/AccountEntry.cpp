@@ -51,11 +51,11 @@ QString ValidateNewEntry(EntryKind kind, const EntryForm &form)
                                      : QStringLiteral("请选择支出项目。");
 }
 
-AccountRecord InsertNewEntry(const QString &databasePath, EntryKind kind, const EntryForm &form,
+AccountRecord InsertNewEntry(const Database &database, EntryKind kind, const EntryForm &form,
                              const QDateTime &saveTime)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     SqlTransaction transaction(db);
     // Inside the transaction no other writer can take the second we pick.
     QDateTime at = saveTime;
@@ -73,10 +73,10 @@ AccountRecord InsertNewEntry(const QString &databasePath, EntryKind kind, const 
     return r;
 }
 
-void ReadItemNames(const QString &databasePath, const QString &accountType, QStringList &out)
+void ReadItemNames(const Database &database, const QString &accountType, QStringList &out)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q =
         db.Query(QStringLiteral("select * from Project where AccountType=?;"), {accountType});
     for (; !q.AtEnd(); q.Next())
@@ -85,10 +85,10 @@ void ReadItemNames(const QString &databasePath, const QString &accountType, QStr
     db.Close();
 }
 
-bool ReadAccount(const QString &databasePath, const QString &code, AccountRecord &out)
+bool ReadAccount(const Database &database, const QString &code, AccountRecord &out)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q =
         db.Query(QStringLiteral("select * from Account where AccountCode=?;"), {code});
     if (q.AtEnd())
@@ -107,7 +107,7 @@ bool ReadAccount(const QString &databasePath, const QString &code, AccountRecord
     return true;
 }
 
-int UpdateEntry(const QString &databasePath, const QString &code, EntryKind kind,
+int UpdateEntry(const Database &database, const QString &code, EntryKind kind,
                 const EntryForm &form)
 {
     // Two fixed statements: the column comes from the record's kind, never from input.
@@ -119,7 +119,7 @@ int UpdateEntry(const QString &databasePath, const QString &code, EntryKind kind
                                              "CompanyName=?, Remark=?, AccountDate=? "
                                              "where AccountCode=?;");
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     db.ExecuteChecked(
         sql, {form.item, form.amount, form.company, form.remark, AccountDateText(form.date), code});
     const int changed = db.Changes();

@@ -2,6 +2,8 @@
 // rules and their statements.
 #pragma once
 
+#include "data/logic/Database.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -52,22 +54,22 @@ QString ValidateNewEntry(EntryKind kind, const EntryForm &form);
 // save second is taken already, the next free second is used for both the
 // code and `CreateDate`, so their digits stay equal. Returns the row written.
 // Throws CppSQLite3Exception; a failure leaves no row.
-AccountRecord InsertNewEntry(const QString &databasePath, EntryKind kind, const EntryForm &form,
+AccountRecord InsertNewEntry(const Database &database, EntryKind kind, const EntryForm &form,
                              const QDateTime &saveTime);
 
 // Item names of one kind in stored order. Throws; names read before a
 // failure stay in `out`.
-void ReadItemNames(const QString &databasePath, const QString &accountType, QStringList &out);
+void ReadItemNames(const Database &database, const QString &accountType, QStringList &out);
 
 // The record to edit; false when no row has the code. Throws; fields read
 // before a failure stay in `out`.
-bool ReadAccount(const QString &databasePath, const QString &code, AccountRecord &out);
+bool ReadAccount(const Database &database, const QString &code, AccountRecord &out);
 
 // The edit: item, the amount of the record's own kind, counterparty, remark
 // and date. Code, type, creation time and the other amount stay. No
 // transaction (one statement). Returns the number of rows changed, 0 when no
 // record has the code. Throws on failure.
-int UpdateEntry(const QString &databasePath, const QString &code, EntryKind kind,
+int UpdateEntry(const Database &database, const QString &code, EntryKind kind,
                 const EntryForm &form);
 
 // The picker's date for a stored `AccountDate`; invalid when unreadable.

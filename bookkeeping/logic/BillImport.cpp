@@ -97,11 +97,11 @@ QString ImportRules::ItemFor(const BillRow &row) const
     return {};
 }
 
-ImportRules ReadImportRules(const QString &databasePath)
+ImportRules ReadImportRules(const Database &database)
 {
     ImportRules r;
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q =
         db.Query(QStringLiteral("select Field, AccountType, Value, ProjectName from ImportRule;"));
     for (; !q.AtEnd(); q.Next()) {
@@ -115,21 +115,21 @@ ImportRules ReadImportRules(const QString &databasePath)
     return r;
 }
 
-void SaveImportRule(const QString &databasePath, RuleField field, EntryKind kind,
-                    const QString &value, const QString &item)
+void SaveImportRule(const Database &database, RuleField field, EntryKind kind, const QString &value,
+                    const QString &item)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     db.ExecuteChecked(QStringLiteral("insert or replace into ImportRule (Field, Value, "
                                      "AccountType, ProjectName) values (?, ?, ?, ?);"),
                       {FieldText(field), value, KindText(kind), item});
     db.Close();
 }
 
-CsvMapping ReadLayoutMapping(const QString &databasePath, const QStringList &header)
+CsvMapping ReadLayoutMapping(const Database &database, const QStringList &header)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q = db.Query(QStringLiteral("select Mapping from ImportLayout where Header=?;"),
                                  {HeaderLayoutKey(header)});
     const CsvMapping m = q.AtEnd() ? CsvMapping() : CsvMapping::FromText(q.ColumnText(0));
@@ -138,22 +138,22 @@ CsvMapping ReadLayoutMapping(const QString &databasePath, const QStringList &hea
     return m;
 }
 
-void SaveLayoutMapping(const QString &databasePath, const QStringList &header,
+void SaveLayoutMapping(const Database &database, const QStringList &header,
                        const CsvMapping &mapping)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     db.ExecuteChecked(
         QStringLiteral("insert or replace into ImportLayout (Header, Mapping) values (?, ?);"),
         {HeaderLayoutKey(header), mapping.ToText()});
     db.Close();
 }
 
-QList<ImportRow> PrepareImport(const QString &databasePath, const QList<BillRow> &rows,
+QList<ImportRow> PrepareImport(const Database &database, const QList<BillRow> &rows,
                                const ImportRules &rules)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     const Booked booked = ReadBooked(db, false);
     db.Close();
     QList<ImportRow> out;
@@ -170,14 +170,14 @@ QList<ImportRow> PrepareImport(const QString &databasePath, const QList<BillRow>
     return out;
 }
 
-ImportResult BookImport(const QString &databasePath, const QList<ImportRow> &rows,
+ImportResult BookImport(const Database &database, const QList<ImportRow> &rows,
                         const QDateTime &saveTime,
                         const std::function<bool(int done, int total)> &progress)
 {
     ImportResult result;
     result.stamp = saveTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     SqlTransaction transaction(db);
     const Booked booked = ReadBooked(db, true);
     QSet<QString> codes = booked.codes;
@@ -232,10 +232,10 @@ ImportResult BookImport(const QString &databasePath, const QList<ImportRow> &row
     return result;
 }
 
-int UndoImport(const QString &databasePath, const QString &stamp)
+int UndoImport(const Database &database, const QString &stamp)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     SqlTransaction transaction(db);
     db.ExecuteChecked(QStringLiteral("delete from Account where AccountCode in (select "
                                      "AccountCode from ImportedTrade where ImportDate=?);"),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bookkeeping/logic/BillParse.h"
+#include "data/logic/Database.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -34,12 +35,12 @@ struct ImportRules
 QString RuleKey(RuleField field, EntryKind kind, const QString &value);
 
 // Throws CppSQLite3Exception.
-ImportRules ReadImportRules(const QString &databasePath);
-void SaveImportRule(const QString &databasePath, RuleField field, EntryKind kind,
-                    const QString &value, const QString &item);
+ImportRules ReadImportRules(const Database &database);
+void SaveImportRule(const Database &database, RuleField field, EntryKind kind, const QString &value,
+                    const QString &item);
 // The mapping remembered for a header layout; unusable when none was.
-CsvMapping ReadLayoutMapping(const QString &databasePath, const QStringList &header);
-void SaveLayoutMapping(const QString &databasePath, const QStringList &header,
+CsvMapping ReadLayoutMapping(const Database &database, const QStringList &header);
+void SaveLayoutMapping(const Database &database, const QStringList &header,
                        const CsvMapping &mapping);
 
 // The preview: every row with the item its rules give, and those the journal
@@ -47,7 +48,7 @@ void SaveLayoutMapping(const QString &databasePath, const QStringList &header,
 // records of the same kind, date, amount and counterparty, each record once,
 // so a bill with two equal payments on one day keeps the second when the
 // journal has only one. Throws CppSQLite3Exception.
-QList<ImportRow> PrepareImport(const QString &databasePath, const QList<BillRow> &rows,
+QList<ImportRow> PrepareImport(const Database &database, const QList<BillRow> &rows,
                                const ImportRules &rules);
 
 struct ImportResult
@@ -65,10 +66,10 @@ struct ImportResult
 // every few hundred rows; returning false cancels and writes nothing. Rows
 // without an item are not booked (the caller asks for one first). Throws
 // CppSQLite3Exception; a failure leaves the journal as it was.
-ImportResult BookImport(const QString &databasePath, const QList<ImportRow> &rows,
+ImportResult BookImport(const Database &database, const QList<ImportRow> &rows,
                         const QDateTime &saveTime,
                         const std::function<bool(int done, int total)> &progress = {});
 
 // Removes the records one import booked, and their keys, in one transaction.
 // Returns the number of records removed. Throws CppSQLite3Exception.
-int UndoImport(const QString &databasePath, const QString &stamp);
+int UndoImport(const Database &database, const QString &stamp);

@@ -298,13 +298,13 @@ JournalTotals TotalsOf(double income, double expense)
     return t;
 }
 
-QList<int> ReadJournalYears(const QString &databasePath, const std::function<bool()> &cancelled)
+QList<int> ReadJournalYears(const Database &database, const std::function<bool()> &cancelled)
 {
     // A year has rows when some date lies in its range: the range's bounds
     // share the prefix "yyyy-", so the year is the date's first four units.
     CppSQLite3DB db;
     db.SetCancelCheck(cancelled);
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q = db.Query(QStringLiteral("select distinct substr(RiQi, 1, 4) from ("
                                                 "select AccountDate as RiQi from Account union all "
                                                 "select XiaoShouRiQi from JinhuoDanLiShi union all "
@@ -326,12 +326,12 @@ QList<int> ReadJournalYears(const QString &databasePath, const std::function<boo
     return years;
 }
 
-CashFlowReport ReadCashFlow(const QString &databasePath, int year,
+CashFlowReport ReadCashFlow(const Database &database, int year,
                             const std::function<bool()> &cancelled)
 {
     CppSQLite3DB db;
     db.SetCancelCheck(cancelled);
-    db.Open(databasePath);
+    db.Open(database);
     Accumulator acc;
     acc.encoding = DatabaseEncoding(db);
     for (int m = 1; m <= 12; ++m) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bookkeeping/logic/JournalTotals.h"
+#include "data/logic/Database.h"
 
 #include <QDate>
 #include <QList>
@@ -49,11 +50,10 @@ JournalTotals TotalsOf(double income, double expense);
 // Years whose range holds at least one journal row, ascending. Throws
 // CppSQLite3Exception; `cancelled` returning true interrupts the query, which
 // then throws as well.
-QList<int> ReadJournalYears(const QString &databasePath,
-                            const std::function<bool()> &cancelled = {});
+QList<int> ReadJournalYears(const Database &database, const std::function<bool()> &cancelled = {});
 
 // The year's sums, computed inside SQLite by one pass over the journal's
 // rows. Throws CppSQLite3Exception; `cancelled` returning true interrupts
 // the query, which then throws as well.
-CashFlowReport ReadCashFlow(const QString &databasePath, int year,
+CashFlowReport ReadCashFlow(const Database &database, int year,
                             const std::function<bool()> &cancelled = {});

@@ -2,8 +2,8 @@
 
 #include "data/logic/CppSQLite3.h"
 
-QStringList HistoryCompletions(const QString &databasePath, HistoryField field,
-                               const QString &prefix, int limit)
+QStringList HistoryCompletions(const Database &database, HistoryField field, const QString &prefix,
+                               int limit)
 {
     if (prefix.isEmpty() || limit <= 0)
         return {};
@@ -20,7 +20,7 @@ QStringList HistoryCompletions(const QString &databasePath, HistoryField field,
                              "and Remark < ? group by Remark "
                              "order by count(*) desc, Remark limit %1;");
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     QStringList out;
     CppSQLite3Query q = db.Query(sql.arg(limit), {prefix, upper});
     for (; !q.AtEnd(); q.Next())
@@ -30,7 +30,7 @@ QStringList HistoryCompletions(const QString &databasePath, HistoryField field,
     return out;
 }
 
-EntryProposal LastUseOfCompany(const QString &databasePath, EntryKind kind, const QString &company)
+EntryProposal LastUseOfCompany(const Database &database, EntryKind kind, const QString &company)
 {
     EntryProposal p;
     if (company.isEmpty())
@@ -43,7 +43,7 @@ EntryProposal LastUseOfCompany(const QString &databasePath, EntryKind kind, cons
                                              "where CompanyName=? and AccountType=? "
                                              "order by CreateDate desc, AccountCode desc limit 1;");
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q = db.Query(sql, {company, KindText(kind)});
     if (!q.AtEnd()) {
         p.found = true;

@@ -14,8 +14,8 @@ enum class HistoryField { Company, Remark };
 // case and all), most used first, equally used in text order; at most
 // `limit`. An empty prefix offers nothing. An indexed range, so it answers
 // at once also in a large journal. Throws CppSQLite3Exception.
-QStringList HistoryCompletions(const QString &databasePath, HistoryField field,
-                               const QString &prefix, int limit = 12);
+QStringList HistoryCompletions(const Database &database, HistoryField field, const QString &prefix,
+                               int limit = 12);
 
 // What was last booked with a company in records of one kind: the newest by
 // `CreateDate` (then record code).
@@ -27,4 +27,4 @@ struct EntryProposal
 };
 
 // Throws CppSQLite3Exception.
-EntryProposal LastUseOfCompany(const QString &databasePath, EntryKind kind, const QString &company);
+EntryProposal LastUseOfCompany(const Database &database, EntryKind kind, const QString &company);

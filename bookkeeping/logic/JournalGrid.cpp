@@ -33,12 +33,12 @@ QList<int> journalgrid::ColumnFields()
     return {-1, 0, 1, 2, 3, 4, 5, 6, -1, -1};
 }
 
-void journalgrid::ReadJournalRows(const QString &databasePath, QDate from, QDate to, TextRows &out,
+void journalgrid::ReadJournalRows(const Database &database, QDate from, QDate to, TextRows &out,
                                   const std::function<bool()> &cancelled, const QString &filter)
 {
     CppSQLite3DB db;
     db.SetCancelCheck(cancelled);
-    db.Open(databasePath);
+    db.Open(database);
     QString sql = JournalSql();
     QStringList values = JournalBindings(from, to);
     if (!filter.isEmpty()) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bookkeeping/logic/JournalQuery.h"
+#include "data/logic/Database.h"
 #include "data/logic/TextRows.h"
 
 #include <QList>
@@ -42,7 +43,7 @@ inline constexpr int kExpenseField = kExpenseColumn - 1;
 // answers true); the rows read before a failure stay in `out`.
 // A `filter` that is not empty keeps the rows whose company, item or remark
 // holds it anywhere, letter case ignored.
-void ReadJournalRows(const QString &databasePath, QDate from, QDate to, TextRows &out,
+void ReadJournalRows(const Database &database, QDate from, QDate to, TextRows &out,
                      const std::function<bool()> &cancelled = {}, const QString &filter = {});
 
 // What the export writes of the journal grid: columns 1 .. count-2 without

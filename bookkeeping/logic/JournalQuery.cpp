@@ -27,16 +27,16 @@ QStringList JournalBindings(QDate from, QDate to)
     return {f, t, f, t, f, t};
 }
 
-void ReadJournal(const QString &databasePath, QDate from, QDate to, QList<JournalRow> &out)
+void ReadJournal(const Database &database, QDate from, QDate to, QList<JournalRow> &out)
 {
-    ReadJournal(databasePath, from, to, [&out](JournalRow &&row) { out.append(std::move(row)); });
+    ReadJournal(database, from, to, [&out](JournalRow &&row) { out.append(std::move(row)); });
 }
 
-void ReadJournal(const QString &databasePath, QDate from, QDate to,
+void ReadJournal(const Database &database, QDate from, QDate to,
                  const std::function<void(JournalRow &&)> &sink)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q = db.Query(JournalSql(), JournalBindings(from, to));
     const int riQi = q.ColumnIndex(QStringLiteral("RiQi"));
     const int bianHao = q.ColumnIndex(QStringLiteral("BianHao"));
@@ -59,7 +59,7 @@ bool IsAccountCode(const QString &code)
     return code.startsWith(QStringView(kRecordCodePrefix));
 }
 
-QList<qint64> DeleteAccount(const QString &databasePath, const QString &code, const QDateTime &now)
+QList<qint64> DeleteAccount(const Database &database, const QString &code, const QDateTime &now)
 {
-    return MoveToBin(databasePath, BinKind::Account, {code}, now);
+    return MoveToBin(database, BinKind::Account, {code}, now);
 }

@@ -2,6 +2,8 @@
 // documents of the purchase and sales histories, for a range of dates.
 #pragma once
 
+#include "data/logic/Database.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -28,10 +30,10 @@ QStringList JournalBindings(QDate from, QDate to);
 
 // Hands the rows of the range to `sink` in query order. Throws
 // CppSQLite3Exception; the rows handed over before a failure stay with the sink.
-void ReadJournal(const QString &databasePath, QDate from, QDate to,
+void ReadJournal(const Database &database, QDate from, QDate to,
                  const std::function<void(JournalRow &&)> &sink);
 // The same, appended to `out`.
-void ReadJournal(const QString &databasePath, QDate from, QDate to, QList<JournalRow> &out);
+void ReadJournal(const Database &database, QDate from, QDate to, QList<JournalRow> &out);
 
 // The record codes of `Account` begin with this; only those rows are ours.
 inline constexpr char16_t kRecordCodePrefix[] = u"SZ";
@@ -40,5 +42,5 @@ bool IsAccountCode(const QString &code);
 // Moves the `Account` rows with this code into the bin in one transaction
 // and returns the bin's entries. Throws on failure, leaving the table as it
 // was.
-QList<qint64> DeleteAccount(const QString &databasePath, const QString &code,
+QList<qint64> DeleteAccount(const Database &database, const QString &code,
                             const QDateTime &now = QDateTime::currentDateTime());

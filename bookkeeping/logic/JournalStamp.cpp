@@ -28,10 +28,10 @@ qint64 Nanoseconds(const struct timespec &t)
 
 } // namespace
 
-JournalStamp ReadJournalStamp(const QString &databasePath)
+JournalStamp ReadJournalStamp(const Database &database)
 {
     JournalStamp stamp;
-    const int fd = ::open(QFile::encodeName(databasePath).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(database.Path()).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return stamp;
     struct stat st = {};

@@ -6,6 +6,8 @@
 // need not, never the other way round.
 #pragma once
 
+#include "data/logic/Database.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -26,6 +28,6 @@ struct JournalStamp
     bool Matches(const JournalStamp &other) const;
 };
 
-// Takes the stamp of the file at `databasePath`: a stat and the header's
+// Takes the stamp of the file of `database`: a stat and the header's
 // first 100 bytes, no lock and no SQLite connection.
-JournalStamp ReadJournalStamp(const QString &databasePath);
+JournalStamp ReadJournalStamp(const Database &database);

@@ -20,12 +20,12 @@ bool FilterSelectsKind(const QString &filter)
     return !filter.isEmpty() && filter != QStringLiteral("全部");
 }
 
-void ReadProjects(const QString &databasePath, const QString &filter, QList<ProjectItem> &out,
+void ReadProjects(const Database &database, const QString &filter, QList<ProjectItem> &out,
                   const std::function<bool()> &cancelled)
 {
     CppSQLite3DB db;
     db.SetCancelCheck(cancelled);
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q =
         FilterSelectsKind(filter)
             ? db.Query(QStringLiteral("select * from Project where AccountType=?;"), {filter})
@@ -39,10 +39,10 @@ void ReadProjects(const QString &databasePath, const QString &filter, QList<Proj
     db.Close();
 }
 
-int CountProjectName(const QString &databasePath, const QString &name)
+int CountProjectName(const Database &database, const QString &name)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q = db.Query(
         QStringLiteral("select count(*) as COUNTProjectName from Project where ProjectName=?;"),
         {name});
@@ -70,20 +70,20 @@ QString ValidateChangedProject(const QString &name, const QString &previous, int
     return {};
 }
 
-void InsertProject(const QString &databasePath, const ProjectItem &item)
+void InsertProject(const Database &database, const ProjectItem &item)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     db.ExecuteChecked(QStringLiteral("insert into Project (ProjectName, AccountType, ShuoMing) "
                                      "values (?, ?, ?);"),
                       {item.name, item.accountType, item.shuoMing});
     db.Close();
 }
 
-int UpdateProject(const QString &databasePath, const QString &previous, const ProjectItem &item)
+int UpdateProject(const Database &database, const QString &previous, const ProjectItem &item)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     db.ExecuteChecked(QStringLiteral("update Project set ProjectName=?, AccountType=?, ShuoMing=? "
                                      "where ProjectName=?;"),
                       {item.name, item.accountType, item.shuoMing, previous});
@@ -92,15 +92,15 @@ int UpdateProject(const QString &databasePath, const QString &previous, const Pr
     return changed;
 }
 
-QList<qint64> DeleteProject(const QString &databasePath, const QString &name, const QDateTime &now)
+QList<qint64> DeleteProject(const Database &database, const QString &name, const QDateTime &now)
 {
-    return MoveToBin(databasePath, BinKind::Project, {name}, now);
+    return MoveToBin(database, BinKind::Project, {name}, now);
 }
 
-bool ReadProject(const QString &databasePath, const QString &name, ProjectItem &out)
+bool ReadProject(const Database &database, const QString &name, ProjectItem &out)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q =
         db.Query(QStringLiteral("select * from Project where ProjectName=?;"), {name});
     if (q.AtEnd())

@@ -2,7 +2,9 @@
 // the two item dialogs and their statements.
 #pragma once
 
+#include "data/logic/Database.h"
 #include <QDateTime>
+
 #include <QList>
 #include <QString>
 
@@ -22,11 +24,11 @@ bool FilterSelectsKind(const QString &filter);
 
 // Items of the filter in stored order. Throws; items read before a failure
 // stay in `out`. `cancelled` returning true stops the read (it throws then).
-void ReadProjects(const QString &databasePath, const QString &filter, QList<ProjectItem> &out,
+void ReadProjects(const Database &database, const QString &filter, QList<ProjectItem> &out,
                   const std::function<bool()> &cancelled = {});
 
 // Items named exactly `name` (read by the result name COUNTProjectName).
-int CountProjectName(const QString &databasePath, const QString &name);
+int CountProjectName(const Database &database, const QString &name);
 
 inline constexpr char16_t kNameEmpty[] = u"项目名称不能为空。";
 inline constexpr char16_t kNameTaken[] = u"项目名称已存在，请重新输入。";
@@ -42,12 +44,12 @@ QString ValidateChangedProject(const QString &name, const QString &previous, int
 // Statements (throw on failure). Insert and update run without a transaction;
 // delete runs in one. `Account` is never touched: journal records keep the
 // item name they were booked with.
-void InsertProject(const QString &databasePath, const ProjectItem &item);
+void InsertProject(const Database &database, const ProjectItem &item);
 // Returns the number of items changed, 0 when none has the previous name.
-int UpdateProject(const QString &databasePath, const QString &previous, const ProjectItem &item);
+int UpdateProject(const Database &database, const QString &previous, const ProjectItem &item);
 // Delete moves the item into the bin and returns the bin's entries.
-QList<qint64> DeleteProject(const QString &databasePath, const QString &name,
+QList<qint64> DeleteProject(const Database &database, const QString &name,
                             const QDateTime &now = QDateTime::currentDateTime());
 
 // Reads the item's kind and description; false when no item has the name.
-bool ReadProject(const QString &databasePath, const QString &name, ProjectItem &out);
+bool ReadProject(const Database &database, const QString &name, ProjectItem &out);

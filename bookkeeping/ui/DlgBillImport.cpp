@@ -2,7 +2,7 @@
 
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "resources/KestrovaIds.h"
@@ -231,7 +231,8 @@ QVariant BillPreviewModel::headerData(int section, Qt::Orientation orientation, 
     return section >= 0 && section < ColumnCount ? QString::fromUtf16(names[section]) : QVariant();
 }
 
-CDlgBillImport::CDlgBillImport(QWidget *parent) : QDialog(parent)
+CDlgBillImport::CDlgBillImport(const Database &database, QWidget *parent)
+    : QDialog(parent), m_database(database)
 {
     setObjectName(QString::number(kid::IDD_DLG_BILL_IMPORT));
     setWindowTitle(QStringLiteral("导入账单"));
@@ -362,8 +363,8 @@ void CDlgBillImport::FillItems()
     m_incomeItems.clear();
     m_expenseItems.clear();
     try {
-        ReadItemNames(DatabasePath(), KindText(EntryKind::Income), m_incomeItems);
-        ReadItemNames(DatabasePath(), KindText(EntryKind::Expense), m_expenseItems);
+        ReadItemNames(m_database, KindText(EntryKind::Income), m_incomeItems);
+        ReadItemNames(m_database, KindText(EntryKind::Expense), m_expenseItems);
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
     }
@@ -396,7 +397,7 @@ void CDlgBillImport::Load(const QString &path)
         m_header = parse.header;
         CsvMapping remembered;
         try {
-            remembered = ReadLayoutMapping(DatabasePath(), parse.header);
+            remembered = ReadLayoutMapping(m_database, parse.header);
         } catch (const CppSQLite3Exception &e) {
             ShowDbError(this, e);
         }
@@ -461,7 +462,7 @@ void CDlgBillImport::ShowParse(const BillParse &parse)
     }
     QList<ImportRow> rows;
     try {
-        rows = PrepareImport(DatabasePath(), parse.rows, ReadImportRules(DatabasePath()));
+        rows = PrepareImport(m_database, parse.rows, ReadImportRules(m_database));
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
         m_model->SetRows({});
@@ -515,7 +516,7 @@ void CDlgBillImport::OnImport()
     ImportResult result;
     try {
         m_saveTime = QDateTime::currentDateTime();
-        result = BookImport(DatabasePath(), rows, m_saveTime, [&progress](int done, int) {
+        result = BookImport(m_database, rows, m_saveTime, [&progress](int done, int) {
             progress.setValue(done);
             // The window keeps answering, and 取消 is heard.
             QCoreApplication::processEvents();
@@ -538,9 +539,9 @@ void CDlgBillImport::OnImport()
     // What this preview taught is kept for the next bill.
     try {
         for (const auto &[field, kind, value, item] : m_model->NewRules())
-            SaveImportRule(DatabasePath(), field, kind, value, item);
+            SaveImportRule(m_database, field, kind, value, item);
         if (!m_header.isEmpty() && m_usedMapping.IsUsable())
-            SaveLayoutMapping(DatabasePath(), m_header, m_usedMapping);
+            SaveLayoutMapping(m_database, m_header, m_usedMapping);
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bookkeeping/logic/BillImport.h"
+#include "data/logic/Database.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -66,7 +67,7 @@ class CDlgBillImport : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgBillImport(QWidget *parent = nullptr);
+    explicit CDlgBillImport(const Database &database, QWidget *parent = nullptr);
 
     bool Saved() const { return m_saved; }
     int Booked() const { return m_booked; }
@@ -80,6 +81,7 @@ public:
     BillPreviewModel *Preview() const { return m_model; }
 
 private:
+    const Database m_database;
     void OnBrowse();
     void OnApplyMapping();
     void OnImport();

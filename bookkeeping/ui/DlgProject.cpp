@@ -4,7 +4,6 @@
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "bookkeeping/ui/DlgProjectNew.h"
 #include "bookkeeping/ui/UGProjectEdit.h"
-#include "data/logic/DatabasePath.h"
 #include "data/logic/RecordUndo.h"
 #include "data/ui/UndoKeys.h"
 #include "resources/KestrovaIds.h"
@@ -18,7 +17,8 @@
 
 using bookui::Dlu;
 
-CDlgProject::CDlgProject(QWidget *parent) : QWidget(parent)
+CDlgProject::CDlgProject(Database &database, QWidget *parent)
+    : QWidget(parent), m_database(database)
 {
     setObjectName(QString::number(kid::IDD_DLG_PROJECT));
     bookui::SetBackground(this);
@@ -48,7 +48,7 @@ CDlgProject::CDlgProject(QWidget *parent) : QWidget(parent)
     connect(edit, &CGdipButton::clicked, this, &CDlgProject::OnEdit);
     connect(del, &CGdipButton::clicked, this, &CDlgProject::OnDelete);
 
-    m_grid = new CUGProjectEdit(this);
+    m_grid = new CUGProjectEdit(m_database, this);
     m_grid->setGeometry(bookui::kGridRect);
     m_undoNote = new QLabel(this);
     m_undoNote->setObjectName(QString::number(kid::IDC_UNDO_NOTE));
@@ -86,11 +86,11 @@ void CDlgProject::OnKind(int filter)
 
 void CDlgProject::OnNew()
 {
-    CDlgProjectNew dlg(this);
+    CDlgProjectNew dlg(m_database, this);
     dlg.exec();
     if (!dlg.Saved())
         return;
-    m_undo->Push(BinAddStep(DatabasePath(), BinKind::Project, {dlg.Item().name}));
+    m_undo->Push(BinAddStep(m_database, BinKind::Project, {dlg.Item().name}));
     LoadItems();
 }
 
@@ -102,4 +102,10 @@ void CDlgProject::OnEdit()
 void CDlgProject::OnDelete()
 {
     m_grid->DeleteCurrent();
+}
+
+void CDlgProject::OnDatabaseRestored()
+{
+    if (RowsLoaded())
+        OnKind(Filter());
 }

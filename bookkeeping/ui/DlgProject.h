@@ -2,6 +2,9 @@
 // income/expense items filtered by kind, with new, edit and delete.
 #pragma once
 
+#include "data/logic/Database.h"
+#include "data/ui/ReloadAfterRestore.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -10,11 +13,11 @@ class UndoKeys;
 class CUGProjectEdit;
 class FirstShowLoad;
 
-class CDlgProject : public QWidget
+class CDlgProject : public QWidget, public ReloadAfterRestore
 {
     Q_OBJECT
 public:
-    explicit CDlgProject(QWidget *parent = nullptr);
+    explicit CDlgProject(Database &database, QWidget *parent = nullptr);
 
     CUGProjectEdit *Grid() const { return m_grid; }
     // 0 "全部", 1 "收入", 2 "支出": the kind last clicked.
@@ -25,6 +28,8 @@ public:
     // they did.
     UndoKeys *Undo() const { return m_undo; }
     QLabel *UndoNote() const { return m_undoNote; }
+    // Once loaded, reads the items of the kind it shows again.
+    void OnDatabaseRestored() override;
 
     void OnKind(int filter);
     void OnNew();
@@ -36,6 +41,7 @@ private:
     // thread; the rows follow).
     void LoadItems();
 
+    Database &m_database;
     int m_filter = 0;
     QRadioButton *m_kinds[3];
     CUGProjectEdit *m_grid;

@@ -2,7 +2,6 @@
 
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "resources/KestrovaIds.h"
@@ -10,8 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-CDlgProjectChange::CDlgProjectChange(QWidget *parent)
-    : CProjectDialog(parent, kid::IDD_DLG_PROJECT_CHANGE, QStringLiteral("修改项目"))
+CDlgProjectChange::CDlgProjectChange(const Database &database, QWidget *parent)
+    : CProjectDialog(database, parent, kid::IDD_DLG_PROJECT_CHANGE, QStringLiteral("修改项目"))
 {
 }
 
@@ -23,7 +22,7 @@ bool CDlgProjectChange::Load()
     NameEdit()->setText(m_previous);
     ProjectItem item;
     try {
-        if (!ReadProject(DatabasePath(), m_previous, item)) {
+        if (!ReadProject(m_database, m_previous, item)) {
             ShowNotice(owner, QString::fromUtf16(kItemMissing));
             return false;
         }
@@ -65,7 +64,7 @@ void CDlgProjectChange::OnSave()
     }
     int changed = 0;
     try {
-        changed = UpdateProject(DatabasePath(), m_previous, item);
+        changed = UpdateProject(m_database, m_previous, item);
     } catch (const CppSQLite3Exception &e) {
         // The item is as it was; the input stays for another try.
         ShowDbError(this, e);

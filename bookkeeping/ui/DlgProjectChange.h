@@ -8,7 +8,7 @@ class CDlgProjectChange : public CProjectDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgProjectChange(QWidget *parent = nullptr);
+    explicit CDlgProjectChange(const Database &database, QWidget *parent = nullptr);
 
     void SetPreviousName(const QString &name) { m_previous = name; }
 

@@ -2,14 +2,13 @@
 
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
 #include "resources/KestrovaIds.h"
 
 #include <QComboBox>
 
-CDlgProjectNew::CDlgProjectNew(QWidget *parent)
-    : CProjectDialog(parent, kid::IDD_DLG_PROJECT_NEW, QStringLiteral("新增项目"))
+CDlgProjectNew::CDlgProjectNew(const Database &database, QWidget *parent)
+    : CProjectDialog(database, parent, kid::IDD_DLG_PROJECT_NEW, QStringLiteral("新增项目"))
 {
     KindBox()->setCurrentIndex(0);
 }
@@ -30,7 +29,7 @@ void CDlgProjectNew::OnSave()
         return;
     }
     try {
-        InsertProject(DatabasePath(), item);
+        InsertProject(m_database, item);
     } catch (const CppSQLite3Exception &e) {
         // Nothing was written; the item stays on screen to be saved again.
         ShowDbError(this, e);

@@ -7,7 +7,7 @@ class CDlgProjectNew : public CProjectDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgProjectNew(QWidget *parent = nullptr);
+    explicit CDlgProjectNew(const Database &database, QWidget *parent = nullptr);
 
 protected:
     void OnSave() override;

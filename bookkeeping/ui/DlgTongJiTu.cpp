@@ -2,7 +2,7 @@
 
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "export/ui/SaveFolders.h"
@@ -144,7 +144,8 @@ struct CDlgTongJiTu::YearsRead
     std::optional<CppSQLite3Exception> error;
 };
 
-CDlgTongJiTu::CDlgTongJiTu(QWidget *parent) : QWidget(parent)
+CDlgTongJiTu::CDlgTongJiTu(Database &database, QWidget *parent)
+    : QWidget(parent), m_database(database)
 {
     setObjectName(QString::number(kid::IDD_DLG_TONGJITU));
     bookui::SetBackground(this);
@@ -277,20 +278,20 @@ void CDlgTongJiTu::Reload()
 
 void CDlgTongJiTu::ReadReport(bool onlyIfChanged)
 {
-    const QString path = DatabasePath();
+    const Database database(m_database);
     const int year = Year();
     const JournalStamp shown =
         onlyIfChanged && m_report.year == year ? m_reportStamp : JournalStamp{};
     m_reads.Start<ReportRead>(
-        [path, year, shown](const BackgroundReads::Request &request) {
+        [database, year, shown](const BackgroundReads::Request &request) {
             ReportRead read;
-            read.stamp = ReadJournalStamp(path);
+            read.stamp = ReadJournalStamp(database);
             if (read.stamp.Matches(shown)) {
                 read.unchanged = true;
                 return read;
             }
             try {
-                read.report = ReadCashFlow(path, year, request.CancelCheck());
+                read.report = ReadCashFlow(database, year, request.CancelCheck());
             } catch (const CppSQLite3Exception &e) {
                 read.error = e;
             }
@@ -321,13 +322,13 @@ void CDlgTongJiTu::ReadYearsIfDue()
         return;
     }
     // The chart shows first: on a large book the list of years takes as long.
-    const QString path = DatabasePath();
+    const Database database(m_database);
     m_reads.Start<YearsRead>(
-        [path](const BackgroundReads::Request &request) {
+        [database](const BackgroundReads::Request &request) {
             YearsRead read;
-            read.stamp = ReadJournalStamp(path);
+            read.stamp = ReadJournalStamp(database);
             try {
-                read.years = ReadJournalYears(path, request.CancelCheck());
+                read.years = ReadJournalYears(database, request.CancelCheck());
             } catch (const CppSQLite3Exception &e) {
                 read.error = e;
             }

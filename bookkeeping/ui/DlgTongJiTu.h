@@ -6,6 +6,7 @@
 #include "bookkeeping/logic/CashFlowReport.h"
 #include "bookkeeping/logic/JournalStamp.h"
 #include "data/logic/BackgroundReads.h"
+#include "data/logic/Database.h"
 
 #include <QWidget>
 
@@ -23,7 +24,7 @@ class CDlgTongJiTu : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CDlgTongJiTu(QWidget *parent = nullptr);
+    explicit CDlgTongJiTu(Database &database, QWidget *parent = nullptr);
 
     // Reads the chosen year again, and the years on offer when the book
     // changed since they were read, on the page's reader thread; Loaded()
@@ -79,6 +80,7 @@ private:
     CashFlowReport m_report;
     JournalStamp m_reportStamp; // the book the figures shown were read from
     JournalStamp m_yearsStamp;  // the book the years on offer were read from
+    Database &m_database;
     int m_month = 0;
     bool m_filling = false;
     FirstShowLoad *m_load = nullptr;

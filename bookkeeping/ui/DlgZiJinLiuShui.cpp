@@ -8,7 +8,6 @@
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
-#include "data/logic/DatabasePath.h"
 #include "data/logic/RecordUndo.h"
 #include "data/ui/UndoKeys.h"
 #include "export/ui/ExportDialog.h"
@@ -61,8 +60,9 @@ QLineEdit *TotalEdit(QWidget *parent, int id, const QRect &place)
 }
 } // namespace
 
-CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
-    : QWidget(parent), m_range(JournalRange::Initial(QDateTime::currentDateTime()))
+CDlgZiJinLiuShui::CDlgZiJinLiuShui(Database &database, QWidget *parent)
+    : QWidget(parent), m_database(database),
+      m_range(JournalRange::Initial(QDateTime::currentDateTime()))
 {
     setObjectName(QString::number(kid::IDD_DLG_ZIJINLIUSHUI));
     bookui::SetBackground(this);
@@ -105,7 +105,7 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(QWidget *parent)
     auto *totals = PictureButton(this, kid::IDB_PNG_TONGJI, kid::IDC_ZJLS_TOTALS, Dlu(475, 323));
 
     // The grid has a fixed place whatever the page's size.
-    m_grid = new CUGZiJinLiuShui(this);
+    m_grid = new CUGZiJinLiuShui(m_database, this);
     m_grid->setGeometry(bookui::kGridRect);
 
     m_undoNote = new QLabel(this);
@@ -199,7 +199,7 @@ void CDlgZiJinLiuShui::OnQuery()
 
 void CDlgZiJinLiuShui::OnNewIncome()
 {
-    CDlgZiJinLiuShuiShouRu dlg(this);
+    CDlgZiJinLiuShuiShouRu dlg(m_database, this);
     dlg.exec();
     if (dlg.Saved())
         OnNewEntryClosed(dlg.SavedCode());
@@ -207,7 +207,7 @@ void CDlgZiJinLiuShui::OnNewIncome()
 
 void CDlgZiJinLiuShui::OnNewExpense()
 {
-    CDlgZiJinLiuShuiZhiChu dlg(this);
+    CDlgZiJinLiuShuiZhiChu dlg(m_database, this);
     dlg.exec();
     if (dlg.Saved())
         OnNewEntryClosed(dlg.SavedCode());
@@ -216,7 +216,7 @@ void CDlgZiJinLiuShui::OnNewExpense()
 void CDlgZiJinLiuShui::OnNewEntryClosed(const QString &code)
 {
     if (!code.isEmpty())
-        m_undo->Push(BinAddStep(DatabasePath(), BinKind::Account, {code}));
+        m_undo->Push(BinAddStep(m_database, BinKind::Account, {code}));
     OnQuery();
 }
 
@@ -233,21 +233,22 @@ void CDlgZiJinLiuShui::OnFindChanged()
 
 void CDlgZiJinLiuShui::OnImportBill()
 {
-    CDlgBillImport dlg(this);
+    CDlgBillImport dlg(m_database, this);
     dlg.exec();
     if (!dlg.Saved())
         return;
     if (dlg.Booked() > 0) {
         // The whole import is one step: undone, its records and their trade
         // numbers go; redone, the same rows are booked again as they were.
-        const QString path = DatabasePath();
         auto stamp = std::make_shared<QString>(dlg.Stamp());
         const QList<ImportRow> rows = dlg.BookedRows();
         const QDateTime saveTime = dlg.SaveTime();
-        m_undo->Push(UndoStep{
-            QStringLiteral("导入 %1 条流水记录").arg(dlg.Booked()),
-            [path, stamp] { (void)UndoImport(path, *stamp); },
-            [path, stamp, rows, saveTime] { *stamp = BookImport(path, rows, saveTime).stamp; }});
+        m_undo->Push(
+            UndoStep{QStringLiteral("导入 %1 条流水记录").arg(dlg.Booked()),
+                     [&database = m_database, stamp] { (void)UndoImport(database, *stamp); },
+                     [&database = m_database, stamp, rows, saveTime] {
+                         *stamp = BookImport(database, rows, saveTime).stamp;
+                     }});
     }
     OnQuery();
 }
@@ -294,4 +295,10 @@ void CDlgZiJinLiuShui::OnExport()
         ExportGrid(this, m_grid->TextSource(), QStringLiteral("记账"),
                    journalgrid::ExportColumns(m_grid->ColumnCount()), kinds);
     });
+}
+
+void CDlgZiJinLiuShui::OnDatabaseRestored()
+{
+    if (RowsLoaded())
+        m_grid->ReloadLoaded();
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "bookkeeping/logic/JournalRange.h"
+#include "data/logic/Database.h"
+#include "data/ui/ReloadAfterRestore.h"
 
 #include <QWidget>
 
@@ -14,11 +16,11 @@ class QLineEdit;
 class CUGZiJinLiuShui;
 class FirstShowLoad;
 
-class CDlgZiJinLiuShui : public QWidget
+class CDlgZiJinLiuShui : public QWidget, public ReloadAfterRestore
 {
     Q_OBJECT
 public:
-    explicit CDlgZiJinLiuShui(QWidget *parent = nullptr);
+    explicit CDlgZiJinLiuShui(Database &database, QWidget *parent = nullptr);
 
     CUGZiJinLiuShui *Grid() const { return m_grid; }
     const JournalRange &Range() const { return m_range; }
@@ -31,6 +33,8 @@ public:
     // The text filter: rows whose company, item or remark hold it.
     QLineEdit *FindBox() const { return m_find; }
     void OnFindChanged();
+    // Once loaded, reads the range it shows again.
+    void OnDatabaseRestored() override;
 
     void OnQuery();
     void OnNewIncome();
@@ -51,6 +55,7 @@ private:
     void ClearTotals();
 
     JournalRange m_range;
+    Database &m_database;
     bool m_showing = false;
     QComboBox *m_preset;
     QDateTimeEdit *m_from;

@@ -7,8 +7,8 @@ class CDlgZiJinLiuShuiShouRu : public CNewEntryDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgZiJinLiuShuiShouRu(QWidget *parent = nullptr)
-        : CNewEntryDialog(parent, EntryKind::Income)
+    explicit CDlgZiJinLiuShuiShouRu(const Database &database, QWidget *parent = nullptr)
+        : CNewEntryDialog(database, parent, EntryKind::Income)
     {
     }
 };

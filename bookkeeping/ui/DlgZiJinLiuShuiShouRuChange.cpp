@@ -2,7 +2,6 @@
 
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "resources/KestrovaIds.h"
@@ -10,9 +9,10 @@
 #include <QComboBox>
 #include <QLabel>
 
-CDlgZiJinLiuShuiShouRuChange::CDlgZiJinLiuShuiShouRuChange(QWidget *parent)
-    : CEntryDialog(parent, kid::IDD_DLG_ZIJINLIUSHUI_SHOURU_CHANGE, QStringLiteral("修改"),
-                   QString(), QStringLiteral("日期："), QString())
+CDlgZiJinLiuShuiShouRuChange::CDlgZiJinLiuShuiShouRuChange(const Database &database,
+                                                           QWidget *parent)
+    : CEntryDialog(database, parent, kid::IDD_DLG_ZIJINLIUSHUI_SHOURU_CHANGE,
+                   QStringLiteral("修改"), QString(), QStringLiteral("日期："), QString())
 {
 }
 
@@ -23,7 +23,7 @@ bool CDlgZiJinLiuShuiShouRuChange::Load()
     QWidget *owner = parentWidget() ? parentWidget() : this;
     AccountRecord rec;
     try {
-        if (!ReadAccount(DatabasePath(), m_code, rec)) {
+        if (!ReadAccount(m_database, m_code, rec)) {
             // An empty row or a document of the histories: nothing to edit.
             ShowRecordMissing(owner);
             return false;
@@ -42,7 +42,7 @@ bool CDlgZiJinLiuShuiShouRuChange::Load()
     QStringList names;
     if (!rec.accountType.isEmpty()) {
         try {
-            ReadItemNames(DatabasePath(), rec.accountType, names);
+            ReadItemNames(m_database, rec.accountType, names);
         } catch (const CppSQLite3Exception &) {
         }
     }
@@ -71,7 +71,7 @@ void CDlgZiJinLiuShuiShouRuChange::OnSave()
         return;
     int changed = 0;
     try {
-        changed = UpdateEntry(DatabasePath(), m_code, m_kind, form);
+        changed = UpdateEntry(m_database, m_code, m_kind, form);
     } catch (const CppSQLite3Exception &e) {
         // The record is as it was; the input stays for another try.
         ShowDbError(this, e);

@@ -8,7 +8,7 @@ class CDlgZiJinLiuShuiShouRuChange : public CEntryDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgZiJinLiuShuiShouRuChange(QWidget *parent = nullptr);
+    explicit CDlgZiJinLiuShuiShouRuChange(const Database &database, QWidget *parent = nullptr);
 
     void SetCode(const QString &code) { m_code = code; }
     const QString &Code() const { return m_code; }

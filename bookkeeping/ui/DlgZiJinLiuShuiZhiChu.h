@@ -7,8 +7,8 @@ class CDlgZiJinLiuShuiZhiChu : public CNewEntryDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgZiJinLiuShuiZhiChu(QWidget *parent = nullptr)
-        : CNewEntryDialog(parent, EntryKind::Expense)
+    explicit CDlgZiJinLiuShuiZhiChu(const Database &database, QWidget *parent = nullptr)
+        : CNewEntryDialog(database, parent, EntryKind::Expense)
     {
     }
 };

@@ -5,7 +5,7 @@
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "bookkeeping/ui/HistoryCompleter.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "resources/KestrovaIds.h"
@@ -21,10 +21,10 @@
 
 using bookui::Dlu;
 
-CEntryDialog::CEntryDialog(QWidget *parent, int dialogId, const QString &caption,
-                           const QString &itemLabel, const QString &dateLabel,
-                           const QString &amountLabel)
-    : QDialog(parent)
+CEntryDialog::CEntryDialog(const Database &database, QWidget *parent, int dialogId,
+                           const QString &caption, const QString &itemLabel,
+                           const QString &dateLabel, const QString &amountLabel)
+    : QDialog(parent), m_database(database)
 {
     setObjectName(QString::number(dialogId));
     setWindowTitle(caption);
@@ -64,8 +64,8 @@ CEntryDialog::CEntryDialog(QWidget *parent, int dialogId, const QString &caption
 
     // What was typed before drops down while typing, most used first; a
     // company chosen or typed proposes what was last booked with it.
-    m_companyHistory = new HistoryCompleter(m_company, HistoryField::Company, DatabasePath());
-    m_remarkHistory = new HistoryCompleter(m_remark, HistoryField::Remark, DatabasePath());
+    m_companyHistory = new HistoryCompleter(m_company, HistoryField::Company, m_database);
+    m_remarkHistory = new HistoryCompleter(m_remark, HistoryField::Remark, m_database);
     connect(m_companyHistory, &HistoryCompleter::chosen, this, &CEntryDialog::ProposeForCompany);
     connect(m_company, &QLineEdit::editingFinished, this, &CEntryDialog::ProposeForCompany);
 
@@ -165,7 +165,7 @@ void CEntryDialog::ProposeForCompany()
         return;
     EntryProposal last;
     try {
-        last = LastUseOfCompany(DatabasePath(), BookedKind(), company);
+        last = LastUseOfCompany(m_database, BookedKind(), company);
     } catch (const CppSQLite3Exception &) {
         return; // nothing to propose; the entry goes on by hand
     }
@@ -244,9 +244,9 @@ void CEntryDialog::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-CNewEntryDialog::CNewEntryDialog(QWidget *parent, EntryKind kind)
+CNewEntryDialog::CNewEntryDialog(const Database &database, QWidget *parent, EntryKind kind)
     : CEntryDialog(
-          parent,
+          database, parent,
           kind == EntryKind::Income ? kid::IDD_DLG_ZIJINLIUSHUI_SHOURU
                                     : kid::IDD_DLG_ZIJINLIUSHUI_ZHICHU,
           kind == EntryKind::Income ? QStringLiteral("新增收入") : QStringLiteral("新增支出"),
@@ -259,7 +259,7 @@ CNewEntryDialog::CNewEntryDialog(QWidget *parent, EntryKind kind)
     // A failing fill is silent: the list keeps what was read.
     QStringList names;
     try {
-        ReadItemNames(DatabasePath(), KindText(kind), names);
+        ReadItemNames(m_database, KindText(kind), names);
     } catch (const CppSQLite3Exception &) {
     }
     ItemBox()->addItems(names);
@@ -279,7 +279,7 @@ void CNewEntryDialog::OnSave()
         return;
     try {
         m_savedCode =
-            InsertNewEntry(DatabasePath(), m_kind, form, QDateTime::currentDateTime()).accountCode;
+            InsertNewEntry(m_database, m_kind, form, QDateTime::currentDateTime()).accountCode;
     } catch (const CppSQLite3Exception &e) {
         // Nothing was written; the entry stays on screen to be saved again.
         ShowDbError(this, e);

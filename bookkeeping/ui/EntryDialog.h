@@ -33,8 +33,8 @@ public:
     QLabel *AmountLabel() const { return m_amountLabel; }
 
 protected:
-    CEntryDialog(QWidget *parent, int dialogId, const QString &caption, const QString &itemLabel,
-                 const QString &dateLabel, const QString &amountLabel);
+    CEntryDialog(const Database &database, QWidget *parent, int dialogId, const QString &caption,
+                 const QString &itemLabel, const QString &dateLabel, const QString &amountLabel);
 
     virtual void OnSave() = 0;
     // The kind of record the form books: proposals come from that kind.
@@ -47,6 +47,8 @@ protected:
     void CloseSaved();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+    const Database m_database;
 
 private:
     void OnCancel();
@@ -86,7 +88,7 @@ public:
     const QString &SavedCode() const { return m_savedCode; }
 
 protected:
-    CNewEntryDialog(QWidget *parent, EntryKind kind);
+    CNewEntryDialog(const Database &database, QWidget *parent, EntryKind kind);
     void OnSave() override;
     EntryKind BookedKind() const override { return m_kind; }
 

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QStringListModel>
 
-HistoryCompleter::HistoryCompleter(QLineEdit *edit, HistoryField field, QString databasePath)
-    : QObject(edit), m_edit(edit), m_field(field), m_path(std::move(databasePath)),
+HistoryCompleter::HistoryCompleter(QLineEdit *edit, HistoryField field, const Database &database)
+    : QObject(edit), m_edit(edit), m_field(field), m_database(database),
       m_model(new QStringListModel(this)), m_completer(new QCompleter(m_model, this))
 {
     // The list comes in the order to show; the completer only shows it.
@@ -31,9 +31,10 @@ void HistoryCompleter::LookUp(const QString &typed)
         m_completer->popup()->hide();
     }
     m_reads.Start<QStringList>(
-        [path = m_path, field = m_field, typed](const BackgroundReads::Request &) {
+        [database = Database(m_database), field = m_field,
+         typed](const BackgroundReads::Request &) {
             try {
-                return HistoryCompletions(path, field, typed);
+                return HistoryCompletions(database, field, typed);
             } catch (const CppSQLite3Exception &) {
                 return QStringList(); // no history to offer (the file is held, say)
             }

@@ -8,6 +8,7 @@
 #include "bookkeeping/logic/EntryHistory.h"
 
 #include "data/logic/BackgroundReads.h"
+#include "data/logic/Database.h"
 
 #include <QObject>
 
@@ -19,7 +20,7 @@ class HistoryCompleter : public QObject
 {
     Q_OBJECT
 public:
-    HistoryCompleter(QLineEdit *edit, HistoryField field, QString databasePath);
+    HistoryCompleter(QLineEdit *edit, HistoryField field, const Database &database);
 
     QCompleter *Completer() const { return m_completer; }
 
@@ -33,7 +34,7 @@ private:
 
     QLineEdit *m_edit;
     HistoryField m_field;
-    QString m_path;
+    const Database &m_database;
     QStringListModel *m_model;
     QCompleter *m_completer;
     BackgroundReads m_reads{this};

@@ -2,7 +2,7 @@
 
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/GdipButton.h"
@@ -13,8 +13,9 @@
 
 using bookui::Dlu;
 
-CProjectDialog::CProjectDialog(QWidget *parent, int dialogId, const QString &caption)
-    : QDialog(parent)
+CProjectDialog::CProjectDialog(const Database &database, QWidget *parent, int dialogId,
+                               const QString &caption)
+    : QDialog(parent), m_database(database)
 {
     setObjectName(QString::number(dialogId));
     setWindowTitle(caption);
@@ -90,7 +91,7 @@ void CProjectDialog::keyPressEvent(QKeyEvent *event)
 std::optional<int> CProjectDialog::SameNameCount(const QString &name)
 {
     try {
-        return CountProjectName(DatabasePath(), name);
+        return CountProjectName(m_database, name);
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
         return std::nullopt;

@@ -23,7 +23,7 @@ public:
     QLineEdit *NoteEdit() const { return m_note; }
 
 protected:
-    CProjectDialog(QWidget *parent, int dialogId, const QString &caption);
+    CProjectDialog(const Database &database, QWidget *parent, int dialogId, const QString &caption);
     virtual void OnSave() = 0;
     void CloseSaved();
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -31,6 +31,8 @@ protected:
     // The count of items named `name`; empty after a failure, which has been
     // shown (the save then stops: the name could not be checked).
     std::optional<int> SameNameCount(const QString &name);
+
+    const Database m_database;
 
 private:
     bool m_saved = false;

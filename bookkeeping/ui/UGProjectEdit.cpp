@@ -4,7 +4,7 @@
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "bookkeeping/ui/DlgProjectChange.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/logic/RecordUndo.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
@@ -14,7 +14,8 @@
 #include <memory>
 #include <optional>
 
-CUGProjectEdit::CUGProjectEdit(QWidget *parent) : RecordGridView(parent)
+CUGProjectEdit::CUGProjectEdit(Database &database, QWidget *parent)
+    : RecordGridView(parent), m_database(database)
 {
     setObjectName(QString::number(kid::IDC_BOOK_GRID));
     using C = GridColumnSpec;
@@ -49,13 +50,13 @@ struct ItemsLoad
 
 void CUGProjectEdit::LoadItems(const QString &filter)
 {
-    const QString path = DatabasePath();
+    const Database database(m_database);
     m_reads.Start<ItemsLoad>(
-        [path, filter](const BackgroundReads::Request &request) {
+        [database, filter](const BackgroundReads::Request &request) {
             QList<ProjectItem> items;
             ItemsLoad load;
             try {
-                ReadProjects(path, filter, items, request.CancelCheck());
+                ReadProjects(database, filter, items, request.CancelCheck());
             } catch (const CppSQLite3Exception &e) {
                 load.error = e; // the grid shows the items read before the failure
             }
@@ -82,16 +83,15 @@ QString CUGProjectEdit::CurrentName() const
 bool CUGProjectEdit::EditCurrent()
 {
     const QString previous = CurrentName();
-    const QString path = DatabasePath();
     // The item as it was, for Ctrl+Z; one that cannot be read is edited all
     // the same, only not taken back.
     RowFields before;
     try {
         if (m_undo && !previous.isEmpty())
-            before = ReadRowFields(path, BinKind::Project, previous);
+            before = ReadRowFields(m_database, BinKind::Project, previous);
     } catch (const CppSQLite3Exception &) {
     }
-    CDlgProjectChange dlg(this);
+    CDlgProjectChange dlg(m_database, this);
     dlg.SetPreviousName(previous);
     dlg.exec();
     if (!dlg.Saved())
@@ -99,9 +99,10 @@ bool CUGProjectEdit::EditCurrent()
     try {
         const QString name = dlg.Item().name;
         if (m_undo && !before.IsEmpty()) {
-            const RowFields after = ReadRowFields(path, BinKind::Project, name);
+            const RowFields after = ReadRowFields(m_database, BinKind::Project, name);
             if (!after.IsEmpty() && after.values != before.values)
-                m_undo->Push(RowEditStep(path, BinKind::Project, previous, before, name, after));
+                m_undo->Push(
+                    RowEditStep(m_database, BinKind::Project, previous, before, name, after));
         }
     } catch (const CppSQLite3Exception &) {
     }
@@ -116,10 +117,9 @@ bool CUGProjectEdit::DeleteCurrent()
                                QString::fromUtf16(kBinDeleteNote)))
         return false;
     try {
-        const QString path = DatabasePath();
-        const QList<qint64> binned = DeleteProject(path, name);
+        const QList<qint64> binned = DeleteProject(m_database, name);
         if (m_undo && !binned.isEmpty())
-            m_undo->Push(BinDeleteStep(path, BinKind::Project, {name}, binned));
+            m_undo->Push(BinDeleteStep(m_database, BinKind::Project, {name}, binned));
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
     }

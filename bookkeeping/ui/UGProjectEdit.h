@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/logic/BackgroundReads.h"
+#include "data/logic/Database.h"
 #include "skin/grid/RecordGridView.h"
 
 #include <functional>
@@ -15,7 +16,7 @@ class CUGProjectEdit : public RecordGridView
 public:
     static constexpr int kMinimumRows = 19;
 
-    explicit CUGProjectEdit(QWidget *parent = nullptr);
+    explicit CUGProjectEdit(Database &database, QWidget *parent = nullptr);
 
     // Reads the items of "全部", "收入" or "支出" on the grid's reader
     // thread; the rows arrive later (loaded()). A newer load supersedes one
@@ -43,6 +44,7 @@ Q_SIGNALS:
     void loaded();
 
 private:
+    Database &m_database;
     bool m_loadFailed = false;
     UndoKeys *m_undo = nullptr;
     BackgroundReads m_reads{this};

@@ -6,7 +6,7 @@
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/logic/RecordUndo.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
@@ -16,7 +16,8 @@
 #include <optional>
 #include <utility>
 
-CUGZiJinLiuShui::CUGZiJinLiuShui(QWidget *parent) : RecordGridView(parent)
+CUGZiJinLiuShui::CUGZiJinLiuShui(Database &database, QWidget *parent)
+    : RecordGridView(parent), m_database(database)
 {
     setObjectName(QString::number(kid::IDC_BOOK_GRID));
     using C = GridColumnSpec;
@@ -61,18 +62,18 @@ void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
     // Empty first, so two loads never sit in memory together.
     SetRecords({});
     m_currentCode.clear();
-    const QString path = DatabasePath();
+    const Database database(m_database);
     const QDate first = from.date();
     const QDate last = to.date();
     if (!m_batchWait)
         m_batchWait = std::make_unique<DbErrorBatchWait>();
     m_reads.Start<JournalLoad>(
-        [path, first, last, filter = m_filter](const BackgroundReads::Request &request) {
+        [database, first, last, filter = m_filter](const BackgroundReads::Request &request) {
             JournalLoad load;
             load.rows = std::make_shared<TextRows>(journalgrid::kFields);
             try {
-                journalgrid::ReadJournalRows(path, first, last, *load.rows, request.CancelCheck(),
-                                             filter);
+                journalgrid::ReadJournalRows(database, first, last, *load.rows,
+                                             request.CancelCheck(), filter);
             } catch (const CppSQLite3Exception &e) {
                 load.error = e; // the grid keeps the rows read before the failure
             }
@@ -103,25 +104,24 @@ void CUGZiJinLiuShui::EditCurrent()
     // A code that no record has (an empty row, a document of the histories)
     // is told by the dialog, which then does not open.
     const QString code = m_currentCode;
-    const QString path = DatabasePath();
     // The record as it was, for Ctrl+Z; one that cannot be read is edited
     // all the same, only not taken back.
     RowFields before;
     try {
         if (m_undo && IsAccountCode(code))
-            before = ReadRowFields(path, BinKind::Account, code);
+            before = ReadRowFields(m_database, BinKind::Account, code);
     } catch (const CppSQLite3Exception &) {
     }
-    CDlgZiJinLiuShuiShouRuChange dlg(this);
+    CDlgZiJinLiuShuiShouRuChange dlg(m_database, this);
     dlg.SetCode(code);
     dlg.exec();
     if (!dlg.Saved())
         return;
     try {
         if (m_undo && !before.IsEmpty()) {
-            const RowFields after = ReadRowFields(path, BinKind::Account, code);
+            const RowFields after = ReadRowFields(m_database, BinKind::Account, code);
             if (!after.IsEmpty() && after.values != before.values)
-                m_undo->Push(RowEditStep(path, BinKind::Account, code, before, code, after));
+                m_undo->Push(RowEditStep(m_database, BinKind::Account, code, before, code, after));
         }
     } catch (const CppSQLite3Exception &) {
     }
@@ -140,10 +140,9 @@ void CUGZiJinLiuShui::DeleteCurrent()
 void CUGZiJinLiuShui::DeleteCode(const QString &code)
 {
     try {
-        const QString path = DatabasePath();
-        const QList<qint64> binned = DeleteAccount(path, code);
+        const QList<qint64> binned = DeleteAccount(m_database, code);
         if (m_undo && !binned.isEmpty())
-            m_undo->Push(BinDeleteStep(path, BinKind::Account, {code}, binned));
+            m_undo->Push(BinDeleteStep(m_database, BinKind::Account, {code}, binned));
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
     }

@@ -5,6 +5,7 @@
 
 #include "bookkeeping/logic/JournalTotals.h"
 #include "data/logic/BackgroundReads.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "skin/grid/RecordGridView.h"
 
@@ -19,7 +20,7 @@ class CUGZiJinLiuShui : public RecordGridView
 {
     Q_OBJECT
 public:
-    explicit CUGZiJinLiuShui(QWidget *parent = nullptr);
+    explicit CUGZiJinLiuShui(Database &database, QWidget *parent = nullptr);
 
     // Stores the range as the loaded range, empties the grid and reads the
     // range on the grid's reader thread; the rows arrive later (loaded()).
@@ -63,6 +64,7 @@ private:
     QDateTime m_loadedFrom;
     QDateTime m_loadedTo;
     QString m_currentCode;
+    Database &m_database;
     QString m_filter;
     UndoKeys *m_undo = nullptr;
     bool m_loadFailed = false;

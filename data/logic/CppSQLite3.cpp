@@ -1,5 +1,6 @@
 #include "data/logic/CppSQLite3.h"
 
+#include "data/logic/Database.h"
 #include "data/logic/SchemaUpgrade.h"
 
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <atomic>
 
 namespace {
 
@@ -247,21 +247,9 @@ bool CppSQLite3Query::ColumnIsNull(int index) const
 
 // ---------------------------------------------------------------- connection
 
-namespace {
-std::atomic<int> g_defaultBusyTimeoutMs{CppSQLite3DB::kBusyTimeoutMs};
-}
+static_assert(CppSQLite3DB::kBusyTimeoutMs == Database::kBusyTimeoutMs);
 
-void CppSQLite3DB::SetDefaultBusyTimeout(int ms)
-{
-    g_defaultBusyTimeoutMs = ms < 0 ? 0 : ms;
-}
-
-int CppSQLite3DB::DefaultBusyTimeout()
-{
-    return g_defaultBusyTimeoutMs;
-}
-
-CppSQLite3DB::CppSQLite3DB() : m_busyTimeoutMs(g_defaultBusyTimeoutMs) {}
+CppSQLite3DB::CppSQLite3DB() : m_busyTimeoutMs(kBusyTimeoutMs) {}
 
 CppSQLite3DB::CppSQLite3DB(int busyTimeoutMs) : m_busyTimeoutMs(busyTimeoutMs) {}
 
@@ -299,6 +287,12 @@ void CppSQLite3DB::Open(const QString &path)
     sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
     if (m_cancelled)
         sqlite3_progress_handler(m_db, 4000, AskCancelled, &m_cancelled);
+}
+
+void CppSQLite3DB::Open(const Database &database)
+{
+    m_busyTimeoutMs = database.BusyTimeout();
+    Open(database.Path());
 }
 
 void CppSQLite3DB::OpenReadOnly(const QString &path)

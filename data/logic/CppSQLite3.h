@@ -10,6 +10,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class Database;
 
 // Code 1000 marks the layer's own errors; everything else is SQLite's code.
 inline constexpr int CPPSQLITE_ERROR = 1000;
@@ -85,14 +86,10 @@ class CppSQLite3DB
 public:
     static constexpr int kBusyTimeoutMs = 60000;
 
-    // Without a timeout of its own, a connection waits as long as the
-    // program-wide setting says: kBusyTimeoutMs unless start-up chose another.
+    // Without a timeout of its own, a connection waits kBusyTimeoutMs, or
+    // as long as the Database it is opened with says.
     CppSQLite3DB();
     explicit CppSQLite3DB(int busyTimeoutMs);
-    // The window must not freeze for a minute per statement while another
-    // program holds the file, so the program sets a short wait once at start.
-    static void SetDefaultBusyTimeout(int ms);
-    static int DefaultBusyTimeout();
     CppSQLite3DB(const CppSQLite3DB &) = delete;
     CppSQLite3DB &operator=(const CppSQLite3DB &) = delete;
     ~CppSQLite3DB();
@@ -102,6 +99,9 @@ public:
     // file the upgrade found written by a newer program is opened for
     // reading only (SchemaUpgrade.h).
     void Open(const QString &path);
+    // The same on the program's database, waiting for a lock as long as it
+    // says at this moment.
+    void Open(const Database &database);
     // Opens an existing file for reading only, as an immutable file: no lock,
     // no journal rolled back, no WAL folded in, nothing created beside it.
     // For files that are not the program's own database (a chosen backup).

@@ -17,32 +17,32 @@ QString Quoted(const QString &name)
 
 } // namespace
 
-UndoStep BinAddStep(const QString &databasePath, BinKind kind, const QStringList &keys)
+UndoStep BinAddStep(const Database &database, BinKind kind, const QStringList &keys)
 {
     auto ids = std::make_shared<QList<qint64>>();
     UndoStep step;
     step.text = u"新增 "_s + BinCountText(kind, static_cast<int>(keys.size()));
-    step.undo = [=] { *ids = MoveToBin(databasePath, kind, keys); };
-    step.redo = [=] { RestoreFromBin(databasePath, *ids); };
+    step.undo = [=] { *ids = MoveToBin(database, kind, keys); };
+    step.redo = [=] { RestoreFromBin(database, *ids); };
     return step;
 }
 
-UndoStep BinDeleteStep(const QString &databasePath, BinKind kind, const QStringList &keys,
+UndoStep BinDeleteStep(const Database &database, BinKind kind, const QStringList &keys,
                        const QList<qint64> &binIds)
 {
     auto ids = std::make_shared<QList<qint64>>(binIds);
     UndoStep step;
     step.text = u"删除 "_s + BinCountText(kind, static_cast<int>(binIds.size()));
-    step.undo = [=] { RestoreFromBin(databasePath, *ids); };
-    step.redo = [=] { *ids = MoveToBin(databasePath, kind, keys); };
+    step.undo = [=] { RestoreFromBin(database, *ids); };
+    step.redo = [=] { *ids = MoveToBin(database, kind, keys); };
     return step;
 }
 
-RowFields ReadRowFields(const QString &databasePath, BinKind kind, const QString &key)
+RowFields ReadRowFields(const Database &database, BinKind kind, const QString &key)
 {
     RowFields fields;
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q = db.Query(u"select * from "_s + Quoted(BinTable(kind)) + u" where "_s +
                                      Quoted(BinKeyColumn(kind)) + u"=? limit 1;"_s,
                                  {key});
@@ -57,13 +57,13 @@ RowFields ReadRowFields(const QString &databasePath, BinKind kind, const QString
     return fields;
 }
 
-void WriteRowFields(const QString &databasePath, BinKind kind, const QString &key,
+void WriteRowFields(const Database &database, BinKind kind, const QString &key,
                     const RowFields &fields)
 {
     if (fields.IsEmpty())
         return;
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     // The names come from the table itself (ReadRowFields).
     QStringList sets;
     for (const QString &column : fields.columns)
@@ -76,12 +76,12 @@ void WriteRowFields(const QString &databasePath, BinKind kind, const QString &ke
     db.Close();
 }
 
-UndoStep RowEditStep(const QString &databasePath, BinKind kind, const QString &keyBefore,
+UndoStep RowEditStep(const Database &database, BinKind kind, const QString &keyBefore,
                      const RowFields &before, const QString &keyAfter, const RowFields &after)
 {
     UndoStep step;
     step.text = u"修改 "_s + BinCountText(kind, 1);
-    step.undo = [=] { WriteRowFields(databasePath, kind, keyAfter, before); };
-    step.redo = [=] { WriteRowFields(databasePath, kind, keyBefore, after); };
+    step.undo = [=] { WriteRowFields(database, kind, keyAfter, before); };
+    step.redo = [=] { WriteRowFields(database, kind, keyBefore, after); };
     return step;
 }

@@ -11,8 +11,8 @@
 
 // "新增 3 条记事" / "删除 3 条记事": records named by `keys`; `binIds` are the
 // entries a delete made (empty for an add).
-UndoStep BinAddStep(const QString &databasePath, BinKind kind, const QStringList &keys);
-UndoStep BinDeleteStep(const QString &databasePath, BinKind kind, const QStringList &keys,
+UndoStep BinAddStep(const Database &database, BinKind kind, const QStringList &keys);
+UndoStep BinDeleteStep(const Database &database, BinKind kind, const QStringList &keys,
                        const QList<qint64> &binIds);
 
 // Every field of one record as text, by column; empty when no row has the key.
@@ -22,12 +22,12 @@ struct RowFields
     QStringList values;
     bool IsEmpty() const { return columns.isEmpty(); }
 };
-RowFields ReadRowFields(const QString &databasePath, BinKind kind, const QString &key);
+RowFields ReadRowFields(const Database &database, BinKind kind, const QString &key);
 // Writes the fields back to the record whose key is now `key`.
-void WriteRowFields(const QString &databasePath, BinKind kind, const QString &key,
+void WriteRowFields(const Database &database, BinKind kind, const QString &key,
                     const RowFields &fields);
 
 // "修改 1 条记事": the record was `before` under `keyBefore` and is `after`
 // under `keyAfter` (an item's name is its key and may change).
-UndoStep RowEditStep(const QString &databasePath, BinKind kind, const QString &keyBefore,
+UndoStep RowEditStep(const Database &database, BinKind kind, const QString &keyBefore,
                      const RowFields &before, const QString &keyAfter, const RowFields &after);

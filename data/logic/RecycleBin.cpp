@@ -150,10 +150,10 @@ private:
     bool m_open = true;
 };
 
-template <typename Body> auto InTransaction(const QString &databasePath, Body body)
+template <typename Body> auto InTransaction(const Database &database, Body body)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     SqlTransaction transaction(db);
     auto result = body(db);
     transaction.Commit();
@@ -246,11 +246,11 @@ QList<qint64> MoveToBin(CppSQLite3DB &db, BinKind kind, const QStringList &keys,
     return ids;
 }
 
-QList<qint64> MoveToBin(const QString &databasePath, BinKind kind, const QStringList &keys,
+QList<qint64> MoveToBin(const Database &database, BinKind kind, const QStringList &keys,
                         const QDateTime &now)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     QList<qint64> ids = MoveToBin(db, kind, keys, now);
     db.Close();
     return ids;
@@ -362,10 +362,10 @@ BinRestore RestoreFromBin(CppSQLite3DB &db, const QList<qint64> &ids)
     return result;
 }
 
-BinRestore RestoreFromBin(const QString &databasePath, const QList<qint64> &ids)
+BinRestore RestoreFromBin(const Database &database, const QList<qint64> &ids)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     BinRestore result = RestoreFromBin(db, ids);
     db.Close();
     return result;
@@ -378,16 +378,15 @@ int DropExpiredBin(CppSQLite3DB &db, const QDateTime &now)
     return db.Changes();
 }
 
-int DropExpiredBin(const QString &databasePath, const QDateTime &now)
+int DropExpiredBin(const Database &database, const QDateTime &now)
 {
-    return InTransaction(databasePath, [&](CppSQLite3DB &db) { return DropExpiredBin(db, now); });
+    return InTransaction(database, [&](CppSQLite3DB &db) { return DropExpiredBin(db, now); });
 }
 
-QList<BinEntry> ReadBin(const QString &databasePath, std::optional<BinKind> kind,
-                        const QDateTime &now)
+QList<BinEntry> ReadBin(const Database &database, std::optional<BinKind> kind, const QDateTime &now)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     {
         SqlTransaction transaction(db);
         DropExpiredBin(db, now);
@@ -414,9 +413,9 @@ QList<BinEntry> ReadBin(const QString &databasePath, std::optional<BinKind> kind
     return entries;
 }
 
-void EmptyBin(const QString &databasePath, std::optional<BinKind> kind)
+void EmptyBin(const Database &database, std::optional<BinKind> kind)
 {
-    InTransaction(databasePath, [&](CppSQLite3DB &db) {
+    InTransaction(database, [&](CppSQLite3DB &db) {
         if (kind)
             db.ExecuteChecked(u"delete from RecycleBin where TableName=?;"_s, {BinTable(*kind)});
         else

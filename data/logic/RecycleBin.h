@@ -7,6 +7,8 @@
 // leaves the database as it was.
 #pragma once
 
+#include "data/logic/Database.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -46,7 +48,7 @@ struct BinEntry
 // the new entries' ids, in the order of `keys`.
 QList<qint64> MoveToBin(CppSQLite3DB &db, BinKind kind, const QStringList &keys,
                         const QDateTime &now);
-QList<qint64> MoveToBin(const QString &databasePath, BinKind kind, const QStringList &keys,
+QList<qint64> MoveToBin(const Database &database, BinKind kind, const QStringList &keys,
                         const QDateTime &now = QDateTime::currentDateTime());
 
 struct BinRestore
@@ -57,17 +59,17 @@ struct BinRestore
 // Puts entries back, one transaction. An entry whose key another record has
 // meanwhile stays in the bin (`taken`); unknown ids are passed over.
 BinRestore RestoreFromBin(CppSQLite3DB &db, const QList<qint64> &ids);
-BinRestore RestoreFromBin(const QString &databasePath, const QList<qint64> &ids);
+BinRestore RestoreFromBin(const Database &database, const QList<qint64> &ids);
 
 // Entries newest first; every kind when `kind` is empty. Entries older than
 // kBinKeepDays before `now` are dropped first.
-QList<BinEntry> ReadBin(const QString &databasePath, std::optional<BinKind> kind,
+QList<BinEntry> ReadBin(const Database &database, std::optional<BinKind> kind,
                         const QDateTime &now = QDateTime::currentDateTime());
 // Drops entries deleted more than kBinKeepDays before `now`; returns how many.
 int DropExpiredBin(CppSQLite3DB &db, const QDateTime &now);
-int DropExpiredBin(const QString &databasePath, const QDateTime &now);
+int DropExpiredBin(const Database &database, const QDateTime &now);
 // Drops every entry (of one kind, or all).
-void EmptyBin(const QString &databasePath, std::optional<BinKind> kind = std::nullopt);
+void EmptyBin(const Database &database, std::optional<BinKind> kind = std::nullopt);
 
 // The migration step that makes the bin's table.
 void CreateRecycleBin(CppSQLite3DB &db);

@@ -243,14 +243,15 @@ int ProgramSchemaVersion()
     return std::end(kMigrations)[-1].version;
 }
 
-SchemaUpgradeResult UpgradeSchema(const QString &path)
+SchemaUpgradeResult UpgradeSchema(const Database &database)
 {
-    return UpgradeSchema(path, SchemaMigrations());
+    return UpgradeSchema(database, SchemaMigrations());
 }
 
-SchemaUpgradeResult UpgradeSchema(const QString &path, std::span<const SchemaMigration> migrations)
+SchemaUpgradeResult UpgradeSchema(const Database &database,
+                                  std::span<const SchemaMigration> migrations)
 {
-    return Upgrade(path, CppSQLite3DB::DefaultBusyTimeout(), migrations);
+    return Upgrade(database.Path(), database.BusyTimeout(), migrations);
 }
 
 bool SchemaNewerThanProgram(const QString &path)

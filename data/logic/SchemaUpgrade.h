@@ -8,6 +8,7 @@
 #pragma once
 
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/Database.h"
 
 #include <QString>
 
@@ -53,9 +54,10 @@ struct [[nodiscard]] SchemaUpgradeResult
 // newer program is not changed: from then on the program's connections to
 // `path` open it for reading only (CppSQLite3DB::Open). A damaged file is
 // reported and not changed.
-[[nodiscard]] SchemaUpgradeResult UpgradeSchema(const QString &path);
+// The upgrade waits for a lock as long as `database` says.
+[[nodiscard]] SchemaUpgradeResult UpgradeSchema(const Database &database);
 // The same with another list of migrations: how a test proves a new step.
-[[nodiscard]] SchemaUpgradeResult UpgradeSchema(const QString &path,
+[[nodiscard]] SchemaUpgradeResult UpgradeSchema(const Database &database,
                                                 std::span<const SchemaMigration> migrations);
 
 // True once an upgrade found `path` written by a newer program (and until

@@ -35,12 +35,12 @@ QString AddEntryStatement(const CategoryDef &def)
     return u"INSERT INTO "_s + def.table + u"(CategoryName) VALUES('+');"_s;
 }
 
-QList<CategoryEntry> ReadEntries(const CategoryDef &def, const QString &databasePath)
+QList<CategoryEntry> ReadEntries(const CategoryDef &def, const Database &database)
 {
     QList<CategoryEntry> entries;
     try {
         CppSQLite3DB db;
-        db.Open(databasePath);
+        db.Open(database);
         CppSQLite3Query q = db.Query(ListQuery(def));
         if (!q.AtEnd()) {
             const int name = q.ColumnIndex(u"CategoryName"_s);
@@ -56,16 +56,16 @@ QList<CategoryEntry> ReadEntries(const CategoryDef &def, const QString &database
 
 } // namespace
 
-QList<CategoryEntry> FillCategories(RecordKind kind, const QString &databasePath)
+QList<CategoryEntry> FillCategories(RecordKind kind, const Database &database)
 {
     const CategoryDef &def = CategoryDefFor(kind);
-    QList<CategoryEntry> entries = ReadEntries(def, databasePath);
+    QList<CategoryEntry> entries = ReadEntries(def, database);
     const QString last = entries.isEmpty() ? QString() : entries.last().name;
     if (last != QStringView(kAddEntry)) {
         entries.append({QString::fromUtf16(kAddEntry), QString()});
         try {
             CppSQLite3DB db;
-            db.Open(databasePath);
+            db.Open(database);
             db.ExecuteChecked(AddEntryStatement(def));
         } catch (const CppSQLite3Exception &) {
             // The entry is shown all the same; the next start adds the row.
@@ -79,10 +79,10 @@ QString CategoryToSave(const QString &chosen)
     return chosen.isEmpty() ? QString::fromUtf16(kAddEntry) : chosen;
 }
 
-QStringList CategoryChoices(RecordKind kind, const QString &databasePath)
+QStringList CategoryChoices(RecordKind kind, const Database &database)
 {
     QStringList choices;
-    for (const CategoryEntry &e : ReadEntries(CategoryDefFor(kind), databasePath))
+    for (const CategoryEntry &e : ReadEntries(CategoryDefFor(kind), database))
         if (e.name != QStringView(kAddEntry))
             choices.append(e.name);
     return choices;
@@ -113,11 +113,11 @@ CategoryEdit DecideCategoryEdit(const QList<CategoryEntry> &entries, int index,
 }
 
 void RenameCategory(RecordKind kind, const QString &oldName, const QString &newName,
-                    bool appendAddEntry, const QString &databasePath)
+                    bool appendAddEntry, const Database &database)
 {
     const CategoryDef &def = CategoryDefFor(kind);
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     SqlTransaction transaction(db);
     db.ExecuteChecked(u"update "_s + def.table + u" set CategoryName=? where CategoryName=?"_s,
                       {newName, oldName});
@@ -138,11 +138,11 @@ void RenameCategory(RecordKind kind, const QString &oldName, const QString &newN
     db.Close();
 }
 
-void DeleteCategory(RecordKind kind, const QString &name, const QString &databasePath)
+void DeleteCategory(RecordKind kind, const QString &name, const Database &database)
 {
     const CategoryDef &def = CategoryDefFor(kind);
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     SqlTransaction transaction(db);
     db.ExecuteChecked(u"delete from "_s + def.table + u" where CategoryName=?"_s, {name});
     db.ExecuteChecked(

@@ -6,6 +6,7 @@
 // dialog never saves a record without one, so no record is out of reach.
 #pragma once
 
+#include "data/logic/Database.h"
 #include "organiser/logic/RecordGridQuery.h"
 
 #include <QList>
@@ -35,11 +36,11 @@ struct CategoryEntry
 // Every category in creation order, ending with "+": when the table does not
 // end with "+", the entry is appended and the row inserted. A failing read
 // keeps the entries read before it; nothing is reported.
-QList<CategoryEntry> FillCategories(RecordKind kind, const QString &databasePath);
+QList<CategoryEntry> FillCategories(RecordKind kind, const Database &database);
 
 // The choices of the add and edit dialogs: every name but "+", in creation
 // order. A failing read keeps what was read, silently.
-QStringList CategoryChoices(RecordKind kind, const QString &databasePath);
+QStringList CategoryChoices(RecordKind kind, const Database &database);
 // The category a dialog saves for the chosen text: "+" (the add entry,
 // which lists it) when there is no category to choose from.
 QString CategoryToSave(const QString &chosen);
@@ -63,9 +64,9 @@ CategoryEdit DecideCategoryEdit(const QList<CategoryEntry> &entries, int index,
 // appends a new "+" row; one transaction, throws on failure. Renaming "+"
 // moves every record the add entry listed into the new category.
 void RenameCategory(RecordKind kind, const QString &oldName, const QString &newName,
-                    bool appendAddEntry, const QString &databasePath);
+                    bool appendAddEntry, const Database &database);
 // Deletes the category and moves its records to "+"; one transaction.
-void DeleteCategory(RecordKind kind, const QString &name, const QString &databasePath);
+void DeleteCategory(RecordKind kind, const QString &name, const Database &database);
 
 // The list after a successful edit (what the page shows).
 void ApplyCategoryRename(QList<CategoryEntry> &entries, int index, const QString &newName,

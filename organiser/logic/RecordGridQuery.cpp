@@ -158,7 +158,7 @@ QList<std::pair<int, int>> ContactsExportColumns(int columnCount)
 }
 
 LoadedRecords LoadRecords(const RecordGridDef &def, const RecordSearch &search,
-                          const QString &databasePath, const std::function<bool()> &cancelled)
+                          const Database &database, const std::function<bool()> &cancelled)
 {
     LoadedRecords result;
     QStringList fieldNames;
@@ -169,7 +169,7 @@ LoadedRecords LoadRecords(const RecordGridDef &def, const RecordSearch &search,
     CppSQLite3DB db;
     db.SetCancelCheck(cancelled);
     try {
-        db.Open(databasePath);
+        db.Open(database);
     } catch (const CppSQLite3Exception &e) {
         result.errors.append(e.Message());
         return result;

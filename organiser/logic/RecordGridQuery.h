@@ -3,6 +3,7 @@
 // the grid. No widget here; the grids in this folder show what this loads.
 #pragma once
 
+#include "data/logic/Database.h"
 #include "data/logic/TextRows.h"
 
 #include <QList>
@@ -83,7 +84,7 @@ struct LoadedRecords
 // (a failing count is taken as 0) and the rows read before it kept. Once
 // `cancelled` answers true the statements stop, as a failure.
 LoadedRecords LoadRecords(const RecordGridDef &def, const RecordSearch &search,
-                          const QString &databasePath, const std::function<bool()> &cancelled = {});
+                          const Database &database, const std::function<bool()> &cancelled = {});
 
 // What the export writes of the contacts grid: columns 1 .. count-3;
 // c -> c-1 (grid column -> worksheet column).

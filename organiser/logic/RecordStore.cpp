@@ -4,13 +4,13 @@
 
 using namespace Qt::StringLiterals;
 
-void InsertRecord(const RecordGridDef &def, const QStringList &values, const QString &databasePath)
+void InsertRecord(const RecordGridDef &def, const QStringList &values, const Database &database)
 {
     QStringList marks;
     for (qsizetype i = 0; i < def.editFields.size(); ++i)
         marks.append(u"?"_s);
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     db.ExecuteChecked(u"insert into "_s + def.table + u'(' + def.editFields.join(u',') +
                           u") values("_s + marks.join(u',') + u')',
                       values);
@@ -18,13 +18,13 @@ void InsertRecord(const RecordGridDef &def, const QStringList &values, const QSt
 }
 
 bool UpdateRecord(const RecordGridDef &def, const QStringList &values, const QString &id,
-                  const QString &databasePath)
+                  const Database &database)
 {
     QStringList sets;
     for (const QString &field : def.editFields)
         sets.append(field + u"=?"_s);
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     db.ExecuteChecked(u"update "_s + def.table + u" set "_s + sets.join(u',') + u" where ID=?"_s,
                       values + QStringList{id});
     const bool changed = db.Changes() > 0;
@@ -33,10 +33,10 @@ bool UpdateRecord(const RecordGridDef &def, const QStringList &values, const QSt
 }
 
 std::optional<QHash<QString, QString>> ReadRecord(const RecordGridDef &def, const QString &id,
-                                                  const QString &databasePath)
+                                                  const Database &database)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q = db.Query(u"select * from "_s + def.table + u" where ID=?"_s, {id});
     if (q.AtEnd())
         return std::nullopt;
@@ -46,10 +46,10 @@ std::optional<QHash<QString, QString>> ReadRecord(const RecordGridDef &def, cons
     return fields;
 }
 
-QList<qint64> DeleteRecord(const RecordGridDef &def, const QString &id, const QString &databasePath,
+QList<qint64> DeleteRecord(const RecordGridDef &def, const QString &id, const Database &database,
                            const QDateTime &now)
 {
-    return MoveToBin(databasePath, BinKindOf(def.kind), {id}, now);
+    return MoveToBin(database, BinKindOf(def.kind), {id}, now);
 }
 
 BinKind BinKindOf(RecordKind kind)
@@ -66,10 +66,10 @@ BinKind BinKindOf(RecordKind kind)
 }
 
 QStringList RecordIdsAfter(const RecordGridDef &def, const QString &lastId,
-                           const QString &databasePath)
+                           const Database &database)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q =
         db.Query(u"select ID from "_s + def.table + u" where ID > cast(? as integer) order by ID"_s,
                  {lastId.isEmpty() ? u"0"_s : lastId});
@@ -81,10 +81,10 @@ QStringList RecordIdsAfter(const RecordGridDef &def, const QString &lastId,
     return ids;
 }
 
-QString LastRecordId(const RecordGridDef &def, const QString &databasePath)
+QString LastRecordId(const RecordGridDef &def, const Database &database)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     CppSQLite3Query q = db.Query(u"select max(ID) from "_s + def.table);
     const QString id = q.AtEnd() ? QString() : q.ColumnText(0);
     q.Finalize();

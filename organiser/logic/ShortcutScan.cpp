@@ -92,10 +92,10 @@ QString DefaultFavoritesFolder()
 }
 
 void ImportWebsites(const QList<ShortcutEntry> &entries, const QString &category,
-                    const QString &databasePath, const std::function<void(int)> &progress)
+                    const Database &database, const std::function<void(int)> &progress)
 {
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     SqlTransaction transaction(db);
     int done = 0;
     for (const ShortcutEntry &e : entries) {
@@ -108,11 +108,11 @@ void ImportWebsites(const QList<ShortcutEntry> &entries, const QString &category
     db.Close();
 }
 
-QSet<QString> SavedWebsiteAddresses(const QString &databasePath)
+QSet<QString> SavedWebsiteAddresses(const Database &database)
 {
     QSet<QString> addresses;
     CppSQLite3DB db;
-    db.Open(databasePath);
+    db.Open(database);
     for (CppSQLite3Query q = db.Query(u"select distinct Address from Website"_s); !q.AtEnd();
          q.Next())
         addresses.insert(q.ColumnText(0));

@@ -2,6 +2,8 @@
 // reading their address, and saving the chosen ones as web sites.
 #pragma once
 
+#include "data/logic/Database.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -43,6 +45,6 @@ QString DefaultFavoritesFolder();
 // is called now and then on the caller's thread (every few hundred rows,
 // and after the last).
 void ImportWebsites(const QList<ShortcutEntry> &entries, const QString &category,
-                    const QString &databasePath, const std::function<void(int)> &progress = {});
+                    const Database &database, const std::function<void(int)> &progress = {});
 // Every address saved as a web site, exactly as stored; throws on failure.
-QSet<QString> SavedWebsiteAddresses(const QString &databasePath);
+QSet<QString> SavedWebsiteAddresses(const Database &database);

@@ -1,7 +1,7 @@
 #include "organiser/ui/CategoryList.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "data/ui/UndoKeys.h"
@@ -19,8 +19,9 @@
 
 using namespace Qt::StringLiterals;
 
-CategoryList::CategoryList(RecordKind kind, RecordGrid *grid, bool singleSelection, QWidget *parent)
-    : CListCtrlCl(parent), m_kind(kind), m_grid(grid)
+CategoryList::CategoryList(Database &database, RecordKind kind, RecordGrid *grid,
+                           bool singleSelection, QWidget *parent)
+    : CListCtrlCl(parent), m_database(database), m_kind(kind), m_grid(grid)
 {
     setObjectName(QString::number(kid::IDC_ORG_CATEGORY_LIST));
     confirm = [this](const QString &q) { return AskOkCancel(this, q); };
@@ -62,7 +63,7 @@ void CategoryList::AppendEntry(const CategoryEntry &entry)
 void CategoryList::Fill()
 {
     DeleteAllItems();
-    m_entries = FillCategories(m_kind, DatabasePath());
+    m_entries = FillCategories(m_kind, m_database);
     for (const CategoryEntry &e : m_entries)
         AppendEntry(e);
 }
@@ -181,9 +182,8 @@ void CategoryList::EndEdit()
     case CategoryEdit::Rename:
     case CategoryEdit::Add: {
         const bool add = row == m_entries.size() - 1;
-        const QString path = DatabasePath();
         try {
-            RenameCategory(m_kind, oldName, newName, add, path);
+            RenameCategory(m_kind, oldName, newName, add, m_database);
         } catch (const CppSQLite3Exception &e) {
             ShowDbError(this, e);
             return;
@@ -192,8 +192,12 @@ void CategoryList::EndEdit()
             const RecordKind kind = m_kind;
             m_grid->Undo()->Push(
                 UndoStep{u"类别 "_s + oldName + u" 改名为 "_s + newName,
-                         [=] { RenameCategory(kind, newName, oldName, false, path); },
-                         [=] { RenameCategory(kind, oldName, newName, false, path); }});
+                         [=, &database = m_database] {
+                             RenameCategory(kind, newName, oldName, false, database);
+                         },
+                         [=, &database = m_database] {
+                             RenameCategory(kind, oldName, newName, false, database);
+                         }});
         }
         ApplyCategoryRename(m_entries, row, newName, add);
         SetItemText(row, 0, newName);
@@ -211,7 +215,7 @@ void CategoryList::EndEdit()
             return;
         }
         try {
-            DeleteCategory(m_kind, oldName, DatabasePath());
+            DeleteCategory(m_kind, oldName, m_database);
         } catch (const CppSQLite3Exception &e) {
             ShowDbError(this, e);
             SetItemText(row, 0, oldName);

@@ -19,7 +19,8 @@ class CategoryList : public CListCtrlCl
 {
     Q_OBJECT
 public:
-    CategoryList(RecordKind kind, RecordGrid *grid, bool singleSelection, QWidget *parent);
+    CategoryList(Database &database, RecordKind kind, RecordGrid *grid, bool singleSelection,
+                 QWidget *parent);
 
     // Reads the categories (once, at page set-up).
     void Fill();
@@ -48,6 +49,7 @@ private:
     void CloseEditor();
     QList<int> SelectedRows() const;
 
+    Database &m_database;
     RecordKind m_kind;
     RecordGrid *m_grid;
     QList<CategoryEntry> m_entries;

@@ -9,11 +9,11 @@
 
 using namespace Qt::StringLiterals;
 
-CDlgAddressBook::CDlgAddressBook(QWidget *parent)
-    : RecordPage(RecordKind::AddressBook, kid::IDD_DLG_ADDRESSBOOK, parent)
+CDlgAddressBook::CDlgAddressBook(Database &database, QWidget *parent)
+    : RecordPage(database, RecordKind::AddressBook, kid::IDD_DLG_ADDRESSBOOK, parent)
 {
     setGeometry(skin::kPageRect);
-    auto *grid = new CUGAddressBook(this);
+    auto *grid = new CUGAddressBook(m_database, this);
     SetUp(grid, kWholePagePlaces, {u"姓名"_s, u"电话"_s, u"地址"_s, u"备注"_s}, false);
     auto *exportButton = new CGdipButton(this, kid::IDB_PNG_DAOCHU, kid::IDC_ORG_EXPORT);
     exportButton->setGeometry(skin::ButtonRect(701, 1));
@@ -30,7 +30,7 @@ void CDlgAddressBook::OnExport()
 
 bool CDlgAddressBook::RunAddDialog()
 {
-    CDlgAddressBookAdd dialog(this);
+    CDlgAddressBookAdd dialog(m_database, this);
     dialog.exec();
     return dialog.Saved();
 }

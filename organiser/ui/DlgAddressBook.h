@@ -7,7 +7,7 @@ class CDlgAddressBook : public RecordPage
 {
     Q_OBJECT
 public:
-    explicit CDlgAddressBook(QWidget *parent = nullptr);
+    explicit CDlgAddressBook(Database &database, QWidget *parent = nullptr);
     // Button 1097: the grid as it is now to a workbook, proposed name "人脉".
     void OnExport();
 

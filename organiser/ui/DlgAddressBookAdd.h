@@ -8,8 +8,8 @@ class CDlgAddressBookAdd : public RecordDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgAddressBookAdd(QWidget *parent = nullptr)
-        : RecordDialog(RecordKind::AddressBook, kid::IDD_DLG_ADDRESSBOOK_ADD,
+    explicit CDlgAddressBookAdd(const Database &database, QWidget *parent = nullptr)
+        : RecordDialog(database, RecordKind::AddressBook, kid::IDD_DLG_ADDRESSBOOK_ADD,
                        QStringLiteral("新增联系人"), kRecordDialogSize, Fields(), std::nullopt,
                        parent)
     {

@@ -8,8 +8,8 @@ class CDlgAddressBookChange : public RecordDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgAddressBookChange(const QString &id, QWidget *parent = nullptr)
-        : RecordDialog(RecordKind::AddressBook, kid::IDD_DLG_ADDRESSBOOK_CHANGE,
+    CDlgAddressBookChange(const Database &database, const QString &id, QWidget *parent = nullptr)
+        : RecordDialog(database, RecordKind::AddressBook, kid::IDD_DLG_ADDRESSBOOK_CHANGE,
                        QStringLiteral("修改联系人"), kRecordDialogSize, Fields(),
                        std::optional<QString>(id), parent)
     {

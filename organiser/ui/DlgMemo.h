@@ -9,7 +9,7 @@ class CDlgMemo : public RecordPage
 {
     Q_OBJECT
 public:
-    explicit CDlgMemo(QWidget *parent = nullptr);
+    explicit CDlgMemo(Database &database, QWidget *parent = nullptr);
 
 protected:
     bool RunAddDialog() override;

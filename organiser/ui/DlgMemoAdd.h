@@ -8,9 +8,9 @@ class CDlgMemoAdd : public RecordDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgMemoAdd(QWidget *parent = nullptr)
-        : RecordDialog(RecordKind::Memo, kid::IDD_DLG_MEMO_ADD, QStringLiteral("新增记事"),
-                       kMemoDialogSize, Fields(), std::nullopt, parent)
+    explicit CDlgMemoAdd(const Database &database, QWidget *parent = nullptr)
+        : RecordDialog(database, RecordKind::Memo, kid::IDD_DLG_MEMO_ADD,
+                       QStringLiteral("新增记事"), kMemoDialogSize, Fields(), std::nullopt, parent)
     {
     }
 

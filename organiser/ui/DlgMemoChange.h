@@ -8,9 +8,10 @@ class CDlgMemoChange : public RecordDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgMemoChange(const QString &id, QWidget *parent = nullptr)
-        : RecordDialog(RecordKind::Memo, kid::IDD_DLG_MEMO_CHANGE, QStringLiteral("修改记事"),
-                       kMemoDialogSize, Fields(), std::optional<QString>(id), parent)
+    CDlgMemoChange(const Database &database, const QString &id, QWidget *parent = nullptr)
+        : RecordDialog(database, RecordKind::Memo, kid::IDD_DLG_MEMO_CHANGE,
+                       QStringLiteral("修改记事"), kMemoDialogSize, Fields(),
+                       std::optional<QString>(id), parent)
     {
     }
 

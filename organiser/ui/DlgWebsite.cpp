@@ -1,7 +1,6 @@
 #include "organiser/ui/DlgWebsite.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
 #include "data/logic/RecordUndo.h"
 #include "data/ui/UndoKeys.h"
 #include "organiser/logic/RecordStore.h"
@@ -20,12 +19,12 @@
 
 using namespace Qt::StringLiterals;
 
-CDlgWebsite::CDlgWebsite(QWidget *parent)
-    : RecordPage(RecordKind::Website, kid::IDD_DLG_WEBSITE, parent)
+CDlgWebsite::CDlgWebsite(Database &database, QWidget *parent)
+    : RecordPage(database, RecordKind::Website, kid::IDD_DLG_WEBSITE, parent)
 {
     resize(skin::kPageRect.size());
     openAddress = [](const QString &address) { OpenInBrowser(address); };
-    auto *grid = new CUGWebsite(this);
+    auto *grid = new CUGWebsite(m_database, this);
     SetUp(grid, {QRect(1, 0, 168, 550), QRect(168, 26, 750, 525)},
           {u"网站名称"_s, u"网址"_s, u"备注"_s}, false);
 
@@ -82,21 +81,20 @@ QCheckBox *CDlgWebsite::EngineBox(SearchEngine engine) const
 void CDlgWebsite::OnImport()
 {
     const RecordGridDef &def = GridDef(RecordKind::Website);
-    const QString path = DatabasePath();
     QString last;
     try {
-        last = LastRecordId(def, path);
+        last = LastRecordId(def, m_database);
     } catch (const CppSQLite3Exception &) {
     }
-    CDlgWebsiteImport dialog(this);
+    CDlgWebsiteImport dialog(m_database, this);
     dialog.exec();
     if (!dialog.Saved())
         return;
     // The whole import is one step of Ctrl+Z.
     try {
-        const QStringList added = RecordIdsAfter(def, last, path);
+        const QStringList added = RecordIdsAfter(def, last, m_database);
         if (!added.isEmpty()) {
-            UndoStep step = BinAddStep(path, BinKind::Website, added);
+            UndoStep step = BinAddStep(m_database, BinKind::Website, added);
             step.text = u"导入 "_s + BinCountText(BinKind::Website, int(added.size()));
             Undo()->Push(std::move(step));
         }
@@ -121,7 +119,7 @@ void CDlgWebsite::OnSearch()
 
 bool CDlgWebsite::RunAddDialog()
 {
-    CDlgWebsiteAdd dialog(this);
+    CDlgWebsiteAdd dialog(m_database, this);
     dialog.exec();
     return dialog.Saved();
 }

@@ -16,7 +16,7 @@ class CDlgWebsite : public RecordPage
 {
     Q_OBJECT
 public:
-    explicit CDlgWebsite(QWidget *parent = nullptr);
+    explicit CDlgWebsite(Database &database, QWidget *parent = nullptr);
     CUGWebsite *WebsiteGrid() const;
 
     // Button 1001: the import dialog, then a reload on saved.

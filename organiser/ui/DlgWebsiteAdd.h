@@ -8,9 +8,10 @@ class CDlgWebsiteAdd : public RecordDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgWebsiteAdd(QWidget *parent = nullptr)
-        : RecordDialog(RecordKind::Website, kid::IDD_DLG_WEBSITE_ADD, QStringLiteral("新增网址"),
-                       kRecordDialogSize, Fields(), std::nullopt, parent)
+    explicit CDlgWebsiteAdd(const Database &database, QWidget *parent = nullptr)
+        : RecordDialog(database, RecordKind::Website, kid::IDD_DLG_WEBSITE_ADD,
+                       QStringLiteral("新增网址"), kRecordDialogSize, Fields(), std::nullopt,
+                       parent)
     {
     }
 

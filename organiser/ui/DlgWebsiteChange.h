@@ -8,9 +8,10 @@ class CDlgWebsiteChange : public RecordDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgWebsiteChange(const QString &id, QWidget *parent = nullptr)
-        : RecordDialog(RecordKind::Website, kid::IDD_DLG_WEBSITE_CHANGE, QStringLiteral("修改网址"),
-                       kRecordDialogSize, Fields(), std::optional<QString>(id), parent)
+    CDlgWebsiteChange(const Database &database, const QString &id, QWidget *parent = nullptr)
+        : RecordDialog(database, RecordKind::Website, kid::IDD_DLG_WEBSITE_CHANGE,
+                       QStringLiteral("修改网址"), kRecordDialogSize, Fields(),
+                       std::optional<QString>(id), parent)
     {
     }
 

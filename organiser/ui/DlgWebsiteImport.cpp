@@ -1,7 +1,7 @@
 #include "organiser/ui/DlgWebsiteImport.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "organiser/logic/BrowserBookmarks.h"
 #include "organiser/logic/CategoryStore.h"
@@ -25,7 +25,9 @@
 
 using namespace Qt::StringLiterals;
 
-CDlgWebsiteImport::CDlgWebsiteImport(QWidget *parent, const QString &folder) : QDialog(parent)
+CDlgWebsiteImport::CDlgWebsiteImport(const Database &database, QWidget *parent,
+                                     const QString &folder)
+    : QDialog(parent), m_database(database)
 {
     setObjectName(QString::number(kid::IDD_DLG_WEBSITE_IMPORT));
     setWindowTitle(u"导入网址"_s);
@@ -86,12 +88,12 @@ CDlgWebsiteImport::CDlgWebsiteImport(QWidget *parent, const QString &folder) : Q
     // again makes no copies unless the user ticks them. A failing read marks
     // nothing; the save reports the database's trouble.
     try {
-        m_savedAddresses = SavedWebsiteAddresses(DatabasePath());
+        m_savedAddresses = SavedWebsiteAddresses(m_database);
     } catch (const CppSQLite3Exception &) {
     }
     ReadBrowsers();
     Scan(folder.isNull() ? DefaultFavoritesFolder() : folder);
-    const QStringList choices = CategoryChoices(RecordKind::Website, DatabasePath());
+    const QStringList choices = CategoryChoices(RecordKind::Website, m_database);
     m_category->addItems(choices);
     m_category->setCurrentIndex(choices.isEmpty() ? -1 : 0);
 }
@@ -221,12 +223,12 @@ void CDlgWebsiteImport::Save()
             w->setEnabled(false);
             disabled.append(w);
         }
-    const QString path = DatabasePath();
-    const std::optional<QString> error =
-        RunWriteWithProgress(this, u"正在保存网址…"_s, int(ticked.size()),
-                             [&ticked, &category, &path](const std::function<void(int)> &progress) {
-                                 ImportWebsites(ticked, category, path, progress);
-                             });
+    const Database &database = m_database;
+    const std::optional<QString> error = RunWriteWithProgress(
+        this, u"正在保存网址…"_s, int(ticked.size()),
+        [&ticked, &category, &database](const std::function<void(int)> &progress) {
+            ImportWebsites(ticked, category, database, progress);
+        });
     for (QWidget *w : disabled)
         w->setEnabled(true);
     m_saving = false;

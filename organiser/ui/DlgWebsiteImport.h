@@ -18,7 +18,8 @@ class CDlgWebsiteImport : public QDialog
     Q_OBJECT
 public:
     // folder: where to look; a null string means the default folder.
-    explicit CDlgWebsiteImport(QWidget *parent = nullptr, const QString &folder = QString());
+    explicit CDlgWebsiteImport(const Database &database, QWidget *parent = nullptr,
+                               const QString &folder = QString());
 
     bool Saved() const { return m_saved; }
     QTableWidget *List() const { return m_list; }
@@ -52,6 +53,7 @@ private:
     QList<ShortcutEntry> m_bookmarks;
     QSet<QString> m_savedAddresses;
     QList<bool> m_marked;
+    const Database m_database;
     bool m_saved = false;
     bool m_saving = false;
 

@@ -1,7 +1,7 @@
 #include "organiser/ui/RecordDialog.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "organiser/logic/CategoryStore.h"
@@ -44,10 +44,10 @@ QDateTime ParseMemoTime(const QString &text)
 
 } // namespace
 
-RecordDialog::RecordDialog(RecordKind kind, int dialogId, const QString &caption, QSize size,
-                           const QList<RecordFieldSpec> &fields, std::optional<QString> editId,
-                           QWidget *parent)
-    : QDialog(parent), m_def(GridDef(kind)), m_editId(std::move(editId))
+RecordDialog::RecordDialog(const Database &database, RecordKind kind, int dialogId,
+                           const QString &caption, QSize size, const QList<RecordFieldSpec> &fields,
+                           std::optional<QString> editId, QWidget *parent)
+    : QDialog(parent), m_database(database), m_def(GridDef(kind)), m_editId(std::move(editId))
 {
     setObjectName(QString::number(dialogId));
     setWindowTitle(caption);
@@ -133,7 +133,7 @@ void RecordDialog::Load()
         // Empty fields must never be saved over a record that was not read.
         m_readState = ReadState::Missing;
         try {
-            if (const auto record = ReadRecord(m_def, *m_editId, DatabasePath())) {
+            if (const auto record = ReadRecord(m_def, *m_editId, m_database)) {
                 for (int i = 0; i < m_fields.size() && i < m_def.editFields.size() - 1; ++i) {
                     const QString value = record->value(m_def.editFields.at(i));
                     if (auto *line = qobject_cast<QLineEdit *>(m_fields[i]))
@@ -154,7 +154,7 @@ void RecordDialog::Load()
             m_readError = e.Message();
         }
     }
-    const QStringList choices = CategoryChoices(m_def.kind, DatabasePath());
+    const QStringList choices = CategoryChoices(m_def.kind, m_database);
     m_category->addItems(choices);
     // A record whose category is gone (deleted: "+", or never one of the
     // list) is offered the first category: saving it never leaves it
@@ -200,14 +200,14 @@ void RecordDialog::Save()
         return;
     try {
         if (IsEdit()) {
-            if (!UpdateRecord(m_def, Values(), *m_editId, DatabasePath())) {
+            if (!UpdateRecord(m_def, Values(), *m_editId, m_database)) {
                 // Deleted while the dialog was open: nothing was saved.
                 ShowRecordMissing(this);
                 reject();
                 return;
             }
         } else {
-            InsertRecord(m_def, Values(), DatabasePath());
+            InsertRecord(m_def, Values(), m_database);
         }
     } catch (const CppSQLite3Exception &e) {
         // Stay open with the typed input: the user may try again.

@@ -40,8 +40,8 @@ class RecordDialog : public QDialog
 public:
     // editId: the record to change (may be empty: a row without a record);
     // none makes an add dialog.
-    RecordDialog(RecordKind kind, int dialogId, const QString &caption, QSize size,
-                 const QList<RecordFieldSpec> &fields, std::optional<QString> editId,
+    RecordDialog(const Database &database, RecordKind kind, int dialogId, const QString &caption,
+                 QSize size, const QList<RecordFieldSpec> &fields, std::optional<QString> editId,
                  QWidget *parent);
 
     bool Saved() const { return m_saved; }
@@ -60,6 +60,7 @@ private:
     enum class ReadState { Read, Failed, Missing };
     void Load();
 
+    const Database m_database;
     const RecordGridDef &m_def;
     std::optional<QString> m_editId;
     QList<QWidget *> m_fields;

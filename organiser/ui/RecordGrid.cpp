@@ -1,7 +1,7 @@
 #include "organiser/ui/RecordGrid.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/logic/RecordUndo.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
@@ -13,8 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
-RecordGrid::RecordGrid(RecordKind kind, const GridLayoutSpec &layout, QWidget *parent)
-    : RecordGridView(parent), m_def(GridDef(kind))
+RecordGrid::RecordGrid(Database &database, RecordKind kind, const GridLayoutSpec &layout,
+                       QWidget *parent)
+    : RecordGridView(parent), m_database(database), m_def(GridDef(kind))
 {
     setObjectName(QString::number(kid::IDC_ORG_GRID));
     confirm = [this](const QString &question) { return AskOkCancel(this, question); };
@@ -27,13 +28,13 @@ RecordGrid::RecordGrid(RecordKind kind, const GridLayoutSpec &layout, QWidget *p
 void RecordGrid::Search(const RecordSearch &search)
 {
     m_search = search;
-    const QString path = DatabasePath();
+    const Database database(m_database);
     const RecordGridDef *def = &m_def;
     if (!m_batchWait)
         m_batchWait = std::make_unique<DbErrorBatchWait>();
     m_reads.Start<LoadedRecords>(
-        [def, search, path](const BackgroundReads::Request &request) {
-            return LoadRecords(*def, search, path, request.CancelCheck());
+        [def, search, database](const BackgroundReads::Request &request) {
+            return LoadRecords(*def, search, database, request.CancelCheck());
         },
         [this](LoadedRecords &result) {
             SetRows(GridRows{std::move(result.rows), ColumnFields(m_def), result.count});
@@ -50,22 +51,21 @@ void RecordGrid::EditRow(int row)
 {
     const QString id = RowId(row);
     const BinKind kind = BinKindOf(m_def.kind);
-    const QString path = DatabasePath();
     // The record as it was, for Ctrl+Z; a record that cannot be read is
     // edited all the same, only not taken back.
     RowFields before;
     try {
         if (m_undo && !id.isEmpty())
-            before = ReadRowFields(path, kind, id);
+            before = ReadRowFields(m_database, kind, id);
     } catch (const CppSQLite3Exception &) {
     }
     if (!RunEditDialog(id))
         return;
     try {
         if (m_undo && !before.IsEmpty()) {
-            const RowFields after = ReadRowFields(path, kind, id);
+            const RowFields after = ReadRowFields(m_database, kind, id);
             if (!after.IsEmpty() && after.values != before.values)
-                m_undo->Push(RowEditStep(path, kind, id, before, id, after));
+                m_undo->Push(RowEditStep(m_database, kind, id, before, id, after));
         }
     } catch (const CppSQLite3Exception &) {
     }
@@ -80,10 +80,9 @@ void RecordGrid::DeleteRow(int row)
         return;
     const QString id = RowId(row);
     try {
-        const QString path = DatabasePath();
-        const QList<qint64> binned = DeleteRecord(m_def, id, path);
+        const QList<qint64> binned = DeleteRecord(m_def, id, m_database);
         if (m_undo && !binned.isEmpty())
-            m_undo->Push(BinDeleteStep(path, BinKindOf(m_def.kind), {id}, binned));
+            m_undo->Push(BinDeleteStep(m_database, BinKindOf(m_def.kind), {id}, binned));
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
     }

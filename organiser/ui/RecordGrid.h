@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/logic/BackgroundReads.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "organiser/logic/RecordGridQuery.h"
 #include "skin/grid/RecordGridView.h"
@@ -13,7 +14,7 @@ class RecordGrid : public RecordGridView
 {
     Q_OBJECT
 public:
-    RecordGrid(RecordKind kind, const GridLayoutSpec &layout, QWidget *parent);
+    RecordGrid(Database &database, RecordKind kind, const GridLayoutSpec &layout, QWidget *parent);
 
     // Stores kind and text as the current search and reads its records on
     // the grid's reader thread; they replace the shown ones when they arrive
@@ -56,6 +57,8 @@ protected:
     virtual void OnButton(int row, int column, int number);
     // Called after every load (the web-sites grid forgets its link mark).
     virtual void OnReloaded() {}
+
+    Database &m_database;
 
 private:
     const RecordGridDef &m_def;

@@ -9,7 +9,6 @@
 #include "skin/ui/SkinMetrics.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
 #include "data/logic/RecordUndo.h"
 #include "data/ui/UndoKeys.h"
 #include "organiser/logic/RecordStore.h"
@@ -20,8 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
-RecordPage::RecordPage(RecordKind kind, int dialogId, QWidget *parent)
-    : QWidget(parent), m_kind(kind)
+RecordPage::RecordPage(Database &database, RecordKind kind, int dialogId, QWidget *parent)
+    : QWidget(parent), m_database(database), m_kind(kind)
 {
     setObjectName(QString::number(dialogId));
     setAutoFillBackground(true);
@@ -71,7 +70,7 @@ void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList
     m_undo = new UndoKeys(this, m_undoNote, [this] { ReloadAll(); });
     m_grid->SetUndo(m_undo);
 
-    m_categories = new CategoryList(m_kind, m_grid, singleSelection, this);
+    m_categories = new CategoryList(m_database, m_kind, m_grid, singleSelection, this);
     m_categories->setGeometry(places.list);
 
     // The categories, and every record as the search "all" with the empty
@@ -141,10 +140,9 @@ void RecordPage::OnNew()
     if (!RunAddDialog())
         return;
     try {
-        const QString path = DatabasePath();
-        const QString id = LastRecordId(GridDef(m_kind), path);
+        const QString id = LastRecordId(GridDef(m_kind), m_database);
         if (!id.isEmpty())
-            m_undo->Push(BinAddStep(path, BinKindOf(m_kind), {id}));
+            m_undo->Push(BinAddStep(m_database, BinKindOf(m_kind), {id}));
     } catch (const CppSQLite3Exception &) {
         // Saved all the same; only Ctrl+Z will not take it back.
     }

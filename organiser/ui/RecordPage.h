@@ -3,6 +3,8 @@
 // search box along the top, the record grid filling the rest.
 #pragma once
 
+#include "data/logic/Database.h"
+#include "data/ui/ReloadAfterRestore.h"
 #include "organiser/logic/RecordGridQuery.h"
 
 #include <QWidget>
@@ -16,7 +18,7 @@ class QLabel;
 class UndoKeys;
 class RecordGrid;
 
-class RecordPage : public QWidget
+class RecordPage : public QWidget, public ReloadAfterRestore
 {
     Q_OBJECT
 public:
@@ -34,6 +36,7 @@ public:
     QLabel *UndoNote() const { return m_undoNote; }
     // Reads the categories and, once the grid has loaded, its rows again.
     void ReloadAll();
+    void OnDatabaseRestored() override { ReloadAll(); }
 
     // The search box's text changed (typed, or set).
     void OnSearchChanged();
@@ -51,7 +54,7 @@ protected:
     // The notes and contacts pages: the category list down the left edge,
     // the grid beside it under the row of buttons and the search box.
     static constexpr Places kWholePagePlaces{QRect(1, 0, 168, 577), QRect(169, 26, 749, 550)};
-    RecordPage(RecordKind kind, int dialogId, QWidget *parent);
+    RecordPage(Database &database, RecordKind kind, int dialogId, QWidget *parent);
     // Called by the page's constructor once its grid exists.
     void SetUp(RecordGrid *grid, const Places &places, const QStringList &searchKinds,
                bool singleSelection);
@@ -61,6 +64,7 @@ protected:
 
     void PlaceSearchKind();
 
+    Database &m_database;
     RecordKind m_kind;
     Places m_places;
     RecordGrid *m_grid = nullptr;

@@ -23,14 +23,14 @@ GridLayoutSpec CUGAddressBook::Layout()
     return layout;
 }
 
-CUGAddressBook::CUGAddressBook(QWidget *parent)
-    : RecordGrid(RecordKind::AddressBook, Layout(), parent)
+CUGAddressBook::CUGAddressBook(Database &database, QWidget *parent)
+    : RecordGrid(database, RecordKind::AddressBook, Layout(), parent)
 {
 }
 
 bool CUGAddressBook::RunEditDialog(const QString &id)
 {
-    CDlgAddressBookChange dialog(id, this);
+    CDlgAddressBookChange dialog(m_database, id, this);
     dialog.exec();
     return dialog.Saved();
 }

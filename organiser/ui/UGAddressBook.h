@@ -7,7 +7,7 @@ class CUGAddressBook : public RecordGrid
 {
     Q_OBJECT
 public:
-    explicit CUGAddressBook(QWidget *parent = nullptr);
+    explicit CUGAddressBook(Database &database, QWidget *parent = nullptr);
     static GridLayoutSpec Layout();
 
 protected:

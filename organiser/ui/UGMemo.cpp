@@ -22,11 +22,14 @@ GridLayoutSpec CUGMemo::Layout()
     return layout;
 }
 
-CUGMemo::CUGMemo(QWidget *parent) : RecordGrid(RecordKind::Memo, Layout(), parent) {}
+CUGMemo::CUGMemo(Database &database, QWidget *parent)
+    : RecordGrid(database, RecordKind::Memo, Layout(), parent)
+{
+}
 
 bool CUGMemo::RunEditDialog(const QString &id)
 {
-    CDlgMemoChange dialog(id, this);
+    CDlgMemoChange dialog(m_database, id, this);
     dialog.exec();
     return dialog.Saved();
 }

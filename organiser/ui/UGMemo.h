@@ -7,7 +7,7 @@ class CUGMemo : public RecordGrid
 {
     Q_OBJECT
 public:
-    explicit CUGMemo(QWidget *parent = nullptr);
+    explicit CUGMemo(Database &database, QWidget *parent = nullptr);
     static GridLayoutSpec Layout();
 
 protected:

@@ -26,7 +26,8 @@ GridLayoutSpec CUGWebsite::Layout()
     return layout;
 }
 
-CUGWebsite::CUGWebsite(QWidget *parent) : RecordGrid(RecordKind::Website, Layout(), parent)
+CUGWebsite::CUGWebsite(Database &database, QWidget *parent)
+    : RecordGrid(database, RecordKind::Website, Layout(), parent)
 {
     openAddress = [](const QString &address) { OpenInBrowser(address); };
     notice = [this](const QString &text) { ShowNotice(this, text); };
@@ -36,7 +37,7 @@ CUGWebsite::CUGWebsite(QWidget *parent) : RecordGrid(RecordKind::Website, Layout
 
 bool CUGWebsite::RunEditDialog(const QString &id)
 {
-    CDlgWebsiteChange dialog(id, this);
+    CDlgWebsiteChange dialog(m_database, id, this);
     dialog.exec();
     return dialog.Saved();
 }

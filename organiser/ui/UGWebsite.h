@@ -15,7 +15,7 @@ class CUGWebsite : public RecordGrid
 public:
     static constexpr int kLinkColumn = 2;
 
-    explicit CUGWebsite(QWidget *parent = nullptr);
+    explicit CUGWebsite(Database &database, QWidget *parent = nullptr);
     static GridLayoutSpec Layout();
 
     int MarkedLinkRow() const { return m_linkRow; }

@@ -245,9 +245,9 @@ QString SafetyCopyPath(const QString &databasePath, const QDateTime &when)
            when.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".bak");
 }
 
-RestoreResult RestoreDatabase(const QString &file, const QString &databasePath,
-                              const QDateTime &when)
+RestoreResult RestoreDatabase(const QString &file, const Database &database, const QDateTime &when)
 {
+    const QString &databasePath = database.Path();
     RestoreResult result;
     try {
         // Checked again on the connection that reads it: the file may have
@@ -283,7 +283,7 @@ RestoreResult RestoreDatabase(const QString &file, const QString &databasePath,
             source.Close();
             result = ReplaceDamaged(file, databasePath, when);
             if (result.ok())
-                result.schema = UpgradeSchema(databasePath);
+                result.schema = UpgradeSchema(database);
             return result;
         }
         if (rc != SQLITE_OK)
@@ -310,7 +310,7 @@ RestoreResult RestoreDatabase(const QString &file, const QString &databasePath,
             RemoveDatabaseFile(result.safetyCopy);
         return Refused(RestoreError::Database, e.Code());
     }
-    result.schema = UpgradeSchema(databasePath);
+    result.schema = UpgradeSchema(database);
     return result;
 }
 

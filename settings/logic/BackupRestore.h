@@ -69,7 +69,7 @@ QString SafetyCopyPath(const QString &databasePath, const QDateTime &when);
 // the replaced content first as a safety copy beside it. The restored
 // database is upgraded right away, as start-up would do (`schema` tells how
 // that went). A backup or a database of a newer program is left alone.
-RestoreResult RestoreDatabase(const QString &file, const QString &databasePath,
+RestoreResult RestoreDatabase(const QString &file, const Database &database,
                               const QDateTime &when = QDateTime::currentDateTime());
 
 // Copies the database `from` into a new file `to` with SQLite's online

@@ -1,7 +1,7 @@
 #include "settings/ui/DlgRecycleBin.h"
 
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "resources/KestrovaIds.h"
@@ -30,7 +30,8 @@ struct BinRead
 
 } // namespace
 
-CDlgRecycleBin::CDlgRecycleBin(QWidget *parent) : QWidget(parent)
+CDlgRecycleBin::CDlgRecycleBin(Database &database, QWidget *parent)
+    : QWidget(parent), m_database(database)
 {
     setObjectName(QString::number(kid::IDD_DLG_RECYCLE_BIN));
     setAutoFillBackground(true);
@@ -95,16 +96,22 @@ void CDlgRecycleBin::showEvent(QShowEvent *event)
         Reload();
 }
 
+void CDlgRecycleBin::OnDatabaseRestored()
+{
+    if (m_load->Loaded())
+        Reload();
+}
+
 void CDlgRecycleBin::Reload()
 {
-    const QString path = DatabasePath();
+    const Database database(m_database);
     const std::optional<BinKind> kind = Kind();
     const QDateTime now = clock();
     m_reads.Start<BinRead>(
-        [path, kind, now](const BackgroundReads::Request &) {
+        [database, kind, now](const BackgroundReads::Request &) {
             BinRead read;
             try {
-                read.entries = ReadBin(path, kind, now);
+                read.entries = ReadBin(database, kind, now);
             } catch (const CppSQLite3Exception &e) {
                 read.error = e;
             }
@@ -149,7 +156,7 @@ void CDlgRecycleBin::OnRestore()
         return;
     }
     try {
-        const BinRestore result = RestoreFromBin(DatabasePath(), ids);
+        const BinRestore result = RestoreFromBin(m_database, ids);
         if (!result.restored.isEmpty())
             Q_EMIT restored(kinds);
         if (!result.taken.isEmpty())
@@ -171,7 +178,7 @@ void CDlgRecycleBin::OnEmpty()
             m_entries.size())))
         return;
     try {
-        EmptyBin(DatabasePath(), kind);
+        EmptyBin(m_database, kind);
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(this, e);
     }

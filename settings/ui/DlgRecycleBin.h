@@ -5,7 +5,9 @@
 #pragma once
 
 #include "data/logic/BackgroundReads.h"
+#include "data/logic/Database.h"
 #include "data/logic/RecycleBin.h"
+#include "data/ui/ReloadAfterRestore.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -18,11 +20,11 @@ class FirstShowLoad;
 class QComboBox;
 class QLabel;
 
-class CDlgRecycleBin : public QWidget
+class CDlgRecycleBin : public QWidget, public ReloadAfterRestore
 {
     Q_OBJECT
 public:
-    explicit CDlgRecycleBin(QWidget *parent = nullptr);
+    explicit CDlgRecycleBin(Database &database, QWidget *parent = nullptr);
 
     QComboBox *KindBox() const { return m_kindBox; }
     CListCtrlCl *List() const { return m_list; }
@@ -36,6 +38,8 @@ public:
     void OnRestore();
     // Asks, then drops every entry shown (of the chosen kind, or all).
     void OnEmpty();
+    // Once loaded, reads the entries of the kind it shows again.
+    void OnDatabaseRestored() override;
 
     // The clock the page reads the bin with (tests move it on).
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
@@ -53,6 +57,7 @@ protected:
 private:
     void Show(const QList<BinEntry> &entries);
 
+    Database &m_database;
     QComboBox *m_kindBox;
     CListCtrlCl *m_list;
     QLabel *m_note;

@@ -1,6 +1,5 @@
 #include "settings/ui/DlgSet.h"
 
-#include "data/logic/DatabasePath.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "platform/AppFolders.h"
@@ -55,7 +54,7 @@ QLabel *Label(int id, const QString &text, const QRect &rect, QWidget *parent)
 
 } // namespace
 
-CDlgSet::CDlgSet(QWidget *parent) : QWidget(parent)
+CDlgSet::CDlgSet(Database &database, QWidget *parent) : QWidget(parent), m_database(database)
 {
     setObjectName(Id(kid::IDD_DLG_SET));
     setGeometry(skin::kPageRect);
@@ -160,7 +159,7 @@ void CDlgSet::OnBackup()
         break;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    const CopyResult result = MakeBackup(folder, DatabasePath(), now);
+    const CopyResult result = MakeBackup(folder, m_database.Path(), now);
     Notice(result.ok() ? settings_text::BackupDone(
                              QDir::toNativeSeparators(QDir::cleanPath(BackupFilePath(folder, now))))
                        : BackupFailureText(result));
@@ -189,7 +188,7 @@ void CDlgSet::RestoreFrom(const QString &file)
 {
     if (!Confirm(settings_text::ConfirmRestore()))
         return;
-    const RestoreResult result = RestoreDatabase(file, DatabasePath());
+    const RestoreResult result = RestoreDatabase(file, m_database);
     if (!result.ok())
         Notice(RestoreFailureText(result));
     else if (!result.schema.ok())
@@ -208,7 +207,7 @@ void CDlgSet::showEvent(QShowEvent *event)
 
 void CDlgSet::ListAutoBackupFiles()
 {
-    const QString db = DatabasePath();
+    const QString db = m_database.Path();
     const QString folder = AutoBackupFolder(db);
     m_autoFolder->setText(QStringLiteral("位置：") + QDir::toNativeSeparators(folder));
     {
@@ -236,7 +235,7 @@ void CDlgSet::OnKeepChanged(int keep)
 {
     // Takes effect with the next automatic backup; none is removed now.
     PrivateProfile::WriteString(AutoBackupSection(), AutoBackupKeepKey(), QString::number(keep),
-                                AutoBackupSettingsFile(DatabasePath()));
+                                AutoBackupSettingsFile(m_database.Path()));
 }
 
 void CDlgSet::OnRestoreAutoBackup()

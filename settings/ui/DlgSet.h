@@ -1,6 +1,8 @@
 // The settings page: database backup and restore, and start at login.
 #pragma once
 
+#include "data/logic/Database.h"
+
 #include <QWidget>
 
 class BrowseEdit;
@@ -15,7 +17,7 @@ class CDlgSet : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CDlgSet(QWidget *parent = nullptr);
+    explicit CDlgSet(Database &database, QWidget *parent = nullptr);
 
 public Q_SLOTS:
     void OnBackup();            // button 1001
@@ -46,6 +48,7 @@ private:
     void Notice(const QString &text);
     bool Confirm(const QString &text);
 
+    Database &m_database;
     QCheckBox *m_autostart = nullptr;
     BrowseEdit *m_backupFolder = nullptr;
     BrowseEdit *m_restoreFile = nullptr;

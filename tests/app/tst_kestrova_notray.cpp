@@ -88,7 +88,7 @@ void KestrovaNoTrayTest::captionButtonsIconify_data()
 void KestrovaNoTrayTest::captionButtonsIconify()
 {
     QFETCH(int, element);
-    CKestrovaDlg w;
+    CKestrovaDlg w(m_data.Context());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(!w.TrayIcon()->CanBringBack());
@@ -113,7 +113,7 @@ void KestrovaNoTrayTest::trayHostGoingAwayBringsWindowBack()
     QVERIFY(host > 0);
     QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
 
-    CKestrovaDlg w;
+    CKestrovaDlg w(m_data.Context());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_VERIFY_WITH_TIMEOUT(w.TrayIcon()->CanBringBack(), 5000);

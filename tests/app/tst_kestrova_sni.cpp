@@ -95,7 +95,7 @@ void KestrovaSniTest::initTestCase()
 
     // The host is there before the first tray icon of the process, as it is
     // in a desktop session: the toolkit decides once.
-    m_w = std::make_unique<CKestrovaDlg>();
+    m_w = std::make_unique<CKestrovaDlg>(m_data.Context());
     QVERIFY(m_w->TrayIcon()->OnStatusNotifierHost());
     const QByteArray registered = HostLine();
     QVERIFY2(registered.startsWith("registered "),

@@ -42,6 +42,7 @@ namespace {
 class Probe : public CKestrovaDlg
 {
 public:
+    using CKestrovaDlg::CKestrovaDlg;
     using CKestrovaDlg::NcHitTest;
 };
 
@@ -119,16 +120,16 @@ void KestrovaWindowTest::initTestCase()
 
 void KestrovaWindowTest::pagesAndContainers()
 {
-    CKestrovaDlg w;
+    CKestrovaDlg w(m_data.Context());
     QCOMPARE(w.objectName(), QStringLiteral("102"));
     QCOMPARE(w.size(), QSize(920, 680));
     QCOMPARE(w.Config().caption, QStringLiteral("Tallymoor 2.0"));
     const QStringList numbers{"136", "137", "3156", "3157", "153", "3139", "3158"};
     const QList<QWidget *> pages{
-        static_cast<QWidget *>(w.m_dlgMemo),    static_cast<QWidget *>(w.m_dlgAddressBook),
-        static_cast<QWidget *>(w.m_dlgJiZhang), static_cast<QWidget *>(w.m_dlgWeb),
-        static_cast<QWidget *>(w.m_dlgSet),     static_cast<QWidget *>(w.m_dlgAbout),
-        static_cast<QWidget *>(w.m_dlgTool)};
+        static_cast<QWidget *>(w.Memo()),     static_cast<QWidget *>(w.AddressBook()),
+        static_cast<QWidget *>(w.JiZhang()),  static_cast<QWidget *>(w.Web()),
+        static_cast<QWidget *>(w.Settings()), static_cast<QWidget *>(w.About()),
+        static_cast<QWidget *>(w.Tool())};
     for (int i = 0; i < pages.size(); ++i) {
         QVERIFY(pages[i]);
         QCOMPARE(pages[i]->objectName(), numbers[i]);
@@ -162,13 +163,13 @@ void KestrovaWindowTest::pagesAndContainers()
         const int firstId = CTabContainer::PageId(tab->widget(0));
         QCOMPARE(firstId, QByteArray(c.number) == "3156" ? 3011 : 3010);
     }
-    QCOMPARE(w.m_dlgAbout->geometry(), QRect(1, 96, 918, 583));
-    QCOMPARE(w.m_dlgAbout->palette().color(QPalette::Window), QColor(218, 225, 230));
+    QCOMPARE(w.About()->geometry(), QRect(1, 96, 918, 583));
+    QCOMPARE(w.About()->palette().color(QPalette::Window), QColor(218, 225, 230));
 }
 
 void KestrovaWindowTest::navigationSwitchesPagesInOrder()
 {
-    CKestrovaDlg w;
+    CKestrovaDlg w(m_data.Context());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const struct
@@ -184,10 +185,10 @@ void KestrovaWindowTest::navigationSwitchesPagesInOrder()
         QCOMPARE(current->objectName(), QString::fromLatin1(s.page));
         int visible = 0;
         for (QWidget *p :
-             {static_cast<QWidget *>(w.m_dlgMemo), static_cast<QWidget *>(w.m_dlgAddressBook),
-              static_cast<QWidget *>(w.m_dlgJiZhang), static_cast<QWidget *>(w.m_dlgWeb),
-              static_cast<QWidget *>(w.m_dlgSet), static_cast<QWidget *>(w.m_dlgAbout),
-              static_cast<QWidget *>(w.m_dlgTool)})
+             {static_cast<QWidget *>(w.Memo()), static_cast<QWidget *>(w.AddressBook()),
+              static_cast<QWidget *>(w.JiZhang()), static_cast<QWidget *>(w.Web()),
+              static_cast<QWidget *>(w.Settings()), static_cast<QWidget *>(w.About()),
+              static_cast<QWidget *>(w.Tool())})
             visible += !p->isHidden();
         QCOMPARE(visible, 1);
     }
@@ -203,7 +204,7 @@ void KestrovaWindowTest::navigationSwitchesPagesInOrder()
 void KestrovaWindowTest::captionButtonsHide()
 {
     for (int id : {1, 4}) {
-        CKestrovaDlg w;
+        CKestrovaDlg w(m_data.Context());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QSignalSpy ended(&w, &CDlgBase::DialogEnded);
@@ -222,8 +223,8 @@ void KestrovaWindowTest::captionButtonsHide()
 
 void KestrovaWindowTest::escAndEnterAreSwallowed()
 {
-    CKestrovaDlg w;
-    auto *edit = new QLineEdit(w.m_dlgAbout);
+    CKestrovaDlg w(m_data.Context());
+    auto *edit = new QLineEdit(w.About());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QSignalSpy returned(edit, &QLineEdit::returnPressed);
@@ -241,15 +242,15 @@ void KestrovaWindowTest::escAndEnterAreSwallowed()
 
 void KestrovaWindowTest::categoryEditorTakesEnterAndEsc()
 {
-    CKestrovaDlg w;
+    CKestrovaDlg w(m_data.Context());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QSignalSpy ended(&w, &CDlgBase::DialogEnded);
-    CategoryList *list = w.m_dlgMemo->Categories();
+    CategoryList *list = w.Memo()->Categories();
     const QString old = list->GetItemText(0, 0);
-    const auto stored = [] {
+    const auto stored = [this] {
         QStringList names;
-        for (const CategoryEntry &e : FillCategories(RecordKind::Memo, DatabasePath()))
+        for (const CategoryEntry &e : FillCategories(RecordKind::Memo, m_data.Context().database))
             names.append(e.name);
         return names;
     };
@@ -281,7 +282,7 @@ void KestrovaWindowTest::categoryEditorTakesEnterAndEsc()
 
 void KestrovaWindowTest::edgesDoNotResize()
 {
-    Probe w;
+    Probe w(m_data.Context());
     for (QPoint p :
          {QPoint(0, 0), QPoint(1, 300), QPoint(919, 300), QPoint(400, 679), QPoint(919, 679)})
         QCOMPARE(w.NcHitTest(p), skin::HitArea::Client);
@@ -289,7 +290,7 @@ void KestrovaWindowTest::edgesDoNotResize()
 
 void KestrovaWindowTest::trayMenuAndClicks()
 {
-    CKestrovaDlg w;
+    CKestrovaDlg w(m_data.Context());
     CTrayIcon *tray = w.TrayIcon();
     QVERIFY(tray->IsShown());
     QCOMPARE(tray->Icon()->toolTip(), QStringLiteral("Tallymoor"));
@@ -322,7 +323,7 @@ void KestrovaWindowTest::trayMenuAndClicks()
 
 void KestrovaWindowTest::exitEndsAndRemovesIcon()
 {
-    CKestrovaDlg w;
+    CKestrovaDlg w(m_data.Context());
     w.show();
     QSignalSpy ended(&w, &CDlgBase::DialogEnded);
     w.TrayIcon()->Menu()->actions().last()->trigger(); // "退出"
@@ -399,33 +400,34 @@ void KestrovaWindowTest::restoreReloadsEveryPage()
     }
     {
         CppSQLite3DB db;
-        db.Open(DatabasePath());
+        db.Open(m_data.Context().database);
         db.Execute(QStringLiteral("INSERT INTO Memo(Title, CategoryName) VALUES(?, ?)"),
                    {QStringLiteral("gone note"), QStringLiteral("默认")});
     }
 
-    CKestrovaDlg w;
+    CKestrovaDlg w(m_data.Context());
     // The grids read on threads of their own; their rows arrive soon after.
-    QTRY_VERIFY(GridTexts(w.m_dlgMemo->Grid()).contains(QStringLiteral("gone note")));
-    w.m_dlgSet->findChild<QLineEdit *>(QString::number(kid::IDC_SET_EDIT_RESTORE_FILE))
+    QTRY_VERIFY(GridTexts(w.Memo()->Grid()).contains(QStringLiteral("gone note")));
+    w.Settings()
+        ->findChild<QLineEdit *>(QString::number(kid::IDC_SET_EDIT_RESTORE_FILE))
         ->setText(backup);
     const QStringList shown = AnsweringOk([&] {
         QTest::mouseClick(
-            w.m_dlgSet->findChild<CGdipButton *>(QString::number(kid::IDC_SET_BUTTON_RESTORE)),
+            w.Settings()->findChild<CGdipButton *>(QString::number(kid::IDC_SET_BUTTON_RESTORE)),
             Qt::LeftButton);
     });
     QCOMPARE(shown.size(), 2);
     QVERIFY2(shown.last().startsWith(QStringLiteral("还原成功")), qPrintable(shown.last()));
 
-    QTRY_VERIFY(!w.m_dlgMemo->Grid()->Loading());
-    const QStringList notes = GridTexts(w.m_dlgMemo->Grid());
+    QTRY_VERIFY(!w.Memo()->Grid()->Loading());
+    const QStringList notes = GridTexts(w.Memo()->Grid());
     QVERIFY(!notes.contains(QStringLiteral("gone note")));
     QVERIFY(notes.contains(QStringLiteral("restored note")));
-    QTRY_VERIFY(GridTexts(w.m_dlgAddressBook->Grid()).contains(QStringLiteral("restored contact")));
-    QTRY_VERIFY(GridTexts(w.m_dlgWeb->m_website->Grid()).contains(QStringLiteral("restored site")));
+    QTRY_VERIFY(GridTexts(w.AddressBook()->Grid()).contains(QStringLiteral("restored contact")));
+    QTRY_VERIFY(GridTexts(w.Web()->Website()->Grid()).contains(QStringLiteral("restored site")));
     QTRY_VERIFY(
-        GridTexts(w.m_dlgJiZhang->m_project->Grid()).contains(QStringLiteral("restored item")));
-    QVERIFY(w.m_dlgMemo->Categories()->Entries().contains(
+        GridTexts(w.JiZhang()->Project()->Grid()).contains(QStringLiteral("restored item")));
+    QVERIFY(w.Memo()->Categories()->Entries().contains(
         CategoryEntry{QStringLiteral("restored category"), QStringLiteral("2")}));
 }
 

@@ -50,7 +50,7 @@ void KestrovaX11Test::initTestCase()
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs the X session (scripts/x11-session)");
     QVERIFY(m_data.Prepare());
-    m_w = std::make_unique<CKestrovaDlg>();
+    m_w = std::make_unique<CKestrovaDlg>(m_data.Context());
     m_w->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
 }

@@ -17,6 +17,7 @@
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "data/ui/DbErrorBox.h"
+#include "data/ui/ReloadAfterRestore.h"
 #include "organiser/ui/CategoryList.h"
 #include "organiser/ui/DlgAddressBook.h"
 #include "organiser/ui/DlgMemo.h"
@@ -38,10 +39,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Where the helpers below write: the database of the context the test
+// function's window is made with.
+const Database *t_target = nullptr;
+
 void Execute(const QString &sql, const QStringList &values)
 {
     CppSQLite3DB db;
-    db.Open(DatabasePath());
+    db.Open(*t_target);
     db.Execute(sql, values);
 }
 
@@ -78,23 +83,43 @@ void AddAccount(const QString &code)
              QDate::currentDate().toString(u"yyyy-MM-dd"_s)});
 }
 
-// The program's database is `path` while this lives; then the earlier one
-// again, with the usual busy wait (start-up may have shortened it).
-struct ProgramDatabase
+// A context of its own on `path` while this lives: the helpers write there,
+// then where they wrote before.
+struct OwnContext
 {
-    explicit ProgramDatabase(const QString &path) : before(DatabasePath())
+    explicit OwnContext(const QString &path) : context(path), before(t_target)
     {
-        SetDatabasePath(path);
+        t_target = &context.database;
     }
-    ~ProgramDatabase()
-    {
-        SetDatabasePath(before);
-        CppSQLite3DB::SetDefaultBusyTimeout(CppSQLite3DB::kBusyTimeoutMs);
-    }
-    ProgramDatabase(const ProgramDatabase &) = delete;
-    ProgramDatabase &operator=(const ProgramDatabase &) = delete;
+    ~OwnContext() { t_target = before; }
+    OwnContext(const OwnContext &) = delete;
+    OwnContext &operator=(const OwnContext &) = delete;
 
-    const QString before;
+    AppContext context;
+    const Database *const before;
+};
+
+// The smallest page a new feature could add: made with the context's
+// database, it reads its one figure again after a restore.
+class DummyReloadingPage : public QWidget, public ReloadAfterRestore
+{
+public:
+    DummyReloadingPage(Database &database, QWidget *parent) : QWidget(parent), m_database(database)
+    {
+    }
+    void OnDatabaseRestored() override
+    {
+        ++reloads;
+        CppSQLite3DB db;
+        db.Open(m_database);
+        notes = db.QueryInt(u"SELECT count(*) FROM Memo;"_s);
+    }
+
+    int reloads = 0;
+    int notes = -1;
+
+private:
+    Database &m_database;
 };
 
 } // namespace
@@ -110,6 +135,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void hiddenPagesLoadOnFirstShow();
     void restoreLeavesUnshownPagesToTheirShow();
+    void restoreReachesEveryReloadingPage();
     void heldAtStartReadsOnceLetGo();
     void newerFileAtStartIsReadNotWritten();
 
@@ -120,6 +146,7 @@ private:
 void PageLoadingTest::initTestCase()
 {
     QVERIFY(m_data.Prepare());
+    t_target = &m_data.Context().database;
     FirstShowLoad::SetDeferred(true);
 }
 
@@ -135,20 +162,20 @@ void PageLoadingTest::hiddenPagesLoadOnFirstShow()
     AddItem(u"item before start"_s);
     AddAccount(u"SZ-before"_s);
 
-    CKestrovaDlg w;
-    CDlgWeb *web = w.m_dlgWeb;
-    CDlgZiJinLiuShui *journal = w.m_dlgJiZhang->m_ziJinLiuShui;
-    CDlgProject *items = w.m_dlgJiZhang->m_project;
+    CKestrovaDlg w(m_data.Context());
+    CDlgWeb *web = w.Web();
+    CDlgZiJinLiuShui *journal = w.JiZhang()->ZiJinLiuShui();
+    CDlgProject *items = w.JiZhang()->Project();
     // Built, not shown: no page has read a row or a category (start-up
     // builds the window before the schema is brought up to date), no
     // browser exists.
-    QVERIFY(w.m_dlgMemo->Categories()->Entries().isEmpty());
-    QVERIFY(w.m_dlgAddressBook->Categories()->Entries().isEmpty());
-    QVERIFY(!w.m_dlgMemo->RowsLoaded());
-    QVERIFY(!GridTexts(w.m_dlgMemo->Grid()).contains(u"note before start"_s));
+    QVERIFY(w.Memo()->Categories()->Entries().isEmpty());
+    QVERIFY(w.AddressBook()->Categories()->Entries().isEmpty());
+    QVERIFY(!w.Memo()->RowsLoaded());
+    QVERIFY(!GridTexts(w.Memo()->Grid()).contains(u"note before start"_s));
     QVERIFY(!journal->RowsLoaded());
     QVERIFY(!items->RowsLoaded());
-    QVERIFY(!web->m_navigation->Browser());
+    QVERIFY(!web->Navigation()->Browser());
 
     // Rows that come after the window was built are there when a page shows.
     AddContact(u"contact after start"_s);
@@ -158,31 +185,31 @@ void PageLoadingTest::hiddenPagesLoadOnFirstShow()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The page shown first fills right after the first paint ...
-    QTRY_VERIFY(w.m_dlgMemo->RowsLoaded());
-    QTRY_VERIFY(GridTexts(w.m_dlgMemo->Grid()).contains(u"note before start"_s));
+    QTRY_VERIFY(w.Memo()->RowsLoaded());
+    QTRY_VERIFY(GridTexts(w.Memo()->Grid()).contains(u"note before start"_s));
     // ... and no hidden page has read anything, even after a while.
     QTest::qWait(100);
-    QVERIFY(!w.m_dlgAddressBook->RowsLoaded());
-    QVERIFY(!GridTexts(w.m_dlgAddressBook->Grid()).contains(u"contact before start"_s));
+    QVERIFY(!w.AddressBook()->RowsLoaded());
+    QVERIFY(!GridTexts(w.AddressBook()->Grid()).contains(u"contact before start"_s));
     QVERIFY(!journal->RowsLoaded());
     QVERIFY(GridTexts(journal->Grid()).filter(u"SZ-"_s).isEmpty());
     QVERIFY(!items->RowsLoaded());
-    QVERIFY(!web->m_website->RowsLoaded());
-    QVERIFY(!web->m_navigation->Browser());
+    QVERIFY(!web->Website()->RowsLoaded());
+    QVERIFY(!web->Navigation()->Browser());
 
-    QVERIFY(!w.m_dlgMemo->Categories()->Entries().isEmpty());
-    QVERIFY(w.m_dlgAddressBook->Categories()->Entries().isEmpty());
+    QVERIFY(!w.Memo()->Categories()->Entries().isEmpty());
+    QVERIFY(w.AddressBook()->Categories()->Entries().isEmpty());
 
-    w.ShowPage(w.m_dlgAddressBook);
-    QTRY_VERIFY(w.m_dlgAddressBook->RowsLoaded());
-    QVERIFY(!w.m_dlgAddressBook->Categories()->Entries().isEmpty());
-    QTRY_VERIFY(GridTexts(w.m_dlgAddressBook->Grid()).contains(u"contact before start"_s));
-    const QStringList contacts = GridTexts(w.m_dlgAddressBook->Grid());
+    w.ShowPage(w.AddressBook());
+    QTRY_VERIFY(w.AddressBook()->RowsLoaded());
+    QVERIFY(!w.AddressBook()->Categories()->Entries().isEmpty());
+    QTRY_VERIFY(GridTexts(w.AddressBook()->Grid()).contains(u"contact before start"_s));
+    const QStringList contacts = GridTexts(w.AddressBook()->Grid());
     QVERIFY(contacts.contains(u"contact before start"_s));
     QVERIFY(contacts.contains(u"contact after start"_s));
 
     // The bookkeeping container shows its journal tab; the items tab waits.
-    w.ShowPage(w.m_dlgJiZhang);
+    w.ShowPage(w.JiZhang());
     QTRY_VERIFY(journal->RowsLoaded());
     QTRY_COMPARE(GridTexts(journal->Grid()).filter(u"SZ-"_s),
                  (QStringList{u"SZ-before"_s, u"SZ-after"_s}));
@@ -190,25 +217,25 @@ void PageLoadingTest::hiddenPagesLoadOnFirstShow()
     QCOMPARE(journal->Grid()->LoadedTo(), journal->Range().to);
     QTest::qWait(50);
     QVERIFY(!items->RowsLoaded());
-    w.m_dlgJiZhang->TabControl()->setCurrentWidget(items);
+    w.JiZhang()->TabControl()->setCurrentWidget(items);
     QTRY_VERIFY(items->RowsLoaded());
     QTRY_VERIFY(GridTexts(items->Grid()).contains(u"item before start"_s));
 
     // The web container opens on the navigation tab: its browser is made now;
     // the saved sites wait for their own tab.
     w.ShowPage(web);
-    QTRY_VERIFY(web->m_navigation->Browser());
-    QCOMPARE(web->m_navigation->Browser()->geometry(),
-             web->m_navigation->rect().adjusted(-2, -2, 0, 0));
-    QVERIFY(web->m_navigation->Browser()->isVisible());
-    QVERIFY(!web->m_website->RowsLoaded());
-    web->TabControl()->setCurrentWidget(web->m_website);
-    QTRY_VERIFY(web->m_website->RowsLoaded());
-    QTRY_VERIFY(GridTexts(web->m_website->Grid()).contains(u"site after start"_s));
+    QTRY_VERIFY(web->Navigation()->Browser());
+    QCOMPARE(web->Navigation()->Browser()->geometry(),
+             web->Navigation()->rect().adjusted(-2, -2, 0, 0));
+    QVERIFY(web->Navigation()->Browser()->isVisible());
+    QVERIFY(!web->Website()->RowsLoaded());
+    web->TabControl()->setCurrentWidget(web->Website());
+    QTRY_VERIFY(web->Website()->RowsLoaded());
+    QTRY_VERIFY(GridTexts(web->Website()->Grid()).contains(u"site after start"_s));
 
     // Shown again later: no second first load.
-    QSignalSpy again(w.m_dlgMemo->findChild<FirstShowLoad *>(), &FirstShowLoad::loaded);
-    w.ShowPage(w.m_dlgMemo);
+    QSignalSpy again(w.Memo()->findChild<FirstShowLoad *>(), &FirstShowLoad::loaded);
+    w.ShowPage(w.Memo());
     QTest::qWait(50);
     QCOMPARE(again.size(), 0);
 }
@@ -220,33 +247,59 @@ void PageLoadingTest::restoreLeavesUnshownPagesToTheirShow()
     AddNote(u"old note"_s);
     AddContact(u"old contact"_s);
 
-    CKestrovaDlg w;
+    CKestrovaDlg w(m_data.Context());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTRY_VERIFY(w.m_dlgMemo->RowsLoaded());
+    QTRY_VERIFY(w.Memo()->RowsLoaded());
 
     // What a restore leaves: other records. The shown page reads them at
     // once; a page never shown still reads nothing until it is shown.
     Execute(u"DELETE FROM Memo"_s, {});
     AddNote(u"restored note"_s);
     AddContact(u"restored contact"_s);
-    Q_EMIT w.m_dlgSet->DatabaseRestored();
-    QTRY_VERIFY(GridTexts(w.m_dlgMemo->Grid()).contains(u"restored note"_s));
-    const QStringList notes = GridTexts(w.m_dlgMemo->Grid());
+    Q_EMIT w.Settings()->DatabaseRestored();
+    QTRY_VERIFY(GridTexts(w.Memo()->Grid()).contains(u"restored note"_s));
+    const QStringList notes = GridTexts(w.Memo()->Grid());
     QVERIFY(!notes.contains(u"old note"_s));
-    QVERIFY(!w.m_dlgAddressBook->RowsLoaded());
-    QVERIFY(!w.m_dlgJiZhang->m_ziJinLiuShui->RowsLoaded());
+    QVERIFY(!w.AddressBook()->RowsLoaded());
+    QVERIFY(!w.JiZhang()->ZiJinLiuShui()->RowsLoaded());
 
-    QVERIFY(!w.m_dlgMemo->Categories()->Entries().isEmpty());
-    QVERIFY(w.m_dlgAddressBook->Categories()->Entries().isEmpty());
+    QVERIFY(!w.Memo()->Categories()->Entries().isEmpty());
+    QVERIFY(w.AddressBook()->Categories()->Entries().isEmpty());
 
-    w.ShowPage(w.m_dlgAddressBook);
-    QTRY_VERIFY(w.m_dlgAddressBook->RowsLoaded());
-    QVERIFY(!w.m_dlgAddressBook->Categories()->Entries().isEmpty());
-    QTRY_VERIFY(GridTexts(w.m_dlgAddressBook->Grid()).contains(u"restored contact"_s));
-    const QStringList contacts = GridTexts(w.m_dlgAddressBook->Grid());
+    w.ShowPage(w.AddressBook());
+    QTRY_VERIFY(w.AddressBook()->RowsLoaded());
+    QVERIFY(!w.AddressBook()->Categories()->Entries().isEmpty());
+    QTRY_VERIFY(GridTexts(w.AddressBook()->Grid()).contains(u"restored contact"_s));
+    const QStringList contacts = GridTexts(w.AddressBook()->Grid());
     QVERIFY(contacts.contains(u"old contact"_s));
     QVERIFY(contacts.contains(u"restored contact"_s));
+}
+
+// A page added under the window, at any depth, is asked to read again after
+// a restore, once per restore, and reads what the restore left, without the
+// window knowing its type.
+void PageLoadingTest::restoreReachesEveryReloadingPage()
+{
+    Execute(u"DELETE FROM Memo"_s, {});
+    AddNote(u"old note"_s);
+
+    CKestrovaDlg w(m_data.Context());
+    auto *onTheFrame = new DummyReloadingPage(m_data.Context().database, &w);
+    auto *inATab = new DummyReloadingPage(m_data.Context().database, w.JiZhang()->TabControl());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(onTheFrame->reloads, 0);
+
+    AddNote(u"restored note"_s);
+    Q_EMIT w.Settings()->DatabaseRestored();
+    for (DummyReloadingPage *page : {onTheFrame, inATab}) {
+        QCOMPARE(page->reloads, 1);
+        QCOMPARE(page->notes, 2);
+    }
+    Q_EMIT w.Settings()->DatabaseRestored();
+    QCOMPARE(onTheFrame->reloads, 2);
+    QCOMPARE(inATab->reloads, 2);
 }
 
 // Another program holds the database while the program starts, and lets go
@@ -256,7 +309,7 @@ void PageLoadingTest::heldAtStartReadsOnceLetGo()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Kestrova.db3"_s);
-    const ProgramDatabase database(path);
+    OwnContext own(path);
     // A database as an older version left it: no categories yet.
     {
         CppSQLite3DB db;
@@ -292,32 +345,32 @@ void PageLoadingTest::heldAtStartReadsOnceLetGo()
     LockHolder other;
     QVERIFY(other.Hold(path));
     DbErrorBatch startupErrors;
-    PrepareDatabase(startupErrors);
+    PrepareDatabase(own.context.database, startupErrors);
     QVERIFY(!startupErrors.IsEmpty());
     QVERIFY(SchemaUpgradePutOff());
 
-    CKestrovaDlg w;
-    CDlgZiJinLiuShui *journal = w.m_dlgJiZhang->m_ziJinLiuShui;
-    QSignalSpy notesRead(w.m_dlgMemo->Grid(), &RecordGrid::loaded);
+    CKestrovaDlg w(own.context);
+    CDlgZiJinLiuShui *journal = w.JiZhang()->ZiJinLiuShui();
+    QSignalSpy notesRead(w.Memo()->Grid(), &RecordGrid::loaded);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(notesRead.wait(20000));
     // Nothing could be read: the page waits for its next show.
-    QVERIFY(!w.m_dlgMemo->RowsLoaded());
-    QCOMPARE(w.m_dlgMemo->Categories()->Entries().size(), 1);
-    QVERIFY(!GridTexts(w.m_dlgMemo->Grid()).contains(u"note held at start"_s));
+    QVERIFY(!w.Memo()->RowsLoaded());
+    QCOMPARE(w.Memo()->Categories()->Entries().size(), 1);
+    QVERIFY(!GridTexts(w.Memo()->Grid()).contains(u"note held at start"_s));
 
     QSignalSpy journalRead(journal->Grid(), &CUGZiJinLiuShui::loaded);
-    w.ShowPage(w.m_dlgJiZhang);
+    w.ShowPage(w.JiZhang());
     QVERIFY(journalRead.wait(20000));
     QVERIFY(!journal->RowsLoaded());
     QVERIFY(GridTexts(journal->Grid()).filter(u"SZ-"_s).isEmpty());
 
     // Shown again while the file is still held: tried again, still nothing.
-    w.ShowPage(w.m_dlgMemo);
+    w.ShowPage(w.Memo());
     QVERIFY(notesRead.wait(20000));
-    QVERIFY(!w.m_dlgMemo->RowsLoaded());
-    w.ShowPage(w.m_dlgJiZhang);
+    QVERIFY(!w.Memo()->RowsLoaded());
+    w.ShowPage(w.JiZhang());
     QVERIFY(journalRead.wait(20000));
     QVERIFY(!journal->RowsLoaded());
     QVERIFY(SchemaUpgradePutOff());
@@ -325,7 +378,7 @@ void PageLoadingTest::heldAtStartReadsOnceLetGo()
     // The other program lets go. 查询 on the journal, still up, reads; the
     // upgrade runs before it.
     other.Release();
-    CppSQLite3DB::SetDefaultBusyTimeout(kUiBusyTimeoutMs);
+    own.context.database.SetBusyTimeout(kUiBusyTimeoutMs);
     journal->OnQuery();
     QTRY_COMPARE_WITH_TIMEOUT(GridTexts(journal->Grid()).filter(u"SZ-"_s),
                               QStringList{u"SZ-held"_s}, 20000);
@@ -334,12 +387,11 @@ void PageLoadingTest::heldAtStartReadsOnceLetGo()
     QCOMPARE(marked(), 1);
 
     // The notes page shows its categories and its note once it comes up.
-    w.ShowPage(w.m_dlgMemo);
-    QTRY_VERIFY_WITH_TIMEOUT(GridTexts(w.m_dlgMemo->Grid()).contains(u"note held at start"_s),
-                             20000);
-    QVERIFY(w.m_dlgMemo->RowsLoaded());
+    w.ShowPage(w.Memo());
+    QTRY_VERIFY_WITH_TIMEOUT(GridTexts(w.Memo()->Grid()).contains(u"note held at start"_s), 20000);
+    QVERIFY(w.Memo()->RowsLoaded());
     QStringList categories;
-    for (const CategoryEntry &e : w.m_dlgMemo->Categories()->Entries())
+    for (const CategoryEntry &e : w.Memo()->Categories()->Entries())
         categories << e.name;
     QCOMPARE(categories, (QStringList{u"默认"_s, u"+"_s}));
 }
@@ -350,7 +402,7 @@ void PageLoadingTest::newerFileAtStartIsReadNotWritten()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Kestrova.db3"_s);
-    const ProgramDatabase database(path);
+    OwnContext own(path);
     QVERIFY(UpgradeSchema(path));
     AddNote(u"note of a newer program"_s);
     Execute(u"PRAGMA user_version = %1;"_s.arg(ProgramSchemaVersion() + 1), {});
@@ -361,15 +413,15 @@ void PageLoadingTest::newerFileAtStartIsReadNotWritten()
     const QByteArray untouched = bytes();
 
     DbErrorBatch startupErrors;
-    PrepareDatabase(startupErrors);
+    PrepareDatabase(own.context.database, startupErrors);
     QCOMPARE(startupErrors.Text(), u"数据库文件由较新版本的程序创建，本程序只能读取，不能修改。"_s);
 
-    CKestrovaDlg w;
+    CKestrovaDlg w(own.context);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTRY_VERIFY_WITH_TIMEOUT(GridTexts(w.m_dlgMemo->Grid()).contains(u"note of a newer program"_s),
+    QTRY_VERIFY_WITH_TIMEOUT(GridTexts(w.Memo()->Grid()).contains(u"note of a newer program"_s),
                              20000);
-    QVERIFY(w.m_dlgMemo->RowsLoaded());
+    QVERIFY(w.Memo()->RowsLoaded());
     try {
         AddNote(u"written anyway"_s);
         QFAIL("a newer program's file was written");

@@ -9,7 +9,7 @@
 #include "bookkeeping/logic/BillImport.h"
 #include "bookkeeping/ui/DlgBillImport.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "resources/KestrovaIds.h"
 
 #include <QApplication>
@@ -68,13 +68,13 @@ private Q_SLOTS:
     {
         Fixture f;
         AddItems(f);
-        SetDatabasePath(f.Path());
+        Database database(f.Path());
         // The first payment was imported before.
         f.Exec(u"insert into ImportedTrade values ('no:2024033022001400001', 'SZ1', 'x');"_qs);
         QTemporaryDir dir;
         const QString path = WriteFile(dir, u"bill.csv"_qs, bills::Alipay().toUtf8());
 
-        CDlgBillImport dlg;
+        CDlgBillImport dlg(database);
         BoxSeen none;
         dlg.Load(path);
         QVERIFY(!none.seen);
@@ -125,7 +125,7 @@ private Q_SLOTS:
                               u"纸巾"_qs, u"示例超市"_qs}));
 
         // The same bill again: all three booked rows are in the journal.
-        CDlgBillImport again;
+        CDlgBillImport again(database);
         again.Load(path);
         QCOMPARE(again.Preview()->DuplicateCount(), 3);
         QVERIFY(Child<QLabel>(&again, kid::IDC_IMPORT_SUMMARY)
@@ -138,10 +138,10 @@ private Q_SLOTS:
     {
         Fixture f;
         AddItems(f);
-        SetDatabasePath(f.Path());
+        Database database(f.Path());
         QTemporaryDir dir;
         const QString path = WriteFile(dir, u"wechat.csv"_qs, bills::WeChat().toUtf8());
-        CDlgBillImport dlg;
+        CDlgBillImport dlg(database);
         dlg.Load(path);
         Child<QComboBox>(&dlg, kid::IDC_IMPORT_DEFAULT_INCOME)->setCurrentText(u"其他收入"_qs);
         Child<QComboBox>(&dlg, kid::IDC_IMPORT_DEFAULT_EXPENSE)->setCurrentText(u"其他支出"_qs);
@@ -161,7 +161,7 @@ private Q_SLOTS:
                  QStringList{u"餐饮"_qs});
 
         // The next bill's preview takes the rule.
-        CDlgBillImport next;
+        CDlgBillImport next(database);
         next.Load(path);
         QCOMPARE(Column(next.Preview(), BillPreviewModel::Item).section(u',', 0, 0), u"餐饮"_qs);
     }
@@ -170,10 +170,10 @@ private Q_SLOTS:
     {
         Fixture f;
         AddItems(f);
-        SetDatabasePath(f.Path());
+        Database database(f.Path());
         QTemporaryDir dir;
         const QString path = WriteFile(dir, u"bank.csv"_qs, bills::Bank().toUtf8());
-        CDlgBillImport dlg;
+        CDlgBillImport dlg(database);
         dlg.show();
         dlg.Load(path);
         QVERIFY(dlg.findChild<QGroupBox *>()->isVisible());
@@ -207,9 +207,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         Fixture f;
         AddItems(f);
-        SetDatabasePath(f.Path());
+        Database database(f.Path());
         QTemporaryDir dir;
-        CDlgBillImport dlg;
+        CDlgBillImport dlg(database);
         BoxSeen box;
         AnswerNextBox(&box, QMessageBox::Ok);
         dlg.Load(WriteFile(dir, u"bad.csv"_qs, bytes));
@@ -225,10 +225,10 @@ private Q_SLOTS:
     {
         Fixture f;
         AddItems(f);
-        SetDatabasePath(f.Path());
+        Database database(f.Path());
         QTemporaryDir dir;
         const QString path = WriteFile(dir, u"bill.csv"_qs, bills::Alipay().toUtf8());
-        CDlgZiJinLiuShui page;
+        CDlgZiJinLiuShui page(database);
         page.show();
         QApplication::setActiveWindow(&page);
         QVERIFY(QTest::qWaitForWindowActive(&page));
@@ -267,8 +267,8 @@ private Q_SLOTS:
     void journalPageOpensTheDialog()
     {
         Fixture f;
-        SetDatabasePath(f.Path());
-        CDlgZiJinLiuShui page;
+        Database database(f.Path());
+        CDlgZiJinLiuShui page(database);
         page.show();
         auto *button = Child<QPushButton>(&page, kid::IDC_ZJLS_IMPORT);
         QVERIFY(button);

@@ -5,7 +5,7 @@
 #include "bookkeeping/logic/JournalTotals.h"
 #include "bookkeeping/ui/DlgTongJiTu.h"
 #include "common/LockHolder.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "skin/ui/FirstShowLoad.h"
 
 #include <QBarCategoryAxis>
@@ -94,12 +94,10 @@ bool ShowAgain(CDlgTongJiTu &page)
     return ShowLoaded(page);
 }
 
-// A short busy wait for the tests that hold the database, put back after.
-auto ShortBusyWait()
+// A short busy wait for the tests that hold the database.
+void ShortBusyWait(Database &database)
 {
-    const int busy = CppSQLite3DB::DefaultBusyTimeout();
-    CppSQLite3DB::SetDefaultBusyTimeout(1500);
-    return qScopeGuard([busy] { CppSQLite3DB::SetDefaultBusyTimeout(busy); });
+    database.SetBusyTimeout(1500);
 }
 
 bool ChooseYear(CDlgTongJiTu &page, int year)
@@ -137,18 +135,18 @@ void TestChartPage::thirdTabOfTheContainer()
 {
     Fixture f;
     AddBook(f);
-    SetDatabasePath(f.Path());
-    CDlgJiZhang container;
+    Database database(f.Path());
+    CDlgJiZhang container(database);
     container.show();
     QTabWidget *tabs = container.TabControl();
     QCOMPARE(tabs->count(), 3);
     QCOMPARE(tabs->tabText(0), QStringLiteral("记账"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("收支项目"));
     QCOMPARE(tabs->tabText(2), QStringLiteral("统计图"));
-    QCOMPARE(tabs->widget(2), container.m_tongJiTu);
-    QCOMPARE(CTabContainer::PageId(container.m_tongJiTu), 3012);
+    QCOMPARE(tabs->widget(2), container.TongJiTu());
+    QCOMPARE(CTabContainer::PageId(container.TongJiTu()), 3012);
     // The page reads the book when its tab comes up.
-    QSignalSpy loaded(container.m_tongJiTu, &CDlgTongJiTu::Loaded);
+    QSignalSpy loaded(container.TongJiTu(), &CDlgTongJiTu::Loaded);
     tabs->setCurrentIndex(2);
     QVERIFY(loaded.wait(20000));
 }
@@ -157,8 +155,8 @@ void TestChartPage::monthsYearsAndTotals()
 {
     Fixture f;
     AddBook(f);
-    SetDatabasePath(f.Path());
-    CDlgTongJiTu page;
+    Database database(f.Path());
+    CDlgTongJiTu page(database);
     QVERIFY(ShowLoaded(page));
     const int thisYear = QDate::currentDate().year();
     QCOMPARE(page.Year(), thisYear);
@@ -201,8 +199,8 @@ void TestChartPage::clickingABarShowsThatMonthsItems()
 {
     Fixture f;
     AddBook(f);
-    SetDatabasePath(f.Path());
-    CDlgTongJiTu page;
+    Database database(f.Path());
+    CDlgTongJiTu page(database);
     QVERIFY(ShowLoaded(page));
     QVERIFY(ChooseYear(page, 2021));
     QCOMPARE(page.ItemMonth(), 0);
@@ -238,8 +236,8 @@ void TestChartPage::hoverShowsExactFigures()
 {
     Fixture f;
     AddBook(f);
-    SetDatabasePath(f.Path());
-    CDlgTongJiTu page;
+    Database database(f.Path());
+    CDlgTongJiTu page(database);
     QVERIFY(ShowLoaded(page));
     QVERIFY(ChooseYear(page, 2021));
     QChartView *view = page.MonthlyView();
@@ -269,8 +267,8 @@ void TestChartPage::saveAsPicture()
 {
     Fixture f;
     AddBook(f);
-    SetDatabasePath(f.Path());
-    CDlgTongJiTu page;
+    Database database(f.Path());
+    CDlgTongJiTu page(database);
     QVERIFY(ShowLoaded(page));
     QString offered;
     OnNextModal<QFileDialog>([&](QFileDialog *d) {
@@ -290,8 +288,8 @@ void TestChartPage::saveAsPicture()
 void TestChartPage::unwritablePictureIsTold()
 {
     Fixture f;
-    SetDatabasePath(f.Path());
-    CDlgTongJiTu page;
+    Database database(f.Path());
+    CDlgTongJiTu page(database);
     QVERIFY(ShowLoaded(page));
     BoxSeen box;
     AnswerNextBox(&box, QMessageBox::Ok);
@@ -306,10 +304,10 @@ void TestChartPage::failingQueryIsTold()
 {
     Fixture f;
     f.Exec("drop table JinhuoDanLiShi;");
-    SetDatabasePath(f.Path());
+    Database database(f.Path());
     BoxSeen box;
     AnswerNextBox(&box, QMessageBox::Ok);
-    CDlgTongJiTu page;
+    CDlgTongJiTu page(database);
     page.show();
     QTRY_VERIFY_WITH_TIMEOUT(box.seen, 20000);
     QCOMPARE(box.objectName, QStringLiteral("DbErrorBox"));
@@ -322,10 +320,10 @@ void TestChartPage::firstReadOnFirstShow()
 {
     Fixture f;
     AddBook(f);
-    SetDatabasePath(f.Path());
+    Database database(f.Path());
     FirstShowLoad::SetDeferred(true);
     const auto undefer = qScopeGuard([] { FirstShowLoad::SetDeferred(false); });
-    CDlgTongJiTu page;
+    CDlgTongJiTu page(database);
     QSignalSpy loaded(&page, &CDlgTongJiTu::Loaded);
     QTest::qWait(100);
     QCOMPARE(loaded.count(), 0);
@@ -345,8 +343,8 @@ void TestChartPage::showAfterJournalChangeShowsNewFigures()
 {
     Fixture f;
     AddBook(f);
-    SetDatabasePath(f.Path());
-    CDlgTongJiTu page;
+    Database database(f.Path());
+    CDlgTongJiTu page(database);
     QVERIFY(ShowLoaded(page));
     QVERIFY(ChooseYear(page, 2021));
     page.ShowItemsOf(3);
@@ -380,9 +378,9 @@ void TestChartPage::showOfUnchangedBookReadsNothing()
     Fixture f;
     AddBook(f);
     f.Exec("create table HolderMark (x);");
-    SetDatabasePath(f.Path());
-    const auto busy = ShortBusyWait();
-    CDlgTongJiTu page;
+    Database database(f.Path());
+    ShortBusyWait(database);
+    CDlgTongJiTu page(database);
     QVERIFY(ShowLoaded(page));
     QVERIFY(ChooseYear(page, 2021));
     const QString expense = Find<QLineEdit>(&page, 1122)->text();
@@ -406,13 +404,13 @@ void TestChartPage::heldBookIsReadAgainOnNextShow()
     Fixture f;
     AddBook(f);
     f.Exec("create table HolderMark (x);");
-    SetDatabasePath(f.Path());
-    const auto busy = ShortBusyWait();
+    Database database(f.Path());
+    ShortBusyWait(database);
     LockHolder other;
     QVERIFY(other.Hold(f.Path()));
 
     TicksUntilBox probe;
-    CDlgTongJiTu page;
+    CDlgTongJiTu page(database);
     QSignalSpy loaded(&page, &CDlgTongJiTu::Loaded);
     page.show();
     QTRY_VERIFY_WITH_TIMEOUT(probe.BoxShown(), 20000);

@@ -5,7 +5,7 @@
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
 #include "bookkeeping/ui/HistoryCompleter.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -30,13 +30,13 @@ template <typename T = QWidget> T *Find(QWidget *parent, int id)
 }
 
 // The three entry dialogs: 0 new income, 1 new expense, 2 edit of SZ1.
-std::unique_ptr<CEntryDialog> EntryDialog(int which)
+std::unique_ptr<CEntryDialog> EntryDialog(const Database &database, int which)
 {
     if (which == 0)
-        return std::make_unique<CDlgZiJinLiuShuiShouRu>();
+        return std::make_unique<CDlgZiJinLiuShuiShouRu>(database);
     if (which == 1)
-        return std::make_unique<CDlgZiJinLiuShuiZhiChu>();
-    auto edit = std::make_unique<CDlgZiJinLiuShuiShouRuChange>();
+        return std::make_unique<CDlgZiJinLiuShuiZhiChu>(database);
+    auto edit = std::make_unique<CDlgZiJinLiuShuiShouRuChange>(database);
     edit->SetCode(QStringLiteral("SZ1"));
     if (!edit->Load())
         qWarning("SZ1 could not be read");
@@ -143,8 +143,8 @@ void TestEntryDialogs::sumIsWorkedOutOnLeaveAndSave()
     QFETCH(QString, shown);
     Fixture f;
     f.AddAccount("2012-03-04", "SZ1", "工资", "收入", "1", "0");
-    SetDatabasePath(f.Path());
-    std::unique_ptr<CEntryDialog> dlg = EntryDialog(dialog);
+    Database database(f.Path());
+    std::unique_ptr<CEntryDialog> dlg = EntryDialog(database, dialog);
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
     dlg->ItemBox()->setEditText(QStringLiteral("奖金"));
@@ -161,7 +161,7 @@ void TestEntryDialogs::sumIsWorkedOutOnLeaveAndSave()
 
     // Saved straight from the field, without leaving it first.
     if (dialog == 2) {
-        std::unique_ptr<CEntryDialog> again = EntryDialog(dialog);
+        std::unique_ptr<CEntryDialog> again = EntryDialog(database, dialog);
         again->show();
         QVERIFY(QTest::qWaitForWindowExposed(again.get()));
         auto *field = Find<QLineEdit>(again.get(), 1023);
@@ -197,8 +197,8 @@ void TestEntryDialogs::refusedAmountSaysWhyAndKeepsTheInput()
     QFETCH(AmountCheck, check);
     Fixture f;
     f.AddAccount("2012-03-04", "SZ1", "工资", "收入", "1", "0");
-    SetDatabasePath(f.Path());
-    std::unique_ptr<CEntryDialog> dlg = EntryDialog(dialog);
+    Database database(f.Path());
+    std::unique_ptr<CEntryDialog> dlg = EntryDialog(database, dialog);
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
     dlg->ItemBox()->setEditText(QStringLiteral("奖金"));
@@ -234,8 +234,8 @@ void TestEntryDialogs::decimalCommaLocaleStoresAPoint()
 {
     const DefaultLocale german{QLocale(QLocale::German, QLocale::Germany)};
     Fixture f;
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShuiZhiChu dlg;
+    Database database(f.Path());
+    CDlgZiJinLiuShuiZhiChu dlg(database);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     dlg.ItemBox()->setEditText(QStringLiteral("房租"));
@@ -250,7 +250,7 @@ void TestEntryDialogs::decimalCommaLocaleStoresAPoint()
     QCOMPARE(f.Row("select OutAmount from Account;"), QStringList{"3.75"});
 
     // A plain comma amount is stored with a point too.
-    CDlgZiJinLiuShuiZhiChu second;
+    CDlgZiJinLiuShuiZhiChu second(database);
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     second.ItemBox()->setEditText(QStringLiteral("房租"));
@@ -268,8 +268,8 @@ void TestEntryDialogs::untouchedStoredAmountIsKept()
 {
     Fixture f;
     f.AddAccount("2012-03-04", "SZ1", "房租", "支出", "0", "1,5");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShuiShouRuChange dlg;
+    Database database(f.Path());
+    CDlgZiJinLiuShuiShouRuChange dlg(database);
     dlg.SetCode(QStringLiteral("SZ1"));
     QVERIFY(dlg.Load());
     dlg.show();
@@ -303,9 +303,9 @@ void TestEntryDialogs::expenseBookedByKeysAlone()
     add("SZ2", "日用品", "35.50", "2012-03-01 09:00:00", "超市", "周末采购");
     add("SZ3", "食品", "9", "2012-02-01 09:00:00", "超值店", "周一午饭");
     add("SZ4", "食品", "9", "2012-02-02 09:00:00", "超市", "周末采购");
-    SetDatabasePath(f.Path());
+    Database database(f.Path());
 
-    CDlgZiJinLiuShuiZhiChu dlg;
+    CDlgZiJinLiuShuiZhiChu dlg(database);
     dlg.show();
     dlg.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -377,8 +377,8 @@ void TestEntryDialogs::proposalsNeverOverwriteTyping()
     f.AddAccount("2012-01-01", "SZ2", "水费", "支出", "0", "60", "", "自来水");
     f.AddAccount("2012-01-01", "SZ3", "旧账", "支出", "0", "1,5", "", "老店");
     f.AddAccount("2012-01-01", "SZ4", "工资", "收入", "100", "0", "", "公司");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShuiZhiChu dlg;
+    Database database(f.Path());
+    CDlgZiJinLiuShuiZhiChu dlg(database);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto *company = Find<QLineEdit>(&dlg, 1032);
@@ -427,8 +427,8 @@ void TestEntryDialogs::dateKeysMoveByADay()
     QFETCH(int, dialog);
     Fixture f;
     f.AddAccount("2012-03-01", "SZ1", "工资", "收入", "1", "0");
-    SetDatabasePath(f.Path());
-    std::unique_ptr<CEntryDialog> dlg = EntryDialog(dialog);
+    Database database(f.Path());
+    std::unique_ptr<CEntryDialog> dlg = EntryDialog(database, dialog);
     dlg->show();
     dlg->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dlg.get()));

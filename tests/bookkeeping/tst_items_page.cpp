@@ -6,7 +6,7 @@
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRuChange.h"
 #include "bookkeeping/ui/UGProjectEdit.h"
 #include "common/LockHolder.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -61,11 +61,11 @@ void FillAndSave(CProjectDialog *d, const QString &name, int kind, const QString
     Click(Find(d, 1010));
 }
 // 0 the new item dialog, 1 the change dialog of 工资.
-std::unique_ptr<CProjectDialog> ItemDialog(int which)
+std::unique_ptr<CProjectDialog> ItemDialog(const Database &database, int which)
 {
     if (which == 0)
-        return std::make_unique<CDlgProjectNew>();
-    auto change = std::make_unique<CDlgProjectChange>();
+        return std::make_unique<CDlgProjectNew>(database);
+    auto change = std::make_unique<CDlgProjectChange>(database);
     change->SetPreviousName(QStringLiteral("工资"));
     if (!change->Load())
         qWarning("工资 could not be read");
@@ -99,8 +99,8 @@ void TestItemsPage::kindsFilterTheGrid()
     f.AddProject("工资", "收入");
     f.AddProject("房租", "支出");
     f.AddProject("奖金", "收入");
-    SetDatabasePath(f.Path());
-    CDlgProject page;
+    Database database(f.Path());
+    CDlgProject page(database);
     page.show();
     CUGProjectEdit *grid = page.Grid();
     WaitLoaded(grid);
@@ -128,15 +128,13 @@ void TestItemsPage::readsOffTheWindowsThread()
     Fixture f;
     f.AddProject("工资", "收入");
     f.Exec("create table HolderMark (x);");
-    SetDatabasePath(f.Path());
-    const int busy = CppSQLite3DB::DefaultBusyTimeout();
-    const auto restore = qScopeGuard([busy] { CppSQLite3DB::SetDefaultBusyTimeout(busy); });
-    CppSQLite3DB::SetDefaultBusyTimeout(1500);
+    Database database(f.Path());
+    database.SetBusyTimeout(1500);
     LockHolder other;
     QVERIFY(other.Hold(f.Path()));
 
     TicksUntilBox probe;
-    CDlgProject page; // loads at once: loading is not deferred here
+    CDlgProject page(database); // loads at once: loading is not deferred here
     page.show();
     QTRY_VERIFY_WITH_TIMEOUT(probe.BoxShown(), 20000);
     // A read on the window's thread would have held every tick back until
@@ -160,8 +158,8 @@ void TestItemsPage::newItemRules()
 {
     Fixture f;
     f.AddProject("工资", "收入");
-    SetDatabasePath(f.Path());
-    CDlgProject page;
+    Database database(f.Path());
+    CDlgProject page(database);
     page.show();
     Click(Find(&page, 1062)); // 支出 remembered for the reload after a new item
     WaitLoaded(page.Grid());
@@ -200,8 +198,8 @@ void TestItemsPage::editRulesAndAllItemsAfterwards()
     Fixture f;
     f.AddProject("工资", "收入", "月薪");
     f.AddProject("房租", "支出");
-    SetDatabasePath(f.Path());
-    CDlgProject page;
+    Database database(f.Path());
+    CDlgProject page(database);
     page.show();
     Click(Find(&page, 1062)); // 支出: only 房租
     WaitLoaded(page.Grid());
@@ -233,8 +231,8 @@ void TestItemsPage::renameKeepsJournalName()
     Fixture f;
     f.AddProject("工资", "收入", "月薪");
     f.AddAccount("2012-01-01", "SZ1", "工资", "收入", "1", "0");
-    SetDatabasePath(f.Path());
-    CDlgProject page;
+    Database database(f.Path());
+    CDlgProject page(database);
     page.show();
     WaitLoaded(page.Grid());
     BoxSeen none;
@@ -246,7 +244,7 @@ void TestItemsPage::renameKeepsJournalName()
     QCOMPARE(f.Row("select ProjectName from Account;"), QStringList{"工资"});
 
     // The record's edit dialog shows the old name; its list offers the new one.
-    CDlgZiJinLiuShuiShouRuChange edit;
+    CDlgZiJinLiuShuiShouRuChange edit(database);
     edit.SetCode("SZ1");
     edit.Load();
     QCOMPARE(edit.Form().item, QStringLiteral("工资"));
@@ -259,8 +257,8 @@ void TestItemsPage::deleteActsOnHighlightedRow()
     f.AddProject("工资", "收入");
     f.AddProject("房租", "支出");
     f.AddAccount("2012-01-01", "SZ1", "工资", "收入", "1", "0");
-    SetDatabasePath(f.Path());
-    CDlgProject page;
+    Database database(f.Path());
+    CDlgProject page(database);
     page.show();
     WaitLoaded(page.Grid());
     // Before any click the highlighted row 1 is the one acted on.
@@ -309,8 +307,8 @@ void TestItemsPage::enterKeepsTheItem()
     QFETCH(int, field);
     Fixture f;
     f.AddProject("工资", "收入");
-    SetDatabasePath(f.Path());
-    std::unique_ptr<CProjectDialog> dlg = ItemDialog(dialog);
+    Database database(f.Path());
+    std::unique_ptr<CProjectDialog> dlg = ItemDialog(database, dialog);
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
     dlg->NameEdit()->setText(QStringLiteral("新项目"));
@@ -338,8 +336,8 @@ void TestItemsPage::editWithoutItemSaysSo()
 {
     Fixture f;
     f.AddProject("工资", "收入");
-    SetDatabasePath(f.Path());
-    CDlgProject page;
+    Database database(f.Path());
+    CDlgProject page(database);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     WaitLoaded(page.Grid());
@@ -365,8 +363,8 @@ void TestItemsPage::editWhoseReadFailsNeverOpens()
 {
     Fixture f;
     f.AddProject("工资", "收入", "月薪");
-    SetDatabasePath(f.Path());
-    CDlgProject page;
+    Database database(f.Path());
+    CDlgProject page(database);
     page.show();
     WaitLoaded(page.Grid());
     QCOMPARE(page.Grid()->CurrentName(), QStringLiteral("工资"));
@@ -392,8 +390,8 @@ void TestItemsPage::saveOfVanishedItemSaysSo()
 {
     Fixture f;
     f.AddProject("工资", "收入");
-    SetDatabasePath(f.Path());
-    std::unique_ptr<CProjectDialog> dlg = ItemDialog(1);
+    Database database(f.Path());
+    std::unique_ptr<CProjectDialog> dlg = ItemDialog(database, 1);
     dlg->show();
     f.Exec("delete from Project;"); // gone while the dialog was open
     BoxSeen box;
@@ -421,8 +419,8 @@ void TestItemsPage::failedSaveKeepsTheInput()
     // Every write fails, as it does while another program holds the store.
     f.Exec("create trigger hold1 before insert on Project begin select raise(abort, 'held'); end;");
     f.Exec("create trigger hold2 before update on Project begin select raise(abort, 'held'); end;");
-    SetDatabasePath(f.Path());
-    std::unique_ptr<CProjectDialog> dlg = ItemDialog(dialog);
+    Database database(f.Path());
+    std::unique_ptr<CProjectDialog> dlg = ItemDialog(database, dialog);
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
     BoxSeen box;

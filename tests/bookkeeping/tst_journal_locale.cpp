@@ -4,7 +4,7 @@
 #include "Fixture.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -75,8 +75,8 @@ void TestJournalLocale::totalsReadStoredPoint()
         f.AddAccount(Today(), QStringLiteral("SZ%1").arg(++n), "工资", "收入", a, "0");
     for (const QString &a : expenses)
         f.AddAccount(Today(), QStringLiteral("SZ%1").arg(++n), "房租", "支出", "0", a);
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     QTRY_VERIFY(!page.Grid()->Loading()); // the rows arrive from the grid's thread
     QTest::mouseClick(page.findChild<QWidget *>(QStringLiteral("1093")), Qt::LeftButton, {},
                       QPoint(10, 10));

@@ -7,7 +7,7 @@
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
 #include "common/ReadOnlyFile.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "resources/KestrovaIds.h"
 
 #include <QAbstractButton>
@@ -63,13 +63,13 @@ void ClickCell(RecordGridView *grid, int row, int column)
 }
 
 // The three entry dialogs: 0 new income, 1 new expense, 2 edit of SZ1.
-std::unique_ptr<CEntryDialog> EntryDialog(int which)
+std::unique_ptr<CEntryDialog> EntryDialog(const Database &database, int which)
 {
     if (which == 0)
-        return std::make_unique<CDlgZiJinLiuShuiShouRu>();
+        return std::make_unique<CDlgZiJinLiuShuiShouRu>(database);
     if (which == 1)
-        return std::make_unique<CDlgZiJinLiuShuiZhiChu>();
-    auto edit = std::make_unique<CDlgZiJinLiuShuiShouRuChange>();
+        return std::make_unique<CDlgZiJinLiuShuiZhiChu>(database);
+    auto edit = std::make_unique<CDlgZiJinLiuShuiShouRuChange>(database);
     edit->SetCode(QStringLiteral("SZ1"));
     if (!edit->Load())
         qWarning("SZ1 could not be read");
@@ -145,8 +145,8 @@ void TestJournalPage::rowCountsAndTotals()
     // Tomorrow's record is outside the first range.
     f.AddAccount(QDate::currentDate().addDays(1).toString("yyyy-MM-dd"), "SZ999", "x", "收入",
                  "1000", "0");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     WaitLoaded(page.Grid());
     CUGZiJinLiuShui *grid = page.Grid();
     QCOMPARE(grid->RowCount(), rows);
@@ -171,8 +171,8 @@ void TestJournalPage::lookOfHeadingNumbersAndCurrentRow()
     Fixture f;
     f.AddAccount(Today(), "SZ1", "工资", "收入", "1", "0");
     f.AddAccount(Today(), "SZ2", "工资", "收入", "2", "0");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     WaitLoaded(page.Grid());
     page.resize(918, 583);
     page.show();
@@ -210,8 +210,8 @@ void TestJournalPage::lookOfHeadingNumbersAndCurrentRow()
 void TestJournalPage::presetsAndPickers()
 {
     Fixture f;
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     WaitLoaded(page.Grid());
     auto *preset = Find<QComboBox>(&page, 1020);
     auto *from = Find<QDateTimeEdit>(&page, 1046);
@@ -255,8 +255,8 @@ void TestJournalPage::deleteAsksByRowNumberAndReloads()
     Fixture f;
     for (int i = 1; i <= 4; ++i)
         f.AddAccount(Today(), QStringLiteral("SZ%1").arg(i), "a", "收入", QString::number(i), "0");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     WaitLoaded(page.Grid());
     page.show();
     CUGZiJinLiuShui *grid = page.Grid();
@@ -300,8 +300,8 @@ void TestJournalPage::ctrlZBringsDeletedRowBack()
     Fixture f;
     for (int i = 1; i <= 3; ++i)
         f.AddAccount(Today(), QStringLiteral("SZ%1").arg(i), "a", "收入", QString::number(i), "0");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     WaitLoaded(page.Grid());
     page.show();
     QApplication::setActiveWindow(&page);
@@ -372,8 +372,8 @@ void TestJournalPage::findBoxFiltersRowsAndTotals()
     f.AddAccount(Today(), "SZ2", "餐饮", "支出", "0", "12.5", "买 Apples 和牛奶", "超市");
     f.AddAccount(Today(), "SZ3", "餐饮", "支出", "0", "30", "午饭", "食堂");
     f.AddAccount(Today(), "SZ4", "房租", "支出", "0", "800", "", "房东 甲");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     WaitLoaded(page.Grid());
     QCOMPARE(page.Grid()->RecordCount(), 4);
     QLineEdit *find = page.FindBox();
@@ -418,8 +418,8 @@ void TestJournalPage::editWithoutRecordSaysSo()
     Fixture f;
     f.AddAccount(Today(), "SZ1", "工资", "收入", "1", "0");
     f.AddDocument("JinhuoDanLiShi", Today(), "JH-9", "客户", "5", "", "货", "");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     WaitLoaded(page.Grid());
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -457,8 +457,8 @@ void TestJournalPage::editWhoseReadFailsNeverOpens()
 {
     Fixture f;
     f.AddAccount(Today(), "SZ1", "工资", "收入", "12.5", "0", "备注", "单位");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     WaitLoaded(page.Grid());
     page.show();
     QCOMPARE(page.Grid()->CurrentCode(), QStringLiteral("SZ1"));
@@ -481,7 +481,7 @@ void TestJournalPage::editWhoseReadFailsNeverOpens()
              (QStringList{"工资", "12.5", "备注", "单位"}));
 
     // The same for a dialog run directly.
-    CDlgZiJinLiuShuiShouRuChange dlg;
+    CDlgZiJinLiuShuiShouRuChange dlg(database);
     dlg.SetCode("SZ1");
     AnswerNextBox(&box, QMessageBox::Ok);
     QCOMPARE(dlg.exec(), int(QDialog::Rejected));
@@ -493,8 +493,8 @@ void TestJournalPage::saveOfVanishedRecordSaysSo()
 {
     Fixture f;
     f.AddAccount("2012-03-04", "SZ1", "工资", "收入", "1", "0");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShuiShouRuChange dlg;
+    Database database(f.Path());
+    CDlgZiJinLiuShuiShouRuChange dlg(database);
     dlg.SetCode("SZ1");
     QVERIFY(dlg.Load());
     dlg.show();
@@ -515,8 +515,8 @@ void TestJournalPage::newIncomeIsListed()
     Fixture f;
     f.AddProject("工资", "收入");
     f.AddProject("房租", "支出");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     WaitLoaded(page.Grid());
     page.show();
     QStringList listed;
@@ -547,8 +547,8 @@ void TestJournalPage::newIncomeIsListed()
 void TestJournalPage::newExpenseRequiresItem()
 {
     Fixture f;
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShuiZhiChu dlg;
+    Database database(f.Path());
+    CDlgZiJinLiuShuiZhiChu dlg(database);
     BoxSeen box;
     bool stillOpen = false;
     OnNextModal<CDlgZiJinLiuShuiZhiChu>([&](CDlgZiJinLiuShuiZhiChu *d) {
@@ -583,8 +583,8 @@ void TestJournalPage::enterKeepsTheEntry()
     QFETCH(int, field);
     Fixture f;
     f.AddAccount("2012-03-04", "SZ1", "工资", "收入", "1", "0");
-    SetDatabasePath(f.Path());
-    std::unique_ptr<CEntryDialog> dlg = EntryDialog(dialog);
+    Database database(f.Path());
+    std::unique_ptr<CEntryDialog> dlg = EntryDialog(database, dialog);
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
     dlg->ItemBox()->setEditText(QStringLiteral("奖金"));
@@ -627,8 +627,8 @@ void TestJournalPage::failedSaveKeepsTheInput()
     // Every write fails, as it does while another program holds the store.
     f.Exec("create trigger hold1 before insert on Account begin select raise(abort, 'held'); end;");
     f.Exec("create trigger hold2 before update on Account begin select raise(abort, 'held'); end;");
-    SetDatabasePath(f.Path());
-    std::unique_ptr<CEntryDialog> dlg = EntryDialog(dialog);
+    Database database(f.Path());
+    std::unique_ptr<CEntryDialog> dlg = EntryDialog(database, dialog);
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
     dlg->ItemBox()->setEditText(QStringLiteral("奖金"));
@@ -710,8 +710,8 @@ void TestJournalPage::amountFilterCoversEveryInput()
     QFETCH(QString, amount);
     QFETCH(QString, stored);
     Fixture f;
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShuiShouRu dlg;
+    Database database(f.Path());
+    CDlgZiJinLiuShuiShouRu dlg(database);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     dlg.ItemBox()->setEditText(QStringLiteral("工资"));
@@ -757,8 +757,8 @@ void TestJournalPage::storedAmountIsShownAsStored()
     // them unchanged rather than altering them unasked.
     Fixture f;
     f.AddAccount("2012-03-04", "SZ1", "房租", "支出", "0", "1,5");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShuiShouRuChange dlg;
+    Database database(f.Path());
+    CDlgZiJinLiuShuiShouRuChange dlg(database);
     dlg.SetCode("SZ1");
     QVERIFY(dlg.Load());
     auto *edit = Find<QLineEdit>(&dlg, 1023);
@@ -773,8 +773,8 @@ void TestJournalPage::editShowsOwnAmountAndKeepsTheOther()
     Fixture f;
     f.AddProject("薪水", "收入"); // 工资 was renamed since
     f.AddAccount("2012-03-04", "SZ1", "工资", "收入", "12.50", "7", "备注", "单位");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShuiShouRuChange dlg;
+    Database database(f.Path());
+    CDlgZiJinLiuShuiShouRuChange dlg(database);
     dlg.SetCode("SZ1");
     OnNextModal<CDlgZiJinLiuShuiShouRuChange>([&](CDlgZiJinLiuShuiShouRuChange *d) {
         QCOMPARE(d->windowTitle(), QStringLiteral("修改"));
@@ -804,8 +804,8 @@ void TestJournalPage::buttonCellsActOnCode()
     Fixture f;
     f.AddAccount(Today(), "SZ1", "a", "收入", "1", "0");
     f.AddDocument("JinhuoDanLiShi", Today(), "JH-9", "", "", "", "", "");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     WaitLoaded(page.Grid());
     page.resize(918, 583);
     page.show();
@@ -854,8 +854,8 @@ void TestJournalPage::buttonCellsActOnCode()
 void TestJournalPage::exportOffersJournalName()
 {
     Fixture f;
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     WaitLoaded(page.Grid());
     QString selected;
     OnNextModal<QFileDialog>([&](QFileDialog *d) {
@@ -871,10 +871,10 @@ void TestJournalPage::failingQueryLeavesEmptyGrid()
     Fixture f;
     f.AddAccount(Today(), "SZ1", "a", "收入", "1", "0");
     f.Exec("drop table JinhuoDanLiShi;");
-    SetDatabasePath(f.Path());
+    Database database(f.Path());
     BoxSeen box;
     AnswerNextBox(&box, QMessageBox::Ok);
-    CDlgZiJinLiuShui page;
+    CDlgZiJinLiuShui page(database);
     WaitLoaded(page.Grid());
     QTRY_VERIFY(box.seen);
     QCOMPARE(box.objectName, QStringLiteral("DbErrorBox"));
@@ -888,8 +888,8 @@ void TestJournalPage::doubleClickEditsThatRow()
     Fixture f;
     f.AddAccount(Today(), "SZ1", "a", "收入", "1", "0");
     f.AddAccount(Today(), "SZ2", "b", "支出", "0", "2");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     WaitLoaded(page.Grid());
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -918,8 +918,8 @@ void TestJournalPage::newerReloadSupersedesOlder()
            "select '2011-06-01', 'SZOLD' || i, '1', '0' from n;");
     f.AddAccount(Today(), "SZ1", "a", "收入", "1", "0");
     f.AddAccount(Today(), "SZ2", "b", "收入", "2", "0");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     CUGZiJinLiuShui *grid = page.Grid();
     WaitLoaded(grid);
     page.show();
@@ -953,8 +953,8 @@ void TestJournalPage::totalsAndExportCoverEveryRow()
            "select date('now', 'localtime'), 'SZ' || i, i || '.25', '0.5', '备注' || i from n;");
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80 面");
     f.AddAccount(Today(), "SZ9999", "项目", "收入", "1", "0", emoji, "甲公司");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     CUGZiJinLiuShui *grid = page.Grid();
     WaitLoaded(grid);
     QCOMPARE(grid->RecordCount(), 5001);
@@ -986,8 +986,8 @@ void TestJournalPage::totalsBelongToTheRowsShown()
     const QDate today = QDate::currentDate();
     f.AddAccount(Today(), "SZ1", "工资", "收入", "3289.14", "0");
     f.AddAccount(today.addYears(-2).toString("yyyy-MM-dd"), "SZ2", "房租", "支出", "0", "1000");
-    SetDatabasePath(f.Path());
-    CDlgZiJinLiuShui page;
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
     page.show();
     WaitLoaded(page.Grid());
     const QList<QLineEdit *> totals = {Find<QLineEdit>(&page, 1022), Find<QLineEdit>(&page, 1023),
@@ -1039,8 +1039,8 @@ void TestJournalPage::readOnlyStoreSaysNothingWasSaved()
     QFETCH(int, dialog);
     Fixture f;
     f.AddAccount("2012-03-04", "SZ1", "工资", "收入", "1", "0", "旧备注", "旧单位");
-    SetDatabasePath(f.Path());
-    std::unique_ptr<CEntryDialog> dlg = EntryDialog(dialog);
+    Database database(f.Path());
+    std::unique_ptr<CEntryDialog> dlg = EntryDialog(database, dialog);
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
     dlg->ItemBox()->setEditText(QStringLiteral("奖金"));

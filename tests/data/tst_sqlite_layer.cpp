@@ -1,5 +1,6 @@
 #include "common/LockHolder.h"
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/Database.h"
 #include "data/logic/DatabaseProbe.h"
 #include "data/logic/TextRows.h"
 
@@ -330,9 +331,9 @@ private Q_SLOTS:
         holder.Execute(QStringLiteral("COMMIT TRANSACTION;"));
     }
 
-    // Connections made without a timeout of their own follow the program-wide
-    // setting; one that names its timeout keeps it.
-    void programWideBusyTimeout()
+    // Connections opened on a Database wait as long as it says when they
+    // open (the minute unless it was told otherwise).
+    void databaseBusyTimeout()
     {
         const QString path = Path(QStringLiteral("wide.db3"));
         {
@@ -342,10 +343,11 @@ private Q_SLOTS:
         }
         LockHolder other;
         QVERIFY(other.Hold(path));
-        QCOMPARE(CppSQLite3DB::DefaultBusyTimeout(), CppSQLite3DB::kBusyTimeoutMs);
-        CppSQLite3DB::SetDefaultBusyTimeout(100);
+        Database database(path);
+        QCOMPARE(database.BusyTimeout(), CppSQLite3DB::kBusyTimeoutMs);
+        database.SetBusyTimeout(100);
         CppSQLite3DB db;
-        db.Open(path);
+        db.Open(database);
         try {
             db.QueryInt(QStringLiteral("SELECT count(*) FROM W;"));
             QFAIL("read through an exclusive lock");
@@ -353,7 +355,6 @@ private Q_SLOTS:
             QCOMPARE(e.Code(), SQLITE_BUSY);
             QVERIFY(e.IsBusy());
         }
-        CppSQLite3DB::SetDefaultBusyTimeout(CppSQLite3DB::kBusyTimeoutMs);
         // Once the other program lets go, the same connection reads again.
         other.Release();
         QCOMPARE(db.QueryInt(QStringLiteral("SELECT count(*) FROM W;")), 0);

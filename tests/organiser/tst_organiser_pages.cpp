@@ -5,7 +5,7 @@
 #include "common/LockHolder.h"
 #include "common/TestFiles.h"
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "organiser/logic/RecordStore.h"
 #include "organiser/ui/CategoryList.h"
@@ -61,10 +61,18 @@ void WhenModal(std::function<void(QWidget *)> act)
     timer->start();
 }
 
+// The file of the running test function, a fresh copy made by init().
+std::unique_ptr<Database> t_database;
+
+Database &TestDatabase()
+{
+    return *t_database;
+}
+
 void Exec(const QString &sql, const QStringList &values = {})
 {
     CppSQLite3DB db;
-    db.Open(DatabasePath());
+    db.Open(TestDatabase());
     db.Execute(sql, values);
 }
 
@@ -97,19 +105,19 @@ void Settle()
 RecordPage *MakePage(int page, QWidget *host)
 {
     if (page == 0)
-        return new CDlgMemo(host);
+        return new CDlgMemo(TestDatabase(), host);
     if (page == 1)
-        return new CDlgAddressBook(host);
-    return new CDlgWebsite(host);
+        return new CDlgAddressBook(TestDatabase(), host);
+    return new CDlgWebsite(TestDatabase(), host);
 }
 
 std::unique_ptr<RecordDialog> MakeChangeDialog(int page, const QString &id)
 {
     if (page == 0)
-        return std::make_unique<CDlgMemoChange>(id);
+        return std::make_unique<CDlgMemoChange>(TestDatabase(), id);
     if (page == 1)
-        return std::make_unique<CDlgAddressBookChange>(id);
-    return std::make_unique<CDlgWebsiteChange>(id);
+        return std::make_unique<CDlgAddressBookChange>(TestDatabase(), id);
+    return std::make_unique<CDlgWebsiteChange>(TestDatabase(), id);
 }
 
 RecordKind KindOf(int page)
@@ -220,7 +228,7 @@ void TestOrganiserPages::init()
     const QString path =
         QDir(QCoreApplication::applicationDirPath()).filePath(u"Kestrova%1.db3"_s.arg(++n));
     QVERIFY(QFile::copy(m_template, path));
-    SetDatabasePath(path);
+    t_database = std::make_unique<Database>(path);
 }
 
 void TestOrganiserPages::pageControls_data()
@@ -247,9 +255,10 @@ void TestOrganiserPages::pageControls()
     QFETCH(QRect, gridPlace);
     QFETCH(int, rows);
     QWidget host;
-    RecordPage *p = page == 0   ? static_cast<RecordPage *>(new CDlgMemo(&host))
-                    : page == 1 ? static_cast<RecordPage *>(new CDlgAddressBook(&host))
-                                : static_cast<RecordPage *>(new CDlgWebsite(&host));
+    RecordPage *p = page == 0 ? static_cast<RecordPage *>(new CDlgMemo(TestDatabase(), &host))
+                    : page == 1
+                        ? static_cast<RecordPage *>(new CDlgAddressBook(TestDatabase(), &host))
+                        : static_cast<RecordPage *>(new CDlgWebsite(TestDatabase(), &host));
     Settle();
     QCOMPARE(p->objectName(), QString::number(page == 0 ? 136 : page == 1 ? 137 : 3145));
     if (page < 2)
@@ -306,8 +315,8 @@ void TestOrganiserPages::fastTypingShowsOnlyTheLastSearch()
          "insert into Memo(MemoTime, Title, Content, CategoryName) "
          "select '2011-05-03 09:05', 'apple ' || i, 'b', '默认' from n"_s);
     InsertRecord(GridDef(RecordKind::Memo), {u"2011-05-03 09:05"_s, u"苹果🍎"_s, u"b"_s, u"默认"_s},
-                 DatabasePath());
-    CDlgMemo page;
+                 TestDatabase());
+    CDlgMemo page(TestDatabase());
     Settle();
     QCOMPARE(page.Grid()->RecordCount(), 30001);
     page.SearchKind()->setCurrentIndex(1);
@@ -329,8 +338,8 @@ void TestOrganiserPages::searchAsTyped()
 {
     for (const QString &t : {u"apple"_s, u"Banana"_s, u"pineapple"_s, u"avocado"_s})
         InsertRecord(GridDef(RecordKind::Memo), {u"2011-05-03 09:05"_s, t, u"b"_s, u"默认"_s},
-                     DatabasePath());
-    CDlgMemo page;
+                     TestDatabase());
+    CDlgMemo page(TestDatabase());
     Settle();
     QCOMPARE(Ids(page.Grid()), (QStringList{u"4"_s, u"3"_s, u"2"_s, u"1"_s}));
     page.SearchKind()->setCurrentIndex(1);
@@ -359,9 +368,9 @@ void TestOrganiserPages::filterKeptAfterAddAndDelete()
 {
     Exec(u"insert into CategoryMemo(CategoryName) values('工作')"_s);
     InsertRecord(GridDef(RecordKind::Memo), {u"t"_s, u"other"_s, u"b"_s, u"工作"_s},
-                 DatabasePath());
-    InsertRecord(GridDef(RecordKind::Memo), {u"t"_s, u"mine"_s, u"b"_s, u"默认"_s}, DatabasePath());
-    CDlgMemo page;
+                 TestDatabase());
+    InsertRecord(GridDef(RecordKind::Memo), {u"t"_s, u"mine"_s, u"b"_s, u"默认"_s}, TestDatabase());
+    CDlgMemo page(TestDatabase());
     Settle();
     page.Grid()->Search(3, u"默认"_s);
     Settle();
@@ -417,10 +426,10 @@ void TestOrganiserPages::filterKeptAfterAddAndDelete()
 void TestOrganiserPages::failingDeleteKeepsRecord()
 {
     InsertRecord(GridDef(RecordKind::AddressBook), {u"n"_s, u"555"_s, u"a"_s, u"r"_s, u"默认"_s},
-                 DatabasePath());
+                 TestDatabase());
     Exec(
         u"create trigger keep before delete on AddressBook begin select raise(abort, 'kept'); end"_s);
-    CDlgAddressBook page;
+    CDlgAddressBook page(TestDatabase());
     Settle();
     page.Grid()->confirm = [](const QString &) { return true; };
     QString shown;
@@ -439,8 +448,8 @@ void TestOrganiserPages::failingDeleteKeepsRecord()
 void TestOrganiserPages::deleteOnEmptyRow()
 {
     InsertRecord(GridDef(RecordKind::Website), {u"n"_s, u"www.a"_s, u"r"_s, u"默认"_s},
-                 DatabasePath());
-    CDlgWebsite page;
+                 TestDatabase());
+    CDlgWebsite page(TestDatabase());
     Settle();
     QString asked;
     page.Grid()->confirm = [&](const QString &q) {
@@ -478,7 +487,7 @@ void TestOrganiserPages::editDialogOfMissingRecord()
     QFETCH(int, page);
     QFETCH(int, when);
     const RecordGridDef &def = GridDef(KindOf(page));
-    InsertRecord(def, QStringList(def.editFields.size(), u"v"_s), DatabasePath());
+    InsertRecord(def, QStringList(def.editFields.size(), u"v"_s), TestDatabase());
     QWidget host;
     RecordPage *p = MakePage(page, &host);
     Settle();
@@ -505,7 +514,7 @@ void TestOrganiserPages::editDialogOfMissingRecord()
     }
     QCOMPARE(answer.seen, expected);
     CppSQLite3DB db;
-    db.Open(DatabasePath());
+    db.Open(TestDatabase());
     QCOMPARE(db.QueryInt(u"select count(*) from "_s + def.table), when == 0 ? 1 : 0);
     QCOMPARE(db.QueryInt(u"select count(*) from "_s + def.table + u" where CategoryName='v'"_s),
              when == 0 ? 1 : 0);
@@ -527,7 +536,7 @@ void TestOrganiserPages::editAfterFailedReadNeverSaves()
     for (const QString &field : def.editFields)
         values.append(field == u"MemoTime"_s ? u"2011-05-03 09:05"_s : u"kept "_s + field);
     values.last() = u"默认"_s;
-    InsertRecord(def, values, DatabasePath());
+    InsertRecord(def, values, TestDatabase());
     QWidget host;
     RecordPage *p = MakePage(page, &host);
     Settle();
@@ -545,7 +554,7 @@ void TestOrganiserPages::editAfterFailedReadNeverSaves()
     QCOMPARE(answer.seen.size(), 1);
     QVERIFY2(answer.seen.first().contains(u"no such table"_s), qPrintable(answer.seen.first()));
     Exec(u"alter table Away rename to "_s + def.table);
-    const auto record = ReadRecord(def, u"1"_s, DatabasePath());
+    const auto record = ReadRecord(def, u"1"_s, TestDatabase());
     QVERIFY(record);
     for (int i = 0; i < def.editFields.size(); ++i)
         QCOMPARE(record->value(def.editFields.at(i)), values.at(i));
@@ -557,7 +566,7 @@ void TestOrganiserPages::editAfterFailedReadNeverSaves()
     QVERIFY(!Find<QWidget>(dialog.get(), 1010)->isEnabled());
     dialog->Save();
     QVERIFY(!dialog->Saved());
-    QCOMPARE(ReadRecord(def, u"1"_s, DatabasePath())->value(def.editFields.at(0)), values.at(0));
+    QCOMPARE(ReadRecord(def, u"1"_s, TestDatabase())->value(def.editFields.at(0)), values.at(0));
 }
 
 void TestOrganiserPages::failedSaveKeepsTheDialog_data()
@@ -581,7 +590,7 @@ void TestOrganiserPages::failedSaveKeepsTheDialog()
     QFETCH(int, field);
     QFETCH(QString, column);
     const RecordGridDef &def = GridDef(KindOf(page));
-    InsertRecord(def, QStringList(def.editFields.size(), u"old"_s), DatabasePath());
+    InsertRecord(def, QStringList(def.editFields.size(), u"old"_s), TestDatabase());
     QWidget host;
     RecordPage *p = MakePage(page, &host);
     Settle();
@@ -613,7 +622,7 @@ void TestOrganiserPages::failedSaveKeepsTheDialog()
     QVERIFY(openAfterFailure);
     QCOMPARE(keptText, u"typed"_s);
     CppSQLite3DB db;
-    db.Open(DatabasePath());
+    db.Open(TestDatabase());
     QCOMPARE(db.QueryInt(u"select count(*) from "_s + def.table), edit ? 1 : 2);
     QCOMPARE(db.QueryInt(u"select count(*) from "_s + def.table + u" where "_s + column + u"=?"_s,
                          {u"typed"_s}),
@@ -624,7 +633,7 @@ void TestOrganiserPages::failedSaveKeepsTheDialog()
 
 void TestOrganiserPages::enterDoesNotCloseDialogs()
 {
-    CDlgMemoAdd dialog;
+    CDlgMemoAdd dialog(TestDatabase());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *title = Find<QLineEdit>(&dialog, 1014);
@@ -645,8 +654,8 @@ void TestOrganiserPages::enterDoesNotCloseDialogs()
 void TestOrganiserPages::linkMarkAndOpening()
 {
     for (const QString &a : {u"www.one.cn"_s, u"two.cn"_s, u"http://three/?q='a'&b=\"c\""_s})
-        InsertRecord(GridDef(RecordKind::Website), {u"n"_s, a, u"r"_s, u"默认"_s}, DatabasePath());
-    CDlgWebsite page;
+        InsertRecord(GridDef(RecordKind::Website), {u"n"_s, a, u"r"_s, u"默认"_s}, TestDatabase());
+    CDlgWebsite page(TestDatabase());
     Settle();
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -706,8 +715,8 @@ void TestOrganiserPages::linkMarkAndOpening()
 
 void TestOrganiserPages::categoryListEdits()
 {
-    InsertRecord(GridDef(RecordKind::Memo), {u"t"_s, u"orphan"_s, u"b"_s, u"+"_s}, DatabasePath());
-    CDlgMemo page;
+    InsertRecord(GridDef(RecordKind::Memo), {u"t"_s, u"orphan"_s, u"b"_s, u"+"_s}, TestDatabase());
+    CDlgMemo page(TestDatabase());
     Settle();
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -766,7 +775,7 @@ void TestOrganiserPages::categoryListEdits()
     Settle();
     QCOMPARE(Ids(page.Grid()), QStringList{u"1"_s});
     // The edit survives a new page (a restart).
-    CDlgMemo again;
+    CDlgMemo again(TestDatabase());
     QCOMPARE(again.Categories()->GetItemCount(), 2);
 }
 
@@ -774,10 +783,10 @@ void TestOrganiserPages::categoryClickFilters()
 {
     Exec(u"insert into CategoryAddressBook(CategoryName) values('A')"_s);
     InsertRecord(GridDef(RecordKind::AddressBook), {u"x"_s, u"1"_s, u""_s, u""_s, u"A"_s},
-                 DatabasePath());
+                 TestDatabase());
     InsertRecord(GridDef(RecordKind::AddressBook), {u"y"_s, u"2"_s, u""_s, u""_s, u"默认"_s},
-                 DatabasePath());
-    CDlgAddressBook page;
+                 TestDatabase());
+    CDlgAddressBook page(TestDatabase());
     Settle();
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -810,7 +819,7 @@ void TestOrganiserPages::searchEngineSettings()
         f.write("[Search]\r\nGoogle=1abc\r\nBaiDu=abc\r\nSouGou=2\r\nYouDao=\r\n"
                 "[SearchEngines]\r\nGoogle=127.0.0.1:1\r\n");
     }
-    CDlgWebsite page;
+    CDlgWebsite page(TestDatabase());
     Settle();
     QVERIFY(page.EngineBox(SearchEngine::Google)->isChecked());
     QVERIFY(!page.EngineBox(SearchEngine::Baidu)->isChecked());
@@ -831,7 +840,7 @@ void TestOrganiserPages::searchEngineSettings()
     QCOMPARE(opened, (QStringList{u"http://www.youdao.com/search?q=a%26b"_s,
                                   u"http://www.sogou.com/web?query=a%26b"_s}));
     QFile::remove(ini);
-    CDlgWebsite fresh; // no file: nothing checked
+    CDlgWebsite fresh(TestDatabase()); // no file: nothing checked
     for (SearchEngine e : kSearchEngines)
         QVERIFY(!fresh.EngineBox(e)->isChecked());
 }
@@ -846,7 +855,7 @@ void TestOrganiserPages::importDialog()
     QVERIFY(testfiles::WriteFile(fav.filePath(u"a.url"_s), "[InternetShortcut]\nURL=http://a/\n"));
     QVERIFY(testfiles::WriteFile(fav.filePath(u"sub/b's \"b\".url"_s),
                                  "[InternetShortcut]\nURL=http://b/?x='1'\n"));
-    CDlgWebsite page;
+    CDlgWebsite page(TestDatabase());
     Settle();
     page.show();
     WhenModal([&](QWidget *w) {
@@ -896,7 +905,7 @@ void TestOrganiserPages::importListsBrowserBookmarks()
     QVERIFY(testfiles::WriteFile(home.filePath(u".config/google-chrome/Default/Bookmarks"_s),
                                  R"({"roots": {"bookmark_bar": )"));
 
-    CDlgWebsiteImport dialog;
+    CDlgWebsiteImport dialog(TestDatabase());
     QTableWidget *list = dialog.List();
     QCOMPARE(list->columnCount(), 4);
     QCOMPARE(list->horizontalHeaderItem(0)->text(), u"网站名称"_s);
@@ -926,7 +935,7 @@ void TestOrganiserPages::importListsBrowserBookmarks()
     dialog.Save();
     QVERIFY(dialog.Saved());
     CppSQLite3DB db;
-    db.Open(DatabasePath());
+    db.Open(TestDatabase());
     CppSQLite3Query q =
         db.Query(u"select Name, Address from Website where Address=?"_s, {u"http://b/?q=\"1\""_s});
     QVERIFY(!q.AtEnd());
@@ -936,12 +945,12 @@ void TestOrganiserPages::importListsBrowserBookmarks()
 void TestOrganiserPages::editDialogEdgeCases()
 {
     InsertRecord(GridDef(RecordKind::Memo), {u"not a time"_s, u"t"_s, u"b"_s, u"+"_s},
-                 DatabasePath());
+                 TestDatabase());
     const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
     {
         // An unreadable time opens at the current time; category "+" (a
         // deleted one) offers the first category, never an empty one.
-        CDlgMemoChange dialog(u"1"_s);
+        CDlgMemoChange dialog(TestDatabase(), u"1"_s);
         const QDateTime shown = Find<QDateTimeEdit>(&dialog, 1013)->dateTime();
         QVERIFY(shown >= before && shown <= QDateTime::currentDateTime().addSecs(60));
         QCOMPARE(Find<QComboBox>(&dialog, 1098)->currentIndex(), 0);
@@ -949,14 +958,14 @@ void TestOrganiserPages::editDialogEdgeCases()
         dialog.Save();
         QVERIFY(dialog.Saved());
     }
-    auto read = ReadRecord(GridDef(RecordKind::Memo), u"1"_s, DatabasePath());
+    auto read = ReadRecord(GridDef(RecordKind::Memo), u"1"_s, TestDatabase());
     QCOMPARE(read->value(u"CategoryName"_s), u"默认"_s);
     QCOMPARE(QDateTime::fromString(read->value(u"MemoTime"_s), u"yyyy-MM-dd HH:mm"_s).isValid(),
              true);
     // A category matched by its beginning, letter case ignored.
     Exec(u"update CategoryMemo set CategoryName='Work Items' where ID=1"_s);
     Exec(u"update Memo set CategoryName='work'"_s);
-    CDlgMemoChange dialog(u"1"_s);
+    CDlgMemoChange dialog(TestDatabase(), u"1"_s);
     QCOMPARE(Find<QComboBox>(&dialog, 1098)->currentText(), u"Work Items"_s);
 }
 
@@ -982,7 +991,7 @@ void TestOrganiserPages::recordOfDeletedCategoryStaysListed()
         Exec(u"insert into "_s + def.categoryTable + u"(CategoryName) values('其他')"_s);
     QStringList values(def.editFields.size(), u"v"_s);
     values.last() = u"默认"_s;
-    InsertRecord(def, values, DatabasePath());
+    InsertRecord(def, values, TestDatabase());
     QWidget host;
     RecordPage *p = MakePage(page, &host);
     host.show();
@@ -1009,7 +1018,7 @@ void TestOrganiserPages::recordOfDeletedCategoryStaysListed()
     QTest::mouseClick(Find<QWidget>(p, 1041), Qt::LeftButton);
     Settle();
     QCOMPARE(offered, otherCategory ? u"其他"_s : QString());
-    const auto saved = ReadRecord(def, u"1"_s, DatabasePath());
+    const auto saved = ReadRecord(def, u"1"_s, TestDatabase());
     QCOMPARE(saved->value(u"CategoryName"_s), otherCategory ? u"其他"_s : u"+"_s);
 
     // Clicking each entry in turn: the record is under exactly one.
@@ -1031,7 +1040,7 @@ void TestOrganiserPages::newCategoryShowsItsNewNoteAtOnce()
 {
     Exec(u"insert into Memo(MemoTime,Title,Content,CategoryName) "
          u"values('2011-05-03 09:05','old','b','')"_s);
-    CDlgMemo page;
+    CDlgMemo page(TestDatabase());
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     Settle();
@@ -1083,11 +1092,11 @@ void TestOrganiserPages::categoryEditorIsReadable()
     RecordPage *page = nullptr;
     QWidget *shown = nullptr;
     if (inTabs) {
-        page = new CDlgWebsite;
+        page = new CDlgWebsite(TestDatabase());
         tabs.addTab(page, u"自定义网址"_s);
         shown = &tabs;
     } else {
-        page = new CDlgMemo(&window);
+        page = new CDlgMemo(TestDatabase(), &window);
         shown = &window;
     }
     shown->resize(920, 640);
@@ -1121,8 +1130,8 @@ void TestOrganiserPages::categoryEditorIsReadable()
 void TestOrganiserPages::addressWithLeadingDashSaysWhy()
 {
     for (const QString &a : {u"--incognito"_s, u"http://ok/"_s})
-        InsertRecord(GridDef(RecordKind::Website), {u"n"_s, a, u"r"_s, u"默认"_s}, DatabasePath());
-    CDlgWebsite page;
+        InsertRecord(GridDef(RecordKind::Website), {u"n"_s, a, u"r"_s, u"默认"_s}, TestDatabase());
+    CDlgWebsite page(TestDatabase());
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     Settle();
@@ -1165,14 +1174,14 @@ void TestOrganiserPages::importSavesOffTheWindowThread()
                                  "\"children\": ["_ba +
                                      children + "]}}}"_ba));
     {
-        CDlgWebsiteImport dialog;
+        CDlgWebsiteImport dialog(TestDatabase());
         QTableWidget *list = dialog.List();
         QCOMPARE(list->rowCount(), kSites);
         dialog.SelectAll();
         QCOMPARE(list->item(kSites - 1, 0)->checkState(), Qt::Checked);
 
         LockHolder holder;
-        QVERIFY(holder.Hold(DatabasePath()));
+        QVERIFY(holder.Hold(TestDatabase().Path()));
         QTimer::singleShot(1500, [&] { holder.Release(); });
         constexpr int kTickMs = 10;
         int ticks = 0;
@@ -1201,14 +1210,14 @@ void TestOrganiserPages::importSavesOffTheWindowThread()
         QVERIFY(progressShown);
     }
     CppSQLite3DB db;
-    db.Open(DatabasePath());
+    db.Open(TestDatabase());
     QCOMPARE(db.QueryInt(u"select count(*) from Website"_s), kSites);
     QCOMPARE(
         db.QueryInt(u"select count(distinct Address) from Website where CategoryName='默认'"_s),
         kSites);
     db.Close();
 
-    CDlgWebsiteImport again;
+    CDlgWebsiteImport again(TestDatabase());
     QTableWidget *list = again.List();
     QCOMPARE(list->rowCount(), kSites);
     for (int row : {0, kSites / 2, kSites - 1}) {
@@ -1222,15 +1231,15 @@ void TestOrganiserPages::importSavesOffTheWindowThread()
     for (int row = 0; row < kSites; ++row)
         QCOMPARE(list->item(row, 0)->checkState(), Qt::Unchecked);
     again.Save();
-    db.Open(DatabasePath());
+    db.Open(TestDatabase());
     QCOMPARE(db.QueryInt(u"select count(*) from Website"_s), kSites);
 }
 
 void TestOrganiserPages::contactsExportSource()
 {
     InsertRecord(GridDef(RecordKind::AddressBook),
-                 {u"张三"_s, u"138"_s, u"北京"_s, u"r"_s, u"默认"_s}, DatabasePath());
-    CDlgAddressBook page;
+                 {u"张三"_s, u"138"_s, u"北京"_s, u"r"_s, u"默认"_s}, TestDatabase());
+    CDlgAddressBook page(TestDatabase());
     Settle();
     const GridTextSource source = page.Grid()->TextSource();
     QCOMPARE(source.rows, 22);

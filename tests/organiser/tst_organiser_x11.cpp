@@ -3,7 +3,7 @@
 // page from a local server, and Enter in the pages' fields closes nothing.
 #include "RunFromCopy.h"
 #include "common/TestFiles.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "organiser/logic/RecordStore.h"
 #include "organiser/ui/CategoryList.h"
@@ -31,6 +31,8 @@
 
 #ifdef KESTROVA_HAVE_WEBENGINE
 #include <QWebEngineView>
+
+#include <optional>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -51,14 +53,15 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_dir;
+    std::optional<Database> m_database;
     QString m_browserOut;
 };
 
 void TestOrganiserX11::initTestCase()
 {
     QVERIFY(qEnvironmentVariableIsSet("DISPLAY"));
-    SetDatabasePath(m_dir.filePath(u"Kestrova.db3"_s));
-    QVERIFY(UpgradeSchema(DatabasePath()));
+    m_database.emplace(m_dir.filePath(u"Kestrova.db3"_s));
+    QVERIFY(UpgradeSchema(*m_database));
     // A fake browser, the default for http in a private XDG setup. It writes
     // each argument followed by a NUL byte.
     m_browserOut = m_dir.filePath(u"browser.out"_s);
@@ -93,9 +96,9 @@ void TestOrganiserX11::clickedAddressReachesBrowser()
 {
     QFETCH(QString, address);
     InsertRecord(GridDef(RecordKind::Website), {u"site"_s, address, u"r"_s, u"默认"_s},
-                 DatabasePath());
+                 *m_database);
     QFile::remove(m_browserOut);
-    CDlgWebsite page;
+    CDlgWebsite page(*m_database);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     CUGWebsite *grid = page.WebsiteGrid();
@@ -235,14 +238,14 @@ void TestOrganiserX11::navigationNewWindowsReachBrowser()
 void TestOrganiserX11::enterInFieldsClosesNothing()
 {
     InsertRecord(GridDef(RecordKind::Memo),
-                 {u"2011-05-03 09:05"_s, u"title"_s, u"body"_s, u"默认"_s}, DatabasePath());
+                 {u"2011-05-03 09:05"_s, u"title"_s, u"body"_s, u"默认"_s}, *m_database);
     InsertRecord(GridDef(RecordKind::AddressBook),
-                 {u"张三"_s, u"13800001111"_s, u"北京"_s, u"同学"_s, u"默认"_s}, DatabasePath());
+                 {u"张三"_s, u"13800001111"_s, u"北京"_s, u"同学"_s, u"默认"_s}, *m_database);
     QWidget window;
     window.resize(920, 680);
-    auto *memo = new CDlgMemo(&window);
-    auto *contacts = new CDlgAddressBook(&window);
-    auto *sites = new CDlgWebsite(&window);
+    auto *memo = new CDlgMemo(*m_database, &window);
+    auto *contacts = new CDlgAddressBook(*m_database, &window);
+    auto *sites = new CDlgWebsite(*m_database, &window);
     sites->move(1, 96);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -287,23 +290,23 @@ void TestOrganiserX11::dialogsOnScreen()
     std::unique_ptr<QDialog> dialog;
     switch (which) {
     case 0:
-        dialog = std::make_unique<CDlgMemoAdd>();
+        dialog = std::make_unique<CDlgMemoAdd>(*m_database);
         break;
     case 1:
-        dialog = std::make_unique<CDlgAddressBookAdd>();
+        dialog = std::make_unique<CDlgAddressBookAdd>(*m_database);
         break;
     case 2:
-        dialog = std::make_unique<CDlgWebsiteAdd>();
+        dialog = std::make_unique<CDlgWebsiteAdd>(*m_database);
         break;
     case 3:
-        dialog = std::make_unique<CDlgWebsiteChange>(u"1"_s);
+        dialog = std::make_unique<CDlgWebsiteChange>(*m_database, u"1"_s);
         break;
     default: {
         const QString fav = m_dir.filePath(u"fav"_s);
         QVERIFY(WriteFile(fav + u"/Qt.url"_s, "[InternetShortcut]\r\nURL=https://www.qt.io/\r\n"));
         QVERIFY(WriteFile(fav + u"/dev/SQLite.url"_s,
                           "[InternetShortcut]\r\nURL=https://sqlite.org/\r\n"));
-        dialog = std::make_unique<CDlgWebsiteImport>(nullptr, fav);
+        dialog = std::make_unique<CDlgWebsiteImport>(*m_database, nullptr, fav);
         break;
     }
     }

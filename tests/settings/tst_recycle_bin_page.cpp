@@ -3,7 +3,7 @@
 // was; Ctrl+Z on the notes page does the same; emptying asks; entries older
 // than thirty days are gone.
 #include "data/logic/CppSQLite3.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "data/logic/RecycleBin.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "organiser/ui/CategoryList.h"
@@ -21,21 +21,31 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// The database of the case running; init() makes a new one per case.
+std::unique_ptr<Database> g_database;
+
+Database &Db()
+{
+    return *g_database;
+}
+
 void Exec(const QString &sql, const QStringList &values = {})
 {
     CppSQLite3DB db;
-    db.Open(DatabasePath());
+    db.Open(Db());
     db.ExecuteChecked(sql, values);
 }
 
 int Count(const QString &sql, const QStringList &values = {})
 {
     CppSQLite3DB db;
-    db.Open(DatabasePath());
+    db.Open(Db());
     return db.QueryInt(sql, values);
 }
 
@@ -43,7 +53,7 @@ int Count(const QString &sql, const QStringList &values = {})
 QStringList Notes()
 {
     CppSQLite3DB db;
-    db.Open(DatabasePath());
+    db.Open(Db());
     QStringList rows;
     CppSQLite3Query q = db.Query(
         u"select quote(ID)||quote(MemoTime)||quote(Title)||quote(Content)||quote(CategoryName) "
@@ -94,7 +104,7 @@ private Q_SLOTS:
     {
         const QString path = m_dir.filePath(u"Kestrova%1.db3"_s.arg(++m_n));
         QVERIFY(UpgradeSchema(path).state == SchemaState::Current);
-        SetDatabasePath(path);
+        g_database = std::make_unique<Database>(path);
         Exec(u"insert into CategoryMemo(CategoryName) values('工作');"_s);
         Exec(u"insert into Memo(MemoTime,Title,Content,CategoryName) values"
              u"('2026-01-02 08:00:00','买牛奶','牛奶 面包 apples','默认'),"
@@ -105,7 +115,7 @@ private Q_SLOTS:
     {
         const QStringList before = Notes();
         QWidget host;
-        auto *page = new CDlgMemo(&host);
+        auto *page = new CDlgMemo(Db(), &host);
         Settle(page->Grid());
         QCOMPARE(Ids(page->Grid()), (QStringList{u"2"_s, u"1"_s}));
 
@@ -116,7 +126,7 @@ private Q_SLOTS:
         // The category the note was in goes meanwhile: it comes back to 默认.
         Exec(u"delete from CategoryMemo where CategoryName='工作';"_s);
 
-        CDlgRecycleBin bin;
+        CDlgRecycleBin bin(Db());
         QCOMPARE(bin.objectName(), QString::number(kid::IDD_DLG_RECYCLE_BIN));
         ReadBinPage(bin);
         CListCtrlCl *list = bin.List();
@@ -150,7 +160,7 @@ private Q_SLOTS:
         const QStringList before = Notes();
         QWidget host;
         host.resize(920, 680);
-        auto *page = new CDlgMemo(&host);
+        auto *page = new CDlgMemo(Db(), &host);
         Settle(page->Grid());
         page->Grid()->confirm = [](const QString &) { return true; };
         page->Grid()->DeleteRow(1);
@@ -196,7 +206,7 @@ private Q_SLOTS:
     {
         QWidget host;
         host.resize(920, 680);
-        auto *page = new CDlgMemo(&host);
+        auto *page = new CDlgMemo(Db(), &host);
         Settle(page->Grid());
         Activate(&host);
         CategoryList *list = page->Categories();
@@ -227,9 +237,9 @@ private Q_SLOTS:
     void emptyingAsksAndOldEntriesGo()
     {
         const QDateTime now = QDateTime::currentDateTime();
-        MoveToBin(DatabasePath(), BinKind::Memo, {u"1"_s}, now.addDays(-31));
-        MoveToBin(DatabasePath(), BinKind::Memo, {u"2"_s}, now.addDays(-29));
-        CDlgRecycleBin bin;
+        MoveToBin(Db(), BinKind::Memo, {u"1"_s}, now.addDays(-31));
+        MoveToBin(Db(), BinKind::Memo, {u"2"_s}, now.addDays(-29));
+        CDlgRecycleBin bin(Db());
         ReadBinPage(bin);
         QCOMPARE(bin.List()->GetItemCount(), 1);
         QCOMPARE(bin.List()->GetItemText(0, 1), u"开会"_s);
@@ -240,9 +250,9 @@ private Q_SLOTS:
         QCOMPARE(Count(u"select count(*) from RecycleBin"_s), 0);
 
         bin.clock = [] { return QDateTime::currentDateTime(); };
-        MoveToBin(DatabasePath(), BinKind::Memo, {u"3"_s}, now); // none: passed over
+        MoveToBin(Db(), BinKind::Memo, {u"3"_s}, now); // none: passed over
         Exec(u"insert into Memo(MemoTime,Title) values('2026-02-01','x');"_s);
-        MoveToBin(DatabasePath(), BinKind::Memo, {u"3"_s}, now);
+        MoveToBin(Db(), BinKind::Memo, {u"3"_s}, now);
         ReadBinPage(bin);
         QCOMPARE(bin.List()->GetItemCount(), 1);
         QString asked;
@@ -259,6 +269,25 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(20000));
         QCOMPARE(Count(u"select count(*) from RecycleBin"_s), 0);
         QCOMPARE(bin.List()->GetItemCount(), 0);
+    }
+    // After a restore (or records put back from the bin), the main window
+    // asks the shown bin page to read its entries again.
+    void shownPageReadsAgainAfterRestore()
+    {
+        QWidget host;
+        auto *bin = new CDlgRecycleBin(Db(), &host);
+        QSignalSpy loaded(bin, &CDlgRecycleBin::loaded);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 20000);
+        QCOMPARE(bin->List()->GetItemCount(), 0);
+
+        MoveToBin(Db(), BinKind::Memo, {u"2"_s}, QDateTime::currentDateTime());
+        ReloadAfterRestore *page = bin;
+        page->OnDatabaseRestored();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 20000);
+        QCOMPARE(bin->List()->GetItemCount(), 1);
+        QCOMPARE(bin->List()->GetItemText(0, 1), u"开会"_s);
     }
 };
 

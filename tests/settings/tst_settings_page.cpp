@@ -1,6 +1,6 @@
 #include "SettingsFixture.h"
 #include "common/FileDialogs.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "platform/PrivateProfile.h"
 #include "resources/KestrovaIds.h"
 #include "settings/logic/AutoBackup.h"
@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <optional>
 
 using fixture::Entries;
 using fixture::ReadAll;
@@ -92,6 +93,7 @@ class TestDlgSet : public QObject
 
     QTemporaryDir m_dir;
     QString m_db;
+    std::optional<Database> m_database;
     QString m_config;
 
     QString Path(const QString &name) const { return m_dir.filePath(name); }
@@ -114,7 +116,7 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config));
         m_db = Path(QStringLiteral("程序 目录/Kestrova.db3"));
         QDir().mkpath(QFileInfo(m_db).absolutePath());
-        SetDatabasePath(m_db);
+        m_database.emplace(m_db);
     }
     void init()
     {
@@ -151,7 +153,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QWidget frame;
         frame.resize(920, 680);
-        auto *page = new CDlgSet(&frame);
+        auto *page = new CDlgSet(*m_database, &frame);
         QWidget *w = Find<QWidget>(page, id);
         QVERIFY(w);
         QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
@@ -176,7 +178,7 @@ private Q_SLOTS:
     {
         QWidget frame;
         frame.resize(920, 680);
-        auto *page = new CDlgSet(&frame);
+        auto *page = new CDlgSet(*m_database, &frame);
         QCOMPARE(page->objectName(), QStringLiteral("153"));
         QCOMPARE(page->geometry(), QRect(1, 96, 918, 583));
         QStringList groups;
@@ -216,7 +218,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, written);
         const QStringList before = QFileInfo(folder).isDir() ? Entries(folder) : QStringList();
-        CDlgSet page;
+        CDlgSet page(*m_database);
         Find<QLineEdit>(&page, kid::IDC_SET_EDIT_BACKUP_FOLDER)->setText(folder);
         const QList<Shown> shown = Answering([&] {
             QTest::mouseClick(Find<CGdipButton>(&page, kid::IDC_SET_BUTTON_BACKUP), Qt::LeftButton);
@@ -249,7 +251,7 @@ private Q_SLOTS:
         for (int s = -1; s < 10; ++s)
             fixture::WriteAll(BackupFilePath(folder, now.addSecs(s)), "earlier");
         const QStringList before = Entries(folder);
-        CDlgSet page;
+        CDlgSet page(*m_database);
         Find<QLineEdit>(&page, kid::IDC_SET_EDIT_BACKUP_FOLDER)->setText(folder);
         const QList<Shown> shown = Answering([&] {
             QTest::mouseClick(Find<CGdipButton>(&page, kid::IDC_SET_BUTTON_BACKUP), Qt::LeftButton);
@@ -312,7 +314,7 @@ private Q_SLOTS:
         const QString oldDump = fixture::Dump(m_db);
         const QByteArray chosen = QFileInfo(file).isFile() ? ReadAll(file) : QByteArray();
         const QString folder = QFileInfo(m_db).absolutePath();
-        CDlgSet page;
+        CDlgSet page(*m_database);
         QSignalSpy restoredSignal(&page, &CDlgSet::DatabaseRestored);
         Find<QLineEdit>(&page, kid::IDC_SET_EDIT_RESTORE_FILE)->setText(file);
         const QList<Shown> shown = Answering(
@@ -363,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(writer.Execute(QStringLiteral("INSERT INTO AddressBook(Name) VALUES('writer')")),
                  0);
 
-        CDlgSet page;
+        CDlgSet page(*m_database);
         QSignalSpy restoredSignal(&page, &CDlgSet::DatabaseRestored);
         Find<QLineEdit>(&page, kid::IDC_SET_EDIT_RESTORE_FILE)->setText(backup);
         const QList<Shown> shown = Answering([&] {
@@ -412,14 +414,14 @@ private Q_SLOTS:
             QDir().mkpath(QFileInfo(Entry()).absolutePath());
             fixture::WriteAll(Entry(), entry);
         }
-        CDlgSet page;
+        CDlgSet page(*m_database);
         QCOMPARE(Find<QCheckBox>(&page, kid::IDC_SET_CHECK_AUTOSTART)->isChecked(), checked);
     }
 
     void autostartClicks()
     {
         fixture::WriteAll(Entry(), "[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n");
-        CDlgSet page;
+        CDlgSet page(*m_database);
         auto *box = Find<QCheckBox>(&page, kid::IDC_SET_CHECK_AUTOSTART);
         QVERIFY(box->isChecked());
         const QList<Shown> shown = Answering([&] {
@@ -441,7 +443,7 @@ private Q_SLOTS:
         const QString blocker = Path(QStringLiteral("blocker"));
         fixture::WriteAll(blocker, "x");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
-        CDlgSet page;
+        CDlgSet page(*m_database);
         auto *box = Find<QCheckBox>(&page, kid::IDC_SET_CHECK_AUTOSTART);
         const QList<Shown> shown = Answering([&] { box->click(); });
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config));
@@ -469,7 +471,7 @@ private Q_SLOTS:
 
         QWidget frame;
         frame.resize(920, 680);
-        auto *page = new CDlgSet(&frame);
+        auto *page = new CDlgSet(*m_database, &frame);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QVERIFY(page->AutoBackupFolderLabel()->text().endsWith(QDir::toNativeSeparators(folder)));
@@ -527,7 +529,7 @@ private Q_SLOTS:
         const QString folder = Folder(QStringLiteral("选 一个 folder"));
         const QString file = Path(QStringLiteral("选 一个 folder/20260101000000.data"));
         fixture::WriteAll(file, "x");
-        CDlgSet page;
+        CDlgSet page(*m_database);
         auto *folderEdit = Find<QLineEdit>(&page, kid::IDC_SET_EDIT_BACKUP_FOLDER);
         auto *fileEdit = Find<QLineEdit>(&page, kid::IDC_SET_EDIT_RESTORE_FILE);
         Choosing(folder, [&] {

@@ -2,7 +2,7 @@
 // background moves the main window; a press on a control does not.
 #include "SettingsFixture.h"
 #include "common/X11Tools.h"
-#include "data/logic/DatabasePath.h"
+#include "data/logic/Database.h"
 #include "resources/KestrovaIds.h"
 #include "settings/ui/DlgSet.h"
 
@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -46,6 +48,7 @@ class TestDlgSetX11 : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    std::optional<Database> m_database;
 
     void ShowFrame(QWidget &frame)
     {
@@ -67,8 +70,8 @@ private Q_SLOTS:
             QSKIP("xdotool is not installed");
         QVERIFY(m_dir.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
-        SetDatabasePath(m_dir.filePath(QStringLiteral("Kestrova.db3")));
-        fixture::MakeDatabase(DatabasePath(), QStringLiteral("x"));
+        m_database.emplace(m_dir.filePath(QStringLiteral("Kestrova.db3")));
+        fixture::MakeDatabase(m_database->Path(), QStringLiteral("x"));
     }
 
     void dragOnBackgroundMovesMainWindow_data()
@@ -85,7 +88,7 @@ private Q_SLOTS:
         QFETCH(QPoint, pressInPage);
         QFETCH(bool, moves);
         QWidget frame;
-        auto *page = new CDlgSet(&frame);
+        auto *page = new CDlgSet(*m_database, &frame);
         ShowFrame(frame);
         const bool wasChecked =
             page->findChild<QCheckBox *>(QString::number(kid::IDC_SET_CHECK_AUTOSTART))
@@ -137,11 +140,11 @@ private Q_SLOTS:
         if (dir.isEmpty())
             QSKIP("KESTROVA_SHOT_DIR not set");
         QWidget frame;
-        auto *page = new CDlgSet(&frame);
+        auto *page = new CDlgSet(*m_database, &frame);
         page->findChild<QLineEdit *>(QString::number(kid::IDC_SET_EDIT_BACKUP_FOLDER))
             ->setText(QStringLiteral("/media/用户/U盘 备份"));
         page->findChild<QLineEdit *>(QString::number(kid::IDC_SET_EDIT_RESTORE_FILE))
-            ->setText(DatabasePath());
+            ->setText(m_database->Path());
         ShowFrame(frame);
         QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
             dir + QStringLiteral("/settings-page.png")));

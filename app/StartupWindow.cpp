@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -69,6 +70,33 @@ std::unique_ptr<CKestrovaDlg> BuildMainWindow(AppContext &context)
     return window;
 }
 
+namespace {
+// Activates `window` at its first exposure, then goes.
+class ActivateWhenExposed : public QObject
+{
+public:
+    explicit ActivateWhenExposed(QWidget &window) : QObject(&window), m_window(window)
+    {
+        if (QWindow *handle = window.windowHandle())
+            handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && m_window.windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            m_window.activateWindow();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+};
+} // namespace
+
 int RunMainWindow(QApplication &app, CKestrovaDlg &window, Database &database,
                   DbErrorBatch &startupErrors, SingleInstanceGuard *guard)
 {
@@ -78,8 +106,12 @@ int RunMainWindow(QApplication &app, CKestrovaDlg &window, Database &database,
     if (guard)
         guard->ListenForShowRequests([&window] { window.ShowOnCurrentWorkspace(); });
     window.show();
-    // The user started the program: its window takes the keys (once mapped).
+    // The user started the program: its window takes the keys. Asked again
+    // once the window is mapped: a request made before may be dropped by the
+    // window manager, and a window mapped before any input is not always
+    // given the keys on its own.
     window.activateWindow();
+    new ActivateWhenExposed(window);
     // After the window appears and the page shown first has read its rows:
     // one message for all that start-up collected, that read included.
     const auto tell = [&window, &database, &startupErrors] {

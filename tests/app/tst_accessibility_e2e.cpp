@@ -94,8 +94,10 @@ void TestAccessibilityE2E::initTestCase()
     QString window;
     x11test::WaitFor([&] {
         // By title: the tray icon's window is the process's too.
-        window = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                          QStringLiteral("--pid"), QString::number(Pid()), QStringLiteral("--name"),
+        // --all: both conditions, not either.
+        window = Xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                          QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                          QString::number(Pid()), QStringLiteral("--name"),
                           QStringLiteral("^Tallymoor 2.0$")})
                      .section(u'\n', 0, 0);
         return !window.isEmpty();

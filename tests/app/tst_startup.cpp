@@ -37,23 +37,23 @@ int WindowsOf(qint64 pid)
 // is the main window.
 QStringList WindowsNamed(qint64 pid, const QString &title)
 {
-    return x11test::Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--pid"), QString::number(pid),
-                             QStringLiteral("--name"),
+    // --all: xdotool otherwise lists windows that meet either condition.
+    return x11test::Xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(pid), QStringLiteral("--name"),
                              u'^' + QRegularExpression::escape(title) + u'$'},
                             5000)
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
-// Message boxes captioned with the program's name (the tray icon's window
-// carries that name too, but is no dialog).
+// The process's message boxes: its windows of the dialog type (the tray
+// icon's window is none).
 QStringList BoxesOf(qint64 pid)
 {
     // Every window, mapped or not: a workspace change may hide a box that is
     // still open. A closed box's window is gone.
     const QStringList windows =
-        x11test::Xdotool({QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid),
-                          QStringLiteral("--name"), QStringLiteral("^Kestrova$")},
+        x11test::Xdotool({QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid)},
                          5000)
             .split(u'\n', Qt::SkipEmptyParts);
     QStringList boxes;
@@ -163,7 +163,11 @@ private Q_SLOTS:
             10000));
         const quint64 window = mains.first().toULongLong();
         QVERIFY(window != 0);
-        QVERIFY(WaitFor([&] { return x11test::ActiveWindow() == window; }, 10000));
+        QVERIFY2(WaitFor([&] { return x11test::ActiveWindow() == window; }, 10000),
+                 qPrintable(QStringLiteral("active %1, main %2 of %3")
+                                .arg(x11test::ActiveWindow())
+                                .arg(window)
+                                .arg(mains.join(u','))));
 
         // A second copy waits its second, finds the guard taken and leaves
         // quietly, without a window; the first copy's window, minimised

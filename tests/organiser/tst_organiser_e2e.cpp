@@ -85,8 +85,9 @@ void TestOrganiserE2E::initTestCase()
     const QString pid = QString::number(m_app.processId());
     for (int i = 0; i < 60 && m_window.isEmpty(); ++i) {
         // By title: the tray icon's window is the process's too.
-        m_window = Xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid, u"--name"_s,
-                            u"^Tallymoor 2.0$"_s})
+        // --all: both conditions, not either.
+        m_window = Xdotool({u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, pid,
+                            u"--name"_s, u"^Tallymoor 2.0$"_s})
                        .section(u'\n', 0, 0);
         if (m_window.isEmpty())
             QThread::msleep(500);

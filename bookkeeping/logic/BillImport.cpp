@@ -268,6 +268,13 @@ ImportResult BookImport(const Database &database, const QList<ImportRow> &rows,
     result.stamp = saveTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     CppSQLite3DB db;
     db.Open(database);
+    // A bill's rows touch the journal's indexes all over: with SQLite's
+    // small default page cache the transaction would write pages out and
+    // read them back many times before it commits; and each row's statement
+    // keeps what it changed in a statement journal (its triggers write other
+    // tables), which must stay in memory, not go to a file row after row.
+    db.ExecuteChecked(QStringLiteral("PRAGMA cache_size = -131072;"));
+    db.ExecuteChecked(QStringLiteral("PRAGMA temp_store = MEMORY;"));
     SqlTransaction transaction(db);
     const int total = static_cast<int>(rows.size());
     { // the statements end before the connection closes

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -77,6 +78,27 @@ private:
     const QStringList *m_expense;
     QCheckBox *m_remember;
 };
+
+// Files above this size show their first rows from their beginning alone.
+constexpr qint64 kQuickLookBytes = 1024 * 1024;
+
+// The rows of a bill's first 256 KB up to its last line break: the same rows
+// the whole file begins with, but for the last one, which may be cut. Not for
+// UTF-16 files, whose line breaks are not single bytes.
+BillParse ReadBillHead(const QString &path, const CsvMapping &mapping)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray head = file.read(256 * 1024);
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        return {};
+    const qsizetype end = head.lastIndexOf('\n');
+    if (end < 0)
+        return {};
+    head.truncate(end + 1);
+    return ParseBill(head, mapping);
+}
 
 } // namespace
 
@@ -463,6 +485,8 @@ void CDlgBillImport::StartRead(const QString &path, const std::optional<CsvMappi
                 const auto send = [&](const QList<BillRow> &rows) {
                     if (request.Cancelled())
                         return false;
+                    if (rows.size() <= sent)
+                        return true;
                     QList<ImportRow> part;
                     part.reserve(rows.size() - sent);
                     for (qsizetype i = sent; i < rows.size(); ++i)
@@ -475,6 +499,13 @@ void CDlgBillImport::StartRead(const QString &path, const std::optional<CsvMappi
                         Qt::QueuedConnection);
                     return true;
                 };
+                // A long bill's first screen comes from its beginning, read on
+                // its own while the whole file is still to be split.
+                if (QFileInfo(path).size() > kQuickLookBytes) {
+                    const BillParse head = ReadBillHead(path, chosen.value_or(CsvMapping()));
+                    if (head.error.isEmpty() && !head.needsMapping && head.rows.size() > 1)
+                        send(head.rows.first(head.rows.size() - 1));
+                }
                 BillParse parse = ReadBillFile(path, chosen.value_or(CsvMapping()), send);
                 if (!chosen && parse.needsMapping) {
                     out.header = parse.header;

@@ -93,22 +93,6 @@ QString ContainsCondition(const QString &table, const QString &text, QStringList
         values->append(u'"' + phrase + u'"');
         return u"ID in (select rowid from "_s + fts + u" where "_s + fts + u" match ?)"_s;
     }
-    // One or two characters without letter case (Chinese, digits, signs):
-    // the fields themselves, looked through once each. The trigrams that
-    // begin with such a term are many, and merging their lists costs more
-    // than reading the rows.
-    if (text.toUpper() == term) {
-        for (const Indexed &t : IndexedTables()) {
-            if (table != QStringView(t.table))
-                continue;
-            QStringList found;
-            for (const QString &f : t.fields) {
-                values->append(term);
-                found.append(u"instr("_s + f + u", ?) > 0"_s);
-            }
-            return u'(' + found.join(u" or "_s) + u')';
-        }
-    }
     // One or two characters: every trigram that begins with them, as one
     // query of alternatives ("" finds nothing when there is none) ...
     values->append(term);

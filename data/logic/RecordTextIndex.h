@@ -5,8 +5,7 @@
 // of three characters and more; a term of one or two characters is found
 // through the trigrams that begin with it, and `RecordTails` holds each
 // field's last two characters for what no trigram begins with (the end of a
-// field, a field shorter than three characters); a term of one or two
-// characters without letter case is looked for in the fields themselves.
+// field, a field shorter than three characters).
 #pragma once
 
 #include <QString>
@@ -17,7 +16,7 @@ class CppSQLite3DB;
 // The migration step that makes the indexes and fills them.
 void CreateRecordTextIndex(CppSQLite3DB &db);
 
-// The condition that selects the records of `table` ("Memo",
+// The condition on `ID` that selects the records of `table` ("Memo",
 // "AddressBook", "Website") with `text` anywhere in one of the searched
 // fields, letter case ignored; its bound values are appended to `values`.
 QString ContainsCondition(const QString &table, const QString &text, QStringList *values);

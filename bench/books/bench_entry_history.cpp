@@ -1,8 +1,8 @@
 // The entry dialogs' completion (the most used companies and remarks that
 // begin with what was typed) on a journal of many records, against the
-// sqlite3 tool's indexed prefix query of the same journal, timed inside the
-// tool (.timer) in the same run. Prints each median, the ratio and the load
-// average.
+// sqlite3 tool's indexed prefix query of the same journal (the same
+// statement through SQLite's own interface) in the same run. Prints each median, the ratio and the
+// load average.
 //   bench_entry_history [records=1000000] [runs=21]
 #include "bookkeeping/logic/EntryHistory.h"
 #include "data/logic/Database.h"
@@ -11,9 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -74,25 +72,28 @@ void Fill(const QString &path, int records)
     sqlite3_close(db);
 }
 
-// The sqlite3 tool's own time for an indexed prefix query, run `runs`
-// times in one session: the median of its "Run Time: real" lines, in ms.
-double PeerMs(const QString &path, const QString &column, const QString &prefix, int runs)
+// The floor: the indexed prefix query the sqlite3 tool runs (prepare, step
+// through twelve rows, finalize) on a connection already open, timed here
+// in-process since the tool's own timer counts whole milliseconds.
+double PeerMs(sqlite3 *db, const QString &column, const QString &prefix, int runs)
 {
-    QString script = u".timer on\n"_s;
-    for (int i = 0; i < runs; ++i)
-        script +=
-            u"select %1 from Account where %1 >= '%2' and %1 < '%2\U0010FFFF' limit 12;\n"_s.arg(
-                column, prefix);
-    QProcess p;
-    p.start(u"sqlite3"_s, {path});
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
+    const QByteArray sql =
+        u"select %1 from Account where %1 >= ?1 and %1 < ?2 limit 12;"_s.arg(column).toUtf8();
+    const QByteArray low = prefix.toUtf8();
+    const QByteArray high = (prefix + QString::fromUcs4(U"\U0010FFFF")).toUtf8();
     QList<double> times;
-    static const QRegularExpression re(u"Run Time: real ([0-9.]+)"_s);
-    auto it = re.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
-    while (it.hasNext())
-        times.append(it.next().captured(1).toDouble() * 1000);
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, low.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, high.constData(), -1, SQLITE_STATIC);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            (void)sqlite3_column_text(stmt, 0);
+        sqlite3_finalize(stmt);
+        times.append(double(t.nsecsElapsed()) / 1e6);
+    }
     return Median(times);
 }
 
@@ -122,6 +123,8 @@ int main(int argc, char **argv)
                           {HistoryField::Remark, u"Remark", u"示备注12"}};
     // The completer's way: one connection on its reader thread for every key.
     HistoryLookUp lookUp(database);
+    sqlite3 *peerDb = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &peerDb);
     std::printf("%-12s %-10s %10s %10s %10s %8s\n", "field", "prefix", "ours-ms", "+open-ms",
                 "sqlite3-ms", "ratio");
     for (const Case &c : cases) {
@@ -138,12 +141,13 @@ int main(int argc, char **argv)
             (void)HistoryCompletions(database, c.field, prefix);
             opening.append(double(t.nsecsElapsed()) / 1e6);
         }
-        const double peer = PeerMs(path, QString::fromUtf16(c.column), prefix, runs);
+        const double peer = PeerMs(peerDb, QString::fromUtf16(c.column), prefix, runs);
         std::printf("%-12s %-10s %10.3f %10.3f %10.3f %8.2f   (%lld offered)\n",
                     qPrintable(QString::fromUtf16(c.column)), qPrintable(prefix), Median(ours),
                     Median(opening), peer, Median(ours) / std::max(peer, 0.001),
                     qlonglong(offered.size()));
     }
+    sqlite3_close(peerDb);
     std::printf("load average at end: %s\n", qPrintable(LoadAverage()));
     return 0;
 }

@@ -13,7 +13,7 @@ QString FieldText(RuleField field)
 
 QString ContentKey(EntryKind kind, const QString &date, qint64 cents, const QString &company)
 {
-    return QStringLiteral("%1|%2|%3|%4").arg(KindText(kind), date).arg(cents).arg(company);
+    return KindText(kind) + u'|' + date + u'|' + QString::number(cents) + u'|' + company;
 }
 
 QString ContentKeyOf(const BillRow &row)
@@ -27,49 +27,109 @@ QString TradeKeyOf(const BillRow &row)
     return row.tradeNo.isEmpty() ? QString() : QStringLiteral("no:") + row.tradeNo;
 }
 
-// What the journal holds already: trade keys booked, and how many records
-// each content key has.
-struct Booked
+} // namespace
+
+// What the journal holds already: trade keys booked, and (read only when a
+// row without a trade number needs them) how many records each content key
+// has.
+struct ImportCheck::Booked
 {
     QSet<QString> trades;
     QHash<QString, int> contents;
-    QSet<QString> codes;
+    bool contentsRead = false;
 };
 
-Booked ReadBooked(CppSQLite3DB &db, bool withCodes)
+namespace {
+
+void ReadTrades(CppSQLite3DB &db, QSet<QString> &trades)
 {
-    Booked b;
-    {
-        CppSQLite3Query q = db.Query(QStringLiteral("select TradeKey from ImportedTrade;"));
-        for (; !q.AtEnd(); q.Next())
-            b.trades.insert(q.ColumnText(0));
-    }
+    CppSQLite3Query q = db.Query(QStringLiteral("select TradeKey from ImportedTrade;"));
+    for (; !q.AtEnd(); q.Next())
+        trades.insert(q.ColumnText(0));
+}
+
+void ReadContents(CppSQLite3DB &db, QHash<QString, int> &contents)
+{
     CppSQLite3Query q = db.Query(QStringLiteral(
-        "select AccountType, AccountDate, InAmount, OutAmount, CompanyName, AccountCode "
-        "from Account;"));
+        "select AccountType, AccountDate, InAmount, OutAmount, CompanyName from Account;"));
     for (; !q.AtEnd(); q.Next()) {
         const EntryKind kind = KindOfType(q.ColumnText(0));
         const ParsedAmount a = ParseBillAmount(q.ColumnText(kind == EntryKind::Income ? 2 : 3));
         if (a.ok)
-            ++b.contents[ContentKey(kind, q.ColumnText(1), a.cents, q.ColumnText(4))];
-        if (withCodes)
-            b.codes.insert(q.ColumnText(5));
+            ++contents[ContentKey(kind, q.ColumnText(1), a.cents, q.ColumnText(4))];
     }
-    return b;
 }
 
-// Marks the rows the journal has: `seen` counts content keys and trade keys
-// met so far in this bill.
-bool IsDuplicate(const BillRow &row, const Booked &booked, QHash<QString, int> &seen)
+// Successive record codes and creation times, a second apart, as the entry
+// dialogs write them ("SZ" + yyyyMMddHHmmss, yyyy-MM-dd HH:mm:ss), counted
+// on the wall clock without a date-time text made per row.
+class SecondClock
 {
-    const QString trade = TradeKeyOf(row);
-    if (!trade.isEmpty()) {
-        if (booked.trades.contains(trade))
-            return true;
-        return seen[trade]++ > 0; // the same trade twice in one bill
+public:
+    explicit SecondClock(const QDateTime &start)
+        : m_date(start.date()), m_second(start.time().msecsSinceStartOfDay() / 1000)
+    {
+        MakeDay();
     }
-    const QString content = ContentKeyOf(row);
-    return seen[content]++ < booked.contents.value(content);
+    QString Code() const { return m_codeDay + Clock(false); }
+    QString CreateText() const { return m_createDay + Clock(true); }
+    void Next()
+    {
+        if (++m_second == 86400) {
+            m_second = 0;
+            m_date = m_date.addDays(1);
+            MakeDay();
+        }
+    }
+
+private:
+    void MakeDay()
+    {
+        m_codeDay = QStringLiteral("SZ") + m_date.toString(QStringLiteral("yyyyMMdd"));
+        m_createDay = m_date.toString(QStringLiteral("yyyy-MM-dd "));
+    }
+    QString Clock(bool separated) const
+    {
+        const int h = m_second / 3600, m = m_second / 60 % 60, s = m_second % 60;
+        char16_t text[8];
+        int n = 0;
+        auto two = [&](int v) {
+            text[n++] = char16_t(u'0' + v / 10);
+            text[n++] = char16_t(u'0' + v % 10);
+        };
+        two(h);
+        if (separated)
+            text[n++] = u':';
+        two(m);
+        if (separated)
+            text[n++] = u':';
+        two(s);
+        return QString(reinterpret_cast<const QChar *>(text), n);
+    }
+
+    QDate m_date;
+    int m_second;
+    QString m_codeDay;
+    QString m_createDay;
+};
+
+// "yyyy-MM-dd" without QDate::toString's format parsing.
+QString DateText(QDate date)
+{
+    const int y = date.year(), m = date.month(), d = date.day();
+    if (y < 1000 || y > 9999)
+        return AccountDateText(date);
+    const char16_t text[10] = {char16_t(u'0' + y / 1000),
+                               char16_t(u'0' + y / 100 % 10),
+                               char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10),
+                               u'-',
+                               char16_t(u'0' + m / 10),
+                               char16_t(u'0' + m % 10),
+                               u'-',
+                               char16_t(u'0' + d / 10),
+                               char16_t(u'0' + d % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
 }
 
 } // namespace
@@ -149,24 +209,54 @@ void SaveLayoutMapping(const Database &database, const QStringList &header,
     db.Close();
 }
 
+ImportCheck::ImportCheck(CppSQLite3DB &db, ImportRules rules)
+    : m_db(db), m_rules(std::move(rules)), m_booked(std::make_unique<Booked>())
+{
+    ReadTrades(m_db, m_booked->trades);
+}
+
+ImportCheck::~ImportCheck() = default;
+
+bool ImportCheck::Duplicate(const BillRow &row)
+{
+    QString trade = TradeKeyOf(row);
+    if (!trade.isEmpty()) {
+        if (m_booked->trades.contains(trade))
+            return true;
+        return m_seen[std::move(trade)]++ > 0; // the same trade twice in one bill
+    }
+    if (!m_booked->contentsRead) {
+        ReadContents(m_db, m_booked->contents);
+        m_booked->contentsRead = true;
+    }
+    QString content = ContentKeyOf(row);
+    const int booked = m_booked->contents.value(content);
+    return m_seen[std::move(content)]++ < booked;
+}
+
+ImportRow ImportCheck::Prepare(const BillRow &r)
+{
+    ImportRow row;
+    row.bill = r;
+    row.item = m_rules.ItemFor(r);
+    row.duplicate = Duplicate(r);
+    row.ticked = r.ticked && !row.duplicate;
+    return row;
+}
+
 QList<ImportRow> PrepareImport(const Database &database, const QList<BillRow> &rows,
                                const ImportRules &rules)
 {
     CppSQLite3DB db;
     db.Open(database);
-    const Booked booked = ReadBooked(db, false);
-    db.Close();
     QList<ImportRow> out;
-    out.reserve(rows.size());
-    QHash<QString, int> seen;
-    for (const BillRow &r : rows) {
-        ImportRow row;
-        row.bill = r;
-        row.item = rules.ItemFor(r);
-        row.duplicate = IsDuplicate(r, booked, seen);
-        row.ticked = r.ticked && !row.duplicate;
-        out.append(row);
+    {
+        ImportCheck check(db, rules);
+        out.reserve(rows.size());
+        for (const BillRow &r : rows)
+            out.append(check.Prepare(r));
     }
+    db.Close();
     return out;
 }
 
@@ -178,13 +268,31 @@ ImportResult BookImport(const Database &database, const QList<ImportRow> &rows,
     result.stamp = saveTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     CppSQLite3DB db;
     db.Open(database);
+    // A bill's rows touch the journal's indexes all over: with SQLite's
+    // small default page cache the transaction would write pages out and
+    // read them back many times before it commits; and each row's statement
+    // keeps what it changed in a statement journal (its triggers write other
+    // tables), which must stay in memory, not go to a file row after row.
+    db.ExecuteChecked(QStringLiteral("PRAGMA cache_size = -131072;"));
+    db.ExecuteChecked(QStringLiteral("PRAGMA temp_store = MEMORY;"));
     SqlTransaction transaction(db);
-    const Booked booked = ReadBooked(db, true);
-    QSet<QString> codes = booked.codes;
-    QHash<QString, int> seen;
-    QDateTime at = saveTime;
     const int total = static_cast<int>(rows.size());
     { // the statements end before the connection closes
+        ImportCheck check(db, {});
+        // Codes the journal has from the save time on: the new records' codes
+        // count up from there, a second apart, past those taken.
+        SecondClock clock(saveTime);
+        QSet<QString> codes;
+        {
+            CppSQLite3Query q =
+                db.Query(QStringLiteral("select AccountCode from Account where AccountCode >= ?;"),
+                         {clock.Code()});
+            for (; !q.AtEnd(); q.Next())
+                codes.insert(q.ColumnText(0));
+        }
+        const QString income = KindText(EntryKind::Income);
+        const QString expense = KindText(EntryKind::Expense);
+        const QString zero = QStringLiteral("0");
         CppSQLite3Statement insertRecord(
             db, QStringLiteral("insert into Account (AccountDate, AccountCode, ProjectName, "
                                "AccountType, InAmount, OutAmount, Remark, CreateDate, "
@@ -192,6 +300,10 @@ ImportResult BookImport(const Database &database, const QList<ImportRow> &rows,
         CppSQLite3Statement insertKey(db,
                                       QStringLiteral("insert into ImportedTrade (TradeKey, "
                                                      "AccountCode, ImportDate) values (?, ?, ?);"));
+        QStringList record(9);
+        QStringList key(3);
+        key[2] = result.stamp;
+        bool first = true;
         for (int i = 0; i < total; ++i) {
             if (progress && i % 256 == 0 && !progress(i, total)) {
                 result.cancelled = true;
@@ -201,24 +313,36 @@ ImportResult BookImport(const Database &database, const QList<ImportRow> &rows,
             const ImportRow &row = rows.at(i);
             // Every row counts, ticked or not, so equal payments pair up with the
             // journal's records as they did in the preview.
-            const bool duplicate = IsDuplicate(row.bill, booked, seen);
+            const bool duplicate = check.Duplicate(row.bill);
             if (!row.ticked || row.item.isEmpty())
                 continue;
             if (duplicate) {
                 ++result.skipped;
                 continue;
             }
-            while (codes.contains(RecordCode(at)))
-                at = at.addSecs(1);
-            const EntryForm form{row.item, row.bill.date, row.bill.company, row.bill.amount,
-                                 row.bill.remark};
-            const AccountRecord r = NewRecord(row.bill.kind, form, at);
-            codes.insert(r.accountCode);
-            insertRecord.Run({r.accountDate, r.accountCode, r.projectName, r.accountType,
-                              r.inAmount, r.outAmount, r.remark, r.createDate, r.companyName});
+            if (!first)
+                clock.Next();
+            first = false;
+            QString code = clock.Code();
+            while (!codes.isEmpty() && codes.contains(code)) {
+                clock.Next();
+                code = clock.Code();
+            }
+            const bool isIncome = row.bill.kind == EntryKind::Income;
+            record[0] = DateText(row.bill.date);
+            record[1] = code;
+            record[2] = row.item;
+            record[3] = isIncome ? income : expense;
+            record[4] = isIncome ? row.bill.amount : zero;
+            record[5] = isIncome ? zero : row.bill.amount;
+            record[6] = row.bill.remark;
+            record[7] = clock.CreateText();
+            record[8] = row.bill.company;
+            insertRecord.Run(record);
             const QString trade = TradeKeyOf(row.bill);
-            insertKey.Run({trade.isEmpty() ? QStringLiteral("row:") + r.accountCode : trade,
-                           r.accountCode, result.stamp});
+            key[0] = trade.isEmpty() ? QStringLiteral("row:") + code : trade;
+            key[1] = code;
+            insertKey.Run(key);
             ++result.booked;
         }
     }

@@ -10,6 +10,9 @@
 #include <QHash>
 
 #include <functional>
+#include <memory>
+
+class CppSQLite3DB;
 
 // A bill row as the preview shows it.
 struct ImportRow
@@ -42,6 +45,33 @@ void SaveImportRule(const Database &database, RuleField field, EntryKind kind, c
 CsvMapping ReadLayoutMapping(const Database &database, const QStringList &header);
 void SaveLayoutMapping(const Database &database, const QStringList &header,
                        const CsvMapping &mapping);
+
+// Bill rows checked one after another against what the journal holds (the
+// preview's rows as they are read, the booking's inside its transaction):
+// the journal's trade keys are read once, its records' content keys only
+// when the first row without a trade number comes; nothing is looked up per
+// row. `db` stays open while this is used. Throws CppSQLite3Exception.
+class ImportCheck
+{
+public:
+    ImportCheck(CppSQLite3DB &db, ImportRules rules);
+    ~ImportCheck();
+    ImportCheck(const ImportCheck &) = delete;
+    ImportCheck &operator=(const ImportCheck &) = delete;
+
+    // The row as the preview shows it: its item by the rules, marked and
+    // unticked when the journal has it.
+    ImportRow Prepare(const BillRow &row);
+    // Whether the journal has the row; counts it among the bill's rows seen.
+    bool Duplicate(const BillRow &row);
+
+private:
+    struct Booked;
+    CppSQLite3DB &m_db;
+    ImportRules m_rules;
+    std::unique_ptr<Booked> m_booked;
+    QHash<QString, int> m_seen; // trade and content keys met so far in this bill
+};
 
 // The preview: every row with the item its rules give, and those the journal
 // has already marked and unticked. Rows without a trade number match journal

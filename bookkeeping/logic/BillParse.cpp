@@ -66,21 +66,28 @@ SplitResult Split(const QString &text)
         field.clear();
         fieldStarted = false;
     };
+    const QChar *data = text.constData();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
+        const QChar c = data[i];
         if (quoted) {
             if (c == u'"') {
-                if (i + 1 < n && text.at(i + 1) == u'"') {
+                if (i + 1 < n && data[i + 1] == u'"') {
                     field.append(u'"');
                     ++i;
                 } else {
                     quoted = false;
                 }
-            } else {
-                if (c == u'\n')
-                    ++line;
-                field.append(c);
+                continue;
             }
+            // A run up to the next quote, taken at once.
+            qsizetype end = i;
+            while (end < n && data[end] != u'"') {
+                if (data[end] == u'\n')
+                    ++line;
+                ++end;
+            }
+            field.append(data + i, end - i);
+            i = end - 1;
             continue;
         }
         if (c == u'"' && !fieldStarted) {
@@ -91,15 +98,28 @@ SplitResult Split(const QString &text)
             field.clear();
             fieldStarted = false;
         } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
                 ++i;
             endRecord();
             ++line;
             recordLine = line;
         } else {
-            if (!c.isSpace())
-                fieldStarted = true;
-            field.append(c);
+            // A run of plain characters up to the next comma, line break or
+            // (once the field has begun) a quote kept as it is.
+            qsizetype end = i;
+            while (end < n) {
+                const QChar d = data[end];
+                if (d == u',' || d == u'\r' || d == u'\n' || (d == u'"' && !fieldStarted))
+                    break;
+                if (!d.isSpace())
+                    fieldStarted = true;
+                ++end;
+            }
+            if (field.isEmpty() && (end == n || data[end] != u'"'))
+                field = text.mid(i, end - i);
+            else
+                field.append(data + i, end - i);
+            i = end - 1;
         }
     }
     if (quoted)
@@ -228,8 +248,20 @@ RecordUse CheckRecord(const Table &t, qsizetype index, qsizetype headerIndex, in
     return RecordUse::Read;
 }
 
+// Hands the rows read so far to `onRows`: first a screenful, then every few
+// thousand. False when the reader was asked to stop.
+bool TellRows(const QList<BillRow> &rows, const BillRowsRead &onRows)
+{
+    constexpr qsizetype kFirst = 64;
+    constexpr qsizetype kEvery = 8192;
+    const qsizetype n = rows.size();
+    if (!onRows || (n != kFirst && n % kEvery != 0))
+        return true;
+    return onRows(rows);
+}
+
 BillParse ServiceRows(const Table &t, qsizetype headerIndex, const ServiceColumns &c,
-                      BillFormat format)
+                      BillFormat format, const BillRowsRead &onRows)
 {
     BillParse out;
     out.format = format;
@@ -289,11 +321,14 @@ BillParse ServiceRows(const Table &t, qsizetype headerIndex, const ServiceColumn
         if (UntickedStatus(row.status))
             row.ticked = false;
         out.rows.append(row);
+        if (!TellRows(out.rows, onRows))
+            break;
     }
     return out;
 }
 
-BillParse GenericRows(const Table &t, qsizetype headerIndex, const CsvMapping &m)
+BillParse GenericRows(const Table &t, qsizetype headerIndex, const CsvMapping &m,
+                      const BillRowsRead &onRows)
 {
     BillParse out;
     out.format = BillFormat::GenericCsv;
@@ -370,11 +405,14 @@ BillParse GenericRows(const Table &t, qsizetype headerIndex, const CsvMapping &m
         row.category = cell(m.category);
         row.tradeNo = cell(m.tradeNo);
         out.rows.append(row);
+        if (!TellRows(out.rows, onRows))
+            break;
     }
     return out;
 }
 
-BillParse TableRows(const Table &t, const QString &preamble, const CsvMapping &mapping)
+BillParse TableRows(const Table &t, const QString &preamble, const CsvMapping &mapping,
+                    const BillRowsRead &onRows)
 {
     for (qsizetype i = 0; i < t.records.size(); ++i) {
         const ServiceColumns c = ServiceColumnsOf(t.records.at(i));
@@ -389,7 +427,7 @@ BillParse TableRows(const Table &t, const QString &preamble, const CsvMapping &m
             format = BillFormat::WeChat;
         if (before.contains(u"支付宝"))
             format = BillFormat::Alipay;
-        return ServiceRows(t, i, c, format);
+        return ServiceRows(t, i, c, format, onRows);
     }
     // A bank's CSV: its header is the first line with two named columns.
     for (qsizetype i = 0; i < t.records.size(); ++i) {
@@ -399,7 +437,7 @@ BillParse TableRows(const Table &t, const QString &preamble, const CsvMapping &m
                 ++named;
         }
         if (named >= 2 && i + 1 < t.records.size())
-            return GenericRows(t, i, mapping);
+            return GenericRows(t, i, mapping, onRows);
         if (named >= 2)
             break;
     }
@@ -722,9 +760,79 @@ CsvMapping GuessMapping(const QStringList &header)
     return m;
 }
 
+namespace {
+
+// Digits at `from` up to `count` of them; -1 when one is not a digit.
+int Digits(const QString &t, qsizetype from, qsizetype count)
+{
+    int v = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The common amount, plain digits with up to two decimals ("25", "15.5",
+// "1100.00"), read without the pattern; false for anything else.
+bool PlainAmount(const QString &t, ParsedAmount *out)
+{
+    const qsizetype n = t.size();
+    if (n == 0 || n > 18)
+        return false;
+    const qsizetype dot = t.indexOf(u'.');
+    const qsizetype whole = dot < 0 ? n : dot;
+    const qsizetype frac = dot < 0 ? 0 : n - dot - 1;
+    if (whole == 0 || whole > 15 || (dot >= 0 && (frac < 1 || frac > 2)))
+        return false;
+    qint64 cents = 0;
+    for (qsizetype i = 0; i < whole; ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        cents = cents * 10 + (c - u'0');
+    }
+    const int f = frac > 0 ? Digits(t, dot + 1, frac) : 0;
+    if (f < 0)
+        return false;
+    out->cents = cents * 100 + (frac == 1 ? f * 10 : f);
+    out->negative = false;
+    out->ok = true;
+    return true;
+}
+
+// The common date, "yyyy-MM-dd" with or without " HH:mm:ss" (or "HH:mm"),
+// read without the pattern; a null date for anything else.
+QDate PlainDate(const QString &t)
+{
+    const qsizetype n = t.size();
+    if ((n != 10 && n != 16 && n != 19) || t.at(4) != u'-' || t.at(7) != u'-')
+        return {};
+    const int y = Digits(t, 0, 4), mo = Digits(t, 5, 2), d = Digits(t, 8, 2);
+    if (y < 0 || mo < 0 || d < 0)
+        return {};
+    if (n > 10) {
+        if (t.at(10) != u' ' || t.at(13) != u':' || (n == 19 && t.at(16) != u':'))
+            return {};
+        const int h = Digits(t, 11, 2), mi = Digits(t, 14, 2), sec = n == 19 ? Digits(t, 17, 2) : 0;
+        if (h < 0 || mi < 0 || sec < 0)
+            return {};
+        if (h > 23 || mi > 59 || sec > 59)
+            return QDate(); // no such time: the pattern below refuses it too
+    }
+    const QDate date(y, mo, d);
+    return date;
+}
+
+} // namespace
+
 ParsedAmount ParseBillAmount(const QString &text)
 {
     ParsedAmount out;
+    if (PlainAmount(text, &out))
+        return out;
     QString t = text.trimmed();
     bool negative = false;
     auto takeSign = [&]() {
@@ -773,6 +881,8 @@ QString CentsText(qint64 cents)
 QDate ParseBillDate(const QString &text, bool serialAllowed)
 {
     const QString t = text.trimmed();
+    if (const QDate plain = PlainDate(t); plain.isValid())
+        return plain;
     static const QRegularExpression re(QStringLiteral(
         "^(\\d{4})(?:[-/.](\\d{1,2})[-/.](\\d{1,2})|年(\\d{1,2})月(\\d{1,2})日?|(\\d{2})(\\d{2}))"
         "(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d+)?)?)?$"));
@@ -854,7 +964,7 @@ bool DecodeBillText(const QByteArray &data, QString *text)
     return true;
 }
 
-BillParse ParseBill(const QByteArray &data, const CsvMapping &mapping)
+BillParse ParseBill(const QByteArray &data, const CsvMapping &mapping, const BillRowsRead &onRows)
 {
     BillParse out;
     if (data.size() > kMaxBillFileBytes) {
@@ -876,7 +986,7 @@ BillParse ParseBill(const QByteArray &data, const CsvMapping &mapping)
         for (int i = 0; i < t.records.size(); ++i)
             t.lines.append(i + 1);
         t.fromSpreadsheet = true;
-        return TableRows(t, {}, mapping);
+        return TableRows(t, {}, mapping, onRows);
     }
     if (LooksLikeOfx(data))
         return OfxRows(data);
@@ -895,10 +1005,10 @@ BillParse ParseBill(const QByteArray &data, const CsvMapping &mapping)
     t.lines = std::move(split.lines);
     t.complete = split.complete;
     t.endsWithNewline = text.endsWith(u'\n') || text.endsWith(u'\r');
-    return TableRows(t, text.left(2000), mapping);
+    return TableRows(t, text.left(2000), mapping, onRows);
 }
 
-BillParse ReadBillFile(const QString &path, const CsvMapping &mapping)
+BillParse ReadBillFile(const QString &path, const CsvMapping &mapping, const BillRowsRead &onRows)
 {
     BillParse out;
     QFile file(path);
@@ -914,5 +1024,5 @@ BillParse ReadBillFile(const QString &path, const CsvMapping &mapping)
     }
     // Read at most one byte past the limit: a file that grew meanwhile is refused too.
     const QByteArray data = file.read(kMaxBillFileBytes + 1);
-    return ParseBill(data, mapping);
+    return ParseBill(data, mapping, onRows);
 }

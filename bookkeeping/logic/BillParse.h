@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 enum class BillFormat { Unknown, Alipay, WeChat, GenericCsv, Qif, Ofx };
 
 // "支付宝账单", "微信支付账单", "CSV 文件", "QIF 文件", "OFX 文件".
@@ -69,12 +71,20 @@ struct BillParse
     QString error;
 };
 
+// Told of the rows as a long CSV or spreadsheet bill is read (every row read
+// so far: first a screenful, then every few thousand), on the reading
+// thread; returns false to stop reading. The result decides: a fault found
+// later empties it.
+using BillRowsRead = std::function<bool(const QList<BillRow> &rowsSoFar)>;
+
 // Reads a bill file. `mapping` is used for a bank CSV (ignored otherwise);
 // without a usable one the result asks for it (`needsMapping`).
-BillParse ReadBillFile(const QString &path, const CsvMapping &mapping = {});
+BillParse ReadBillFile(const QString &path, const CsvMapping &mapping = {},
+                       const BillRowsRead &onRows = {});
 
 // The same for bytes already read (OFX is handed to libofx through a file).
-BillParse ParseBill(const QByteArray &data, const CsvMapping &mapping = {});
+BillParse ParseBill(const QByteArray &data, const CsvMapping &mapping = {},
+                    const BillRowsRead &onRows = {});
 
 // Key a header layout is remembered under.
 QString HeaderLayoutKey(const QStringList &header);

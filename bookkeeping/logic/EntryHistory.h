@@ -8,14 +8,38 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class CppSQLite3DB;
+
 enum class HistoryField { Company, Remark };
 
 // The distinct non-empty texts of `field` that start with `prefix` (exactly,
 // case and all), most used first, equally used in text order; at most
 // `limit`. An empty prefix offers nothing. An indexed range, so it answers
-// at once also in a large journal. Throws CppSQLite3Exception.
+// at once also in a large journal: the use counts are kept beside the
+// journal, indexed by first character and use. Throws CppSQLite3Exception.
 QStringList HistoryCompletions(const Database &database, HistoryField field, const QString &prefix,
                                int limit = 12);
+
+// The same through one connection kept open between look-ups (a completer's
+// reader asks at every key): opened at the first, and again after a failure.
+// Use it from one thread at a time.
+class HistoryLookUp
+{
+public:
+    explicit HistoryLookUp(Database database);
+    ~HistoryLookUp();
+    HistoryLookUp(const HistoryLookUp &) = delete;
+    HistoryLookUp &operator=(const HistoryLookUp &) = delete;
+
+    // Throws CppSQLite3Exception.
+    QStringList Completions(HistoryField field, const QString &prefix, int limit = 12);
+
+private:
+    Database m_database;
+    std::unique_ptr<CppSQLite3DB> m_db;
+};
 
 // What was last booked with a company in records of one kind: the newest by
 // `CreateDate` (then record code).

@@ -3,6 +3,7 @@
 #include "bookkeeping/ui/BookkeepingUi.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/Database.h"
+#include "data/ui/BackgroundWrite.h"
 #include "data/ui/DbErrorBox.h"
 #include "data/ui/Notice.h"
 #include "resources/KestrovaIds.h"
@@ -11,14 +12,15 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -77,6 +79,27 @@ private:
     QCheckBox *m_remember;
 };
 
+// Files above this size show their first rows from their beginning alone.
+constexpr qint64 kQuickLookBytes = 1024 * 1024;
+
+// The rows of a bill's first 256 KB up to its last line break: the same rows
+// the whole file begins with, but for the last one, which may be cut. Not for
+// UTF-16 files, whose line breaks are not single bytes.
+BillParse ReadBillHead(const QString &path, const CsvMapping &mapping)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray head = file.read(256 * 1024);
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        return {};
+    const qsizetype end = head.lastIndexOf('\n');
+    if (end < 0)
+        return {};
+    head.truncate(end + 1);
+    return ParseBill(head, mapping);
+}
+
 } // namespace
 
 BillPreviewModel::BillPreviewModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -88,6 +111,26 @@ void BillPreviewModel::SetRows(QList<ImportRow> rows)
     m_chosen.clear();
     m_newRules.clear();
     endResetModel();
+    Q_EMIT ticksChanged();
+}
+
+void BillPreviewModel::AppendRows(QList<ImportRow> rows)
+{
+    if (rows.isEmpty())
+        return;
+    for (ImportRow &r : rows) {
+        if (m_newRules.isEmpty())
+            break;
+        RuleField field;
+        const QString value = RuleValueKey(r, &field);
+        const auto rule = m_newRules.constFind(RuleKey(field, r.bill.kind, value));
+        if (!value.isEmpty() && rule != m_newRules.constEnd())
+            r.item = std::get<3>(*rule);
+    }
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    m_rows.append(std::move(rows));
+    endInsertRows();
     Q_EMIT ticksChanged();
 }
 
@@ -343,8 +386,9 @@ CDlgBillImport::CDlgBillImport(const Database &database, QWidget *parent)
     layout->addLayout(buttons);
 
     connect(browse, &QPushButton::clicked, this, &CDlgBillImport::OnBrowse);
-    connect(read, &QPushButton::clicked, this, [this] { Load(m_path->text().trimmed()); });
-    connect(m_path, &QLineEdit::returnPressed, this, [this] { Load(m_path->text().trimmed()); });
+    connect(read, &QPushButton::clicked, this, [this] { StartLoad(m_path->text().trimmed()); });
+    connect(m_path, &QLineEdit::returnPressed, this,
+            [this] { StartLoad(m_path->text().trimmed()); });
     connect(apply, &QPushButton::clicked, this, &CDlgBillImport::OnApplyMapping);
     connect(m_import, &QPushButton::clicked, this, &CDlgBillImport::OnImport);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -384,43 +428,160 @@ void CDlgBillImport::OnBrowse()
     if (path.isEmpty())
         return;
     m_path->setText(QDir::toNativeSeparators(path));
-    Load(path);
+    StartLoad(path);
+}
+
+// What reading a bill hands back once it has ended: the rows went to the
+// preview as they were read; this is how the reading ended.
+struct CDlgBillImport::BillLoad
+{
+    BillParse parse;            // without its rows
+    bool chosenMapping = false; // read with the columns the user chose
+    QStringList header;         // a bank CSV's header when it needs a mapping
+    CsvMapping mapping;         // the mapping the rows were read with (remembered or guessed)
+    bool mappingUsed = false;
+    std::optional<CppSQLite3Exception> dbError;
+};
+
+void CDlgBillImport::StartLoad(const QString &path)
+{
+    StartRead(path, std::nullopt);
 }
 
 void CDlgBillImport::Load(const QString &path)
 {
-    m_path->setText(path);
-    m_header.clear();
-    m_usedMapping = {};
-    BillParse parse = ReadBillFile(path);
-    if (parse.needsMapping) {
-        m_header = parse.header;
-        CsvMapping remembered;
-        try {
-            remembered = ReadLayoutMapping(m_database, parse.header);
-        } catch (const CppSQLite3Exception &e) {
-            ShowDbError(this, e);
-        }
-        const CsvMapping m = remembered.IsUsable() ? remembered : GuessMapping(parse.header);
-        const int values[] = {m.date,    m.amount, m.income, m.expense,
-                              m.company, m.remark, m.tradeNo};
-        for (int i = 0; i < m_mapping.size(); ++i) {
-            QComboBox *box = m_mapping.at(i);
-            box->clear();
-            box->addItem(QStringLiteral("（无）"), -1);
-            for (int c = 0; c < parse.header.size(); ++c)
-                box->addItem(parse.header.at(c), c);
-            box->setCurrentIndex(values[i] + 1);
-        }
-        m_mappingBox->show();
-        if (remembered.IsUsable() || m.IsUsable()) {
-            m_usedMapping = m;
-            parse = ReadBillFile(path, m);
-        }
-    } else {
-        m_mappingBox->hide();
+    StartLoad(path);
+    if (!m_loading)
+        return;
+    QEventLoop loop;
+    connect(this, &CDlgBillImport::previewRead, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void CDlgBillImport::StartRead(const QString &path, const std::optional<CsvMapping> &chosen)
+{
+    if (!chosen) {
+        m_path->setText(path);
+        m_header.clear();
+        m_usedMapping = {};
     }
-    ShowParse(parse);
+    m_loading = true;
+    m_import->setEnabled(false);
+    m_model->SetDefaultItems(m_defaultIncome->currentText(), m_defaultExpense->currentText());
+    m_model->SetRows({});
+    m_summary->setText(QStringLiteral("正在读取账单…"));
+    const Database database = m_database;
+    m_loadGeneration = m_reads.Start<BillLoad>(
+        [this, database, path, chosen](const BackgroundReads::Request &request) {
+            BillLoad out;
+            out.chosenMapping = chosen.has_value();
+            try {
+                CppSQLite3DB db;
+                db.Open(database);
+                ImportCheck check(db, ReadImportRules(database));
+                qsizetype sent = 0;
+                // Rows checked against the journal go to the preview in parts,
+                // in the order they were read.
+                const auto send = [&](const QList<BillRow> &rows) {
+                    if (request.Cancelled())
+                        return false;
+                    if (rows.size() <= sent)
+                        return true;
+                    QList<ImportRow> part;
+                    part.reserve(rows.size() - sent);
+                    for (qsizetype i = sent; i < rows.size(); ++i)
+                        part.append(check.Prepare(rows.at(i)));
+                    sent = rows.size();
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, generation = request.Generation(),
+                         part = std::move(part)]() mutable { OnPartRead(generation, part); },
+                        Qt::QueuedConnection);
+                    return true;
+                };
+                // A long bill's first screen comes from its beginning, read on
+                // its own while the whole file is still to be split.
+                if (QFileInfo(path).size() > kQuickLookBytes) {
+                    const BillParse head = ReadBillHead(path, chosen.value_or(CsvMapping()));
+                    if (head.error.isEmpty() && !head.needsMapping && head.rows.size() > 1)
+                        send(head.rows.first(head.rows.size() - 1));
+                }
+                BillParse parse = ReadBillFile(path, chosen.value_or(CsvMapping()), send);
+                if (!chosen && parse.needsMapping) {
+                    out.header = parse.header;
+                    const CsvMapping remembered = ReadLayoutMapping(database, parse.header);
+                    out.mapping = remembered.IsUsable() ? remembered : GuessMapping(parse.header);
+                    if (out.mapping.IsUsable()) {
+                        out.mappingUsed = true;
+                        parse = ReadBillFile(path, out.mapping, send);
+                    }
+                }
+                if (parse.error.isEmpty() && !parse.needsMapping && sent < parse.rows.size())
+                    send(parse.rows);
+                parse.rows.clear();
+                out.parse = std::move(parse);
+            } catch (const CppSQLite3Exception &e) {
+                out.dbError = e;
+            }
+            return out;
+        },
+        [this](BillLoad &load) { OnRead(load); });
+}
+
+void CDlgBillImport::OnPartRead(quint64 generation, QList<ImportRow> &rows)
+{
+    if (generation != m_loadGeneration)
+        return; // a newer read has begun
+    m_model->AppendRows(std::move(rows));
+}
+
+void CDlgBillImport::OnRead(BillLoad &load)
+{
+    m_loading = false;
+    if (load.dbError) {
+        m_model->SetRows({});
+        m_summary->setText(QString());
+        ShowDbError(this, *load.dbError);
+        Q_EMIT previewRead();
+        return;
+    }
+    if (!load.chosenMapping) {
+        if (!load.header.isEmpty()) {
+            m_header = load.header;
+            const CsvMapping &m = load.mapping;
+            const int values[] = {m.date,    m.amount, m.income, m.expense,
+                                  m.company, m.remark, m.tradeNo};
+            for (int i = 0; i < m_mapping.size(); ++i) {
+                QComboBox *box = m_mapping.at(i);
+                box->clear();
+                box->addItem(QStringLiteral("（无）"), -1);
+                for (int c = 0; c < load.header.size(); ++c)
+                    box->addItem(load.header.at(c), c);
+                box->setCurrentIndex(values[i] + 1);
+            }
+            m_mappingBox->show();
+            if (load.mappingUsed)
+                m_usedMapping = load.mapping;
+        } else {
+            m_mappingBox->hide();
+        }
+    }
+    const BillParse &parse = load.parse;
+    if (!parse.error.isEmpty()) {
+        m_model->SetRows({});
+        m_summary->setText(parse.error);
+        m_import->setEnabled(false);
+        ShowNotice(this, parse.error);
+    } else if (parse.needsMapping) {
+        m_model->SetRows({});
+        m_summary->setText(
+            QStringLiteral("请指出 CSV 文件里日期和金额所在的列，再按“按这些列读取”。"));
+        m_import->setEnabled(false);
+    } else {
+        m_summary->setProperty("format", BillFormatText(parse.format));
+        ShowCounts();
+    }
+    Q_EMIT previewRead();
 }
 
 CsvMapping CDlgBillImport::MappingFromBoxes() const
@@ -441,42 +602,18 @@ void CDlgBillImport::OnApplyMapping()
         return;
     }
     m_usedMapping = m;
-    ShowParse(ReadBillFile(m_path->text().trimmed(), m));
-}
-
-void CDlgBillImport::ShowParse(const BillParse &parse)
-{
-    if (!parse.error.isEmpty()) {
-        m_model->SetRows({});
-        m_summary->setText(parse.error);
-        m_import->setEnabled(false);
-        ShowNotice(this, parse.error);
-        return;
-    }
-    if (parse.needsMapping) {
-        m_model->SetRows({});
-        m_summary->setText(
-            QStringLiteral("请指出 CSV 文件里日期和金额所在的列，再按“按这些列读取”。"));
-        m_import->setEnabled(false);
-        return;
-    }
-    QList<ImportRow> rows;
-    try {
-        rows = PrepareImport(m_database, parse.rows, ReadImportRules(m_database));
-    } catch (const CppSQLite3Exception &e) {
-        ShowDbError(this, e);
-        m_model->SetRows({});
-        m_import->setEnabled(false);
-        return;
-    }
-    m_summary->setProperty("format", BillFormatText(parse.format));
-    m_model->SetDefaultItems(m_defaultIncome->currentText(), m_defaultExpense->currentText());
-    m_model->SetRows(std::move(rows));
+    StartRead(m_path->text().trimmed(), m);
 }
 
 void CDlgBillImport::ShowCounts()
 {
     const int total = m_model->rowCount();
+    if (m_loading) {
+        m_import->setEnabled(false);
+        if (total > 0)
+            m_summary->setText(QStringLiteral("正在读取账单：已读 %1 行…").arg(total));
+        return;
+    }
     if (total == 0) {
         m_import->setEnabled(false);
         return;
@@ -508,26 +645,39 @@ void CDlgBillImport::OnImport()
                              .arg(missingExpense));
         return;
     }
-    QProgressDialog progress(QStringLiteral("正在导入账单…"), QStringLiteral("取消"), 0,
-                             static_cast<int>(rows.size()), this);
-    progress.setWindowTitle(QStringLiteral("导入账单"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
     ImportResult result;
-    try {
-        m_saveTime = QDateTime::currentDateTime();
-        result = BookImport(m_database, rows, m_saveTime, [&progress](int done, int) {
-            progress.setValue(done);
-            // The window keeps answering, and 取消 is heard.
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-    } catch (const CppSQLite3Exception &e) {
-        progress.close();
-        ShowDbError(this, e); // nothing was booked; the preview stays
+    std::optional<CppSQLite3Exception> failure;
+    m_saveTime = QDateTime::currentDateTime();
+    const Database database = m_database;
+    const QDateTime saveTime = m_saveTime;
+    const std::function<void(int)> hook = m_bookingHook;
+    // The booking runs on a thread of its own; the window keeps answering
+    // and 取消 on the progress dialog stops it before anything is kept.
+    const std::optional<QString> error =
+        RunCancellableWrite(this, QStringLiteral("正在导入账单…"), static_cast<int>(rows.size()),
+                            [&](const std::function<bool(int)> &progress) {
+                                try {
+                                    result =
+                                        BookImport(database, rows, saveTime, [&](int done, int) {
+                                            if (!progress(done))
+                                                return false;
+                                            if (!hook)
+                                                return true;
+                                            hook(done);
+                                            return progress(done);
+                                        });
+                                } catch (const CppSQLite3Exception &e) {
+                                    failure = e;
+                                }
+                            });
+    if (failure) {
+        ShowDbError(this, *failure); // nothing was booked; the preview stays
         return;
     }
-    progress.close();
+    if (error) {
+        ShowDbError(this, *error);
+        return;
+    }
     if (result.cancelled) {
         ShowNotice(this, QStringLiteral("导入已取消，没有记入任何记录。"));
         return;

@@ -4,12 +4,16 @@
 #pragma once
 
 #include "bookkeeping/logic/BillImport.h"
+#include "data/logic/BackgroundReads.h"
 #include "data/logic/Database.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QDialog>
 #include <QSet>
+
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -29,6 +33,9 @@ public:
     explicit BillPreviewModel(QObject *parent = nullptr);
 
     void SetRows(QList<ImportRow> rows);
+    // Rows read after those shown (a long bill arrives in parts); the rules
+    // chosen in this preview so far apply to them too.
+    void AppendRows(QList<ImportRow> rows);
     const QList<ImportRow> &Rows() const { return m_rows; }
     // Items for rows none was chosen for, by kind.
     void SetDefaultItems(const QString &income, const QString &expense);
@@ -76,16 +83,34 @@ public:
     const QList<ImportRow> &BookedRows() const { return m_bookedRows; }
     const QDateTime &SaveTime() const { return m_saveTime; }
     const QString &Stamp() const { return m_stamp; }
-    // Reads the bill at `path` into the preview (also what 读取 does).
+    // Starts reading the bill at `path` into the preview off the window's
+    // thread (what 读取 does): the first rows show as soon as they are read,
+    // the rest follow; 导入 waits for the whole bill. A newer read
+    // supersedes an older one.
+    void StartLoad(const QString &path);
+    // The same, returning once the whole bill was read (the window keeps
+    // answering meanwhile).
     void Load(const QString &path);
+    // True while a bill is being read.
+    bool Loading() const { return m_loading; }
     BillPreviewModel *Preview() const { return m_model; }
+    // Called on the booking's thread at each progress step with the rows
+    // done so far (tests hold the booking there).
+    void SetBookingHook(std::function<void(int done)> hook) { m_bookingHook = std::move(hook); }
+
+Q_SIGNALS:
+    // The whole bill was read (or its reading failed).
+    void previewRead();
 
 private:
+    struct BillLoad;
     const Database m_database;
     void OnBrowse();
     void OnApplyMapping();
     void OnImport();
-    void ShowParse(const BillParse &parse);
+    void StartRead(const QString &path, const std::optional<CsvMapping> &chosen);
+    void OnPartRead(quint64 generation, QList<ImportRow> &rows);
+    void OnRead(BillLoad &load);
     void ShowCounts();
     void FillItems();
     CsvMapping MappingFromBoxes() const;
@@ -109,4 +134,8 @@ private:
     QList<ImportRow> m_bookedRows;
     QDateTime m_saveTime;
     QString m_stamp;
+    std::function<void(int)> m_bookingHook;
+    bool m_loading = false;
+    quint64 m_loadGeneration = 0;
+    BackgroundReads m_reads{this}; // last: its thread ends before the rest goes
 };

@@ -30,11 +30,13 @@ void HistoryCompleter::LookUp(const QString &typed)
         m_model->setStringList({});
         m_completer->popup()->hide();
     }
+    // One connection on the reader thread serves every key of this field.
+    if (!m_lookUp)
+        m_lookUp = std::make_shared<HistoryLookUp>(Database(m_database));
     m_reads.Start<QStringList>(
-        [database = Database(m_database), field = m_field,
-         typed](const BackgroundReads::Request &) {
+        [lookUp = m_lookUp, field = m_field, typed](const BackgroundReads::Request &) {
             try {
-                return HistoryCompletions(database, field, typed);
+                return lookUp->Completions(field, typed);
             } catch (const CppSQLite3Exception &) {
                 return QStringList(); // no history to offer (the file is held, say)
             }

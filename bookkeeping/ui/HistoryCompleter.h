@@ -12,6 +12,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QCompleter;
 class QLineEdit;
 class QStringListModel;
@@ -37,5 +39,6 @@ private:
     const Database &m_database;
     QStringListModel *m_model;
     QCompleter *m_completer;
+    std::shared_ptr<HistoryLookUp> m_lookUp; // used on the reader thread only
     BackgroundReads m_reads{this};
 };

@@ -2,6 +2,8 @@
 
 #include "data/logic/CppSQLite3.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -39,6 +41,18 @@ QString TailRows(const QString &table, const QStringList &fields, const QString 
 
 void CreateRecordTextIndex(CppSQLite3DB &db)
 {
+    // Filling the indexes writes their pages all over the file: with a page
+    // cache of SQLite's default size they would go out and come back many
+    // times inside the one transaction. The connection gets its size back.
+    const int cacheSize = db.QueryInt(u"PRAGMA cache_size;"_s);
+    db.ExecuteChecked(u"PRAGMA cache_size = -131072;"_s);
+    const auto restore = qScopeGuard([&db, cacheSize] {
+        try {
+            db.Execute(u"PRAGMA cache_size = "_s + QString::number(cacheSize) + u';');
+        } catch (const CppSQLite3Exception &) {
+            // The upgrade's connection ends soon after anyway.
+        }
+    });
     db.ExecuteChecked(u"CREATE TABLE RecordTails (TableName TEXT NOT NULL, ID INTEGER NOT NULL, "
                       u"T1 TEXT, T2 TEXT, T12 TEXT);"_s);
     db.ExecuteChecked(u"CREATE INDEX RecordTailsID ON RecordTails(TableName, ID);"_s);

@@ -1,6 +1,7 @@
 #include "data/logic/SchemaUpgrade.h"
 
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/EntryHistoryUses.h"
 #include "data/logic/RecordTextIndex.h"
 #include "data/logic/RecycleBin.h"
 
@@ -110,9 +111,10 @@ void BillImportTables(CppSQLite3DB &db)
 // new index); a step never changes what an earlier one made, since other
 // tools and older copies of the program read those tables.
 constexpr SchemaMigration kMigrations[] = {
-    {1, &FirstVersion},          {2, &EntryHistoryIndexes}, {3, &BillImportTables},
-    {4, &CreateRecycleBin},      // RecycleBin.cpp: deleted rows kept 30 days
-    {5, &CreateRecordTextIndex}, // RecordTextIndex.cpp: the 包含 search's index
+    {1, &FirstVersion},           {2, &EntryHistoryIndexes}, {3, &BillImportTables},
+    {4, &CreateRecycleBin},       // RecycleBin.cpp: deleted rows kept 30 days
+    {5, &CreateRecordTextIndex},  // RecordTextIndex.cpp: the 包含 search's index
+    {6, &CreateEntryHistoryUses}, // EntryHistoryUses.cpp: the completion's use counts
 };
 
 constexpr bool NumberedInOrder(std::span<const SchemaMigration> migrations)

@@ -2,10 +2,10 @@
 
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/Database.h"
+#include "data/ui/BackgroundWrite.h"
 #include "data/ui/DbErrorBox.h"
 #include "organiser/logic/BrowserBookmarks.h"
 #include "organiser/logic/CategoryStore.h"
-#include "organiser/ui/BackgroundWrite.h"
 #include "organiser/ui/RecordPage.h"
 #include "resources/KestrovaIds.h"
 #include "skin/ui/GdipButton.h"

@@ -135,6 +135,8 @@ private Q_SLOTS:
     void rulesChooseItems();
     void cancelWritesNothing();
     void undoRemovesOneImport();
+    void rowsAreToldAsTheyAreRead();
+    void codesCountOnPastThoseTaken();
 };
 
 void TestBillImport::amounts_data()
@@ -465,6 +467,55 @@ void TestBillImport::undoRemovesOneImport()
     const QList<ImportRow> again = Prepared(db, ParseBill(bills::Alipay().toUtf8()).rows);
     QVERIFY(!again.at(0).duplicate);
     QVERIFY(again.at(0).ticked);
+}
+
+// A long bill's rows are handed on as they are read: a screenful first,
+// then in parts, each the rows so far; the reader stops when told to.
+void TestBillImport::rowsAreToldAsTheyAreRead()
+{
+    QString text = bills::Alipay();
+    const QString row = text.section(u'\n', -2, -2); // the last payment
+    const qsizetype header = text.indexOf(u"2024-03-30 18:22:01"_qs);
+    text = text.left(header);
+    constexpr int kRows = 20000;
+    for (int i = 0; i < kRows; ++i)
+        text += QString(row).replace(u"2024032622001400005"_qs, u"T%1"_qs.arg(i)) + u'\n';
+    QList<qsizetype> told;
+    QList<BillRow> seen;
+    const BillParse all = ParseBill(text.toUtf8(), {}, [&](const QList<BillRow> &rows) {
+        told << rows.size();
+        seen = rows;
+        return true;
+    });
+    QCOMPARE(all.error, QString());
+    QCOMPARE(all.rows.size(), kRows);
+    QCOMPARE(told.value(0), 64);
+    QVERIFY(told.size() >= 2);
+    for (qsizetype i = 1; i < told.size(); ++i)
+        QVERIFY(told.at(i) > told.at(i - 1) && told.at(i) < kRows);
+    QCOMPARE(RowTexts(seen), RowTexts(all.rows.first(seen.size())));
+
+    const BillParse stopped =
+        ParseBill(text.toUtf8(), {}, [](const QList<BillRow> &) { return false; });
+    QCOMPARE(stopped.rows.size(), 64);
+}
+
+// New records' codes go on a second at a time from the save time, past the
+// codes the journal has, and over midnight into the next day.
+void TestBillImport::codesCountOnPastThoseTaken()
+{
+    Fixture db;
+    db.AddAccount(u"2024-01-01"_qs, u"SZ20240401235959"_qs, u"工资"_qs, u"收入"_qs, u"10"_qs,
+                  u"0"_qs);
+    const ImportResult r =
+        BookImport(db.Path(), Prepared(db, ParseBill(bills::Qif().toUtf8()).rows),
+                   QDateTime(QDate(2024, 4, 1), QTime(23, 59, 58)));
+    QCOMPARE(r.booked, 3);
+    QCOMPARE(db.Row(u"select group_concat(AccountCode || '@' || CreateDate, ';') from (select * "
+                    "from Account order by AccountCode);"_qs)
+                 .value(0),
+             u"SZ20240401235958@2024-04-01 23:59:58;SZ20240401235959@2000-01-01 00:00:00;"
+             "SZ20240402000000@2024-04-02 00:00:00;SZ20240402000001@2024-04-02 00:00:01"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestBillImport)

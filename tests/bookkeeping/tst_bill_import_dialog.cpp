@@ -17,9 +17,14 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +50,23 @@ void AddItems(const Fixture &f)
     f.AddProject(u"其他收入"_qs, u"收入"_qs);
     f.AddProject(u"餐饮"_qs, u"支出"_qs);
     f.AddProject(u"其他支出"_qs, u"支出"_qs);
+}
+
+// An Alipay bill of `rows` payments, each with its own trade number.
+QByteArray LongAlipay(int rows)
+{
+    QByteArray out = "支付宝交易明细\n"
+                     "交易时间,交易分类,交易对方,对方账号,商品说明,收/支,金额,收/付款方式,交易状态,"
+                     "交易订单号,商家订单号,备注,\n";
+    for (int i = 0; i < rows; ++i)
+        out += QStringLiteral("2024-03-%1 12:00:00,餐饮美食,示例商户%2,,商品%3,支出,%4.50,余额,"
+                              "交易成功,2024%3,,,\n")
+                   .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                   .arg(i % 40)
+                   .arg(i, 10, 10, QLatin1Char('0'))
+                   .arg(1 + i % 300)
+                   .toUtf8();
+    return out;
 }
 
 QString Column(const BillPreviewModel *m, int column)
@@ -262,6 +284,129 @@ private Q_SLOTS:
         // Undone again after the redo: the step knows the new import.
         QTest::keyClick(&page, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.Count(u"select count(*) from Account;"_qs), 0);
+    }
+
+    // A long bill shows its first rows while the rest is still being read,
+    // and 导入 waits for the whole bill.
+    void previewShowsFirstRowsBeforeTheReadEnds()
+    {
+        Fixture f;
+        AddItems(f);
+        Database database(f.Path());
+        QTemporaryDir dir;
+        constexpr int kRows = 20000;
+        const QString path = WriteFile(dir, u"long.csv"_qs, LongAlipay(kRows));
+        CDlgBillImport dlg(database);
+        dlg.show();
+        auto *import = Child<QPushButton>(&dlg, kid::IDC_BOOK_SAVE);
+        auto *summary = Child<QLabel>(&dlg, kid::IDC_IMPORT_SUMMARY);
+        int firstShown = -1;
+        bool readingThen = false;
+        bool importOffThen = false;
+        connect(dlg.Preview(), &QAbstractItemModel::rowsInserted, this, [&] {
+            if (firstShown >= 0)
+                return;
+            firstShown = dlg.Preview()->rowCount();
+            readingThen = dlg.Loading();
+            importOffThen = !import->isEnabled();
+        });
+        QSignalSpy read(&dlg, &CDlgBillImport::previewRead);
+        dlg.StartLoad(path);
+        QVERIFY(dlg.Loading());
+        QCOMPARE(summary->text(), u"正在读取账单…"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(read.count() == 1, 30000);
+        QVERIFY(firstShown > 0);
+        QVERIFY2(firstShown < kRows, qPrintable(QString::number(firstShown)));
+        QVERIFY(readingThen);
+        QVERIFY(importOffThen);
+        QVERIFY(!dlg.Loading());
+        QCOMPARE(dlg.Preview()->rowCount(), kRows);
+        QCOMPARE(dlg.Preview()->index(kRows - 1, BillPreviewModel::Company).data().toString(),
+                 u"示例商户%1"_qs.arg((kRows - 1) % 40));
+        QCOMPARE(summary->text(),
+                 u"支付宝账单：共 %1 行，其中 0 行已在账中；将导入勾选的 %1 行。"_qs.arg(kRows));
+        QVERIFY(import->isEnabled());
+    }
+
+    // 导入 books on a thread of its own with a progress dialog; 取消 there
+    // mid-way leaves the journal exactly as it was.
+    void cancelMidwayLeavesTheJournalUnchanged()
+    {
+        Fixture f;
+        AddItems(f);
+        f.Exec(u"insert into Account values ('2024-01-01', 'SZ20240101000000', '餐饮', '支出', "
+               u"'0', '3.00', '早饭', '2024-01-01 00:00:00', '示例早点');"_qs);
+        Database database(f.Path());
+        QTemporaryDir dir;
+        constexpr int kRows = 3000;
+        const QString path = WriteFile(dir, u"long.csv"_qs, LongAlipay(kRows));
+        CDlgBillImport dlg(database);
+        dlg.show();
+        dlg.Load(path);
+        QCOMPARE(dlg.Preview()->rowCount(), kRows);
+        Child<QComboBox>(&dlg, kid::IDC_IMPORT_DEFAULT_EXPENSE)->setCurrentText(u"餐饮"_qs);
+        const char *journal = "select count(*) || group_concat(AccountCode || Remark, ';') from "
+                              "(select * from Account order by AccountCode);";
+        const QString before = f.Row(QString::fromLatin1(journal)).value(0);
+
+        // The booking waits mid-way until 取消 was pressed.
+        std::atomic<bool> pressed{false};
+        std::atomic<int> heldAt{-1};
+        dlg.SetBookingHook([&](int done) {
+            if (done < 1024 || heldAt.load() >= 0)
+                return;
+            heldAt = done;
+            QDeadlineTimer deadline(20000);
+            while (!pressed.load() && !deadline.hasExpired())
+                QThread::msleep(5);
+        });
+        int ticks = 0;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] { ++ticks; });
+        probe.start(10);
+        int ticksWhenHeld = -1;
+        int shownValue = -1;
+        QString shownLabel;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            auto *progress = dlg.findChild<QProgressDialog *>(u"WriteProgress"_qs);
+            if (heldAt.load() < 0 || !progress || !progress->isVisible() ||
+                progress->value() < 1024)
+                return;
+            if (ticksWhenHeld < 0) {
+                ticksWhenHeld = ticks;
+                return; // the window goes on ticking while the booking waits
+            }
+            if (ticks < ticksWhenHeld + 5)
+                return;
+            driver.stop();
+            shownValue = progress->value();
+            shownLabel = progress->labelText();
+            auto *cancel = progress->findChild<QPushButton *>();
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), u"取消"_qs);
+            cancel->click();
+            pressed = true;
+        });
+        driver.start(10);
+        BoxSeen box;
+        AnswerNextBox(&box, QMessageBox::Ok);
+        Child<QPushButton>(&dlg, kid::IDC_BOOK_SAVE)->click();
+        QCOMPARE(box.text, u"导入已取消，没有记入任何记录。"_qs);
+        QCOMPARE(shownLabel, u"正在导入账单…"_qs);
+        QVERIFY2(shownValue >= 1024 && shownValue < kRows, qPrintable(QString::number(shownValue)));
+        QVERIFY(ticks >= ticksWhenHeld + 5);
+        QVERIFY(!dlg.Saved());
+        QCOMPARE(f.Row(QString::fromLatin1(journal)).value(0), before);
+        QCOMPARE(f.Count(u"select count(*) from ImportedTrade;"_qs), 0);
+
+        // Not cancelled, the same preview books every row.
+        dlg.SetBookingHook({});
+        BoxSeen done;
+        AnswerNextBox(&done, QMessageBox::Ok);
+        Child<QPushButton>(&dlg, kid::IDC_BOOK_SAVE)->click();
+        QCOMPARE(done.text, u"已导入 %1 条记录。"_qs.arg(kRows));
+        QCOMPARE(f.Count(u"select count(*) from Account;"_qs), kRows + 1);
     }
 
     void journalPageOpensTheDialog()

@@ -9,6 +9,9 @@ private Q_SLOTS:
     void completionsMostUsedFirst();
     void completionsUseTheIndex();
     void proposalIsTheLastOfItsKind();
+    void useCountsFollowTheJournal();
+    void oneCharacterReadsTheUseIndex();
+    void lookUpKeepsItsConnection();
 };
 
 namespace {
@@ -137,6 +140,107 @@ void TestEntryHistory::proposalIsTheLastOfItsKind()
     QVERIFY(!LastUseOfCompany(f.Path(), EntryKind::Income, QStringLiteral("自来水")).found);
     QVERIFY(!LastUseOfCompany(f.Path(), EntryKind::Expense, QStringLiteral("超")).found);
     QVERIFY(!LastUseOfCompany(f.Path(), EntryKind::Expense, QString()).found);
+}
+
+namespace {
+
+// What the completion must offer, counted from the journal's records.
+QStringList Counted(const Fixture &f, const char *column, const QString &prefix)
+{
+    CppSQLite3DB db;
+    db.Open(f.Path());
+    const QString c = QString::fromLatin1(column);
+    CppSQLite3Query q = db.Query(QStringLiteral("select %1 from Account where %1 >= ? and %1 < ? "
+                                                "group by %1 order by count(*) desc, %1 limit 12;")
+                                     .arg(c),
+                                 {prefix, prefix + QString::fromUcs4(U"\U0010FFFF")});
+    QStringList out;
+    for (; !q.AtEnd(); q.Next())
+        out << q.ColumnText(0);
+    q.Finalize();
+    db.Close();
+    return out;
+}
+
+} // namespace
+
+// The use counts kept beside the journal follow every insert, edit and
+// delete (the bin's too): the completion offers what counting the records
+// offers.
+void TestEntryHistory::useCountsFollowTheJournal()
+{
+    Fixture f;
+    Book(f, QStringLiteral("超市"), QStringLiteral("周末采购"), 3);
+    Book(f, QStringLiteral("超市连锁"), QStringLiteral("周一午饭"), 2);
+    Book(f, QStringLiteral("超值店"), QStringLiteral("周末采购"), 1);
+    const QStringList prefixes = {QStringLiteral("超"), QStringLiteral("超市"),
+                                  QStringLiteral("周"), QStringLiteral("周末")};
+    const auto same = [&](const char *step) {
+        for (const QString &p : prefixes) {
+            QCOMPARE(HistoryCompletions(f.Path(), HistoryField::Company, p),
+                     Counted(f, "CompanyName", p));
+            QCOMPARE(HistoryCompletions(f.Path(), HistoryField::Remark, p),
+                     Counted(f, "Remark", p));
+        }
+        Q_UNUSED(step);
+    };
+    same("booked");
+    QCOMPARE(HistoryCompletions(f.Path(), HistoryField::Company, QStringLiteral("超")),
+             (QStringList{QStringLiteral("超市"), QStringLiteral("超市连锁"),
+                          QStringLiteral("超值店")}));
+
+    // Deleting records: the last use of 超值店 takes it off the list.
+    f.Exec(QStringLiteral("delete from Account where CompanyName='超值店';"));
+    f.Exec(QStringLiteral("delete from Account where rowid in (select rowid from Account where "
+                          "CompanyName='超市' limit 2);"));
+    same("deleted");
+    QCOMPARE(HistoryCompletions(f.Path(), HistoryField::Company, QStringLiteral("超")),
+             (QStringList{QStringLiteral("超市连锁"), QStringLiteral("超市")}));
+
+    // Edits move uses from one text to another, empty texts offer nothing.
+    f.Exec(QStringLiteral("update Account set CompanyName='超值店', Remark='' where "
+                          "CompanyName='超市连锁';"));
+    same("edited");
+    QCOMPARE(HistoryCompletions(f.Path(), HistoryField::Remark, QStringLiteral("周")),
+             QStringList{QStringLiteral("周末采购")});
+    f.Exec(QStringLiteral("update Account set ProjectName='日用' where CompanyName='超值店';"));
+    same("other column edited");
+    QCOMPARE(f.Count(QStringLiteral("select count(*) from EntryHistoryUse where Uses <= 0;")), 0);
+}
+
+// A one-character beginning reads the most used straight from the index by
+// first character and use, without sorting.
+void TestEntryHistory::oneCharacterReadsTheUseIndex()
+{
+    Fixture f;
+    CppSQLite3DB db;
+    db.Open(f.Path());
+    CppSQLite3Query q = db.Query(
+        QStringLiteral("explain query plan select Text from EntryHistoryUse where Field='c' and "
+                       "Lead='超' order by Uses desc, Text limit 12;"));
+    QStringList plan;
+    for (; !q.AtEnd(); q.Next())
+        plan << q.ColumnText(3);
+    q.Finalize();
+    db.Close();
+    const QString text = plan.join(u'\n');
+    QVERIFY2(text.contains(QStringLiteral("EntryHistoryUseLead")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")), qPrintable(text));
+}
+
+// The completer's look-up keeps one connection: later records show, and a
+// failure is thrown, then the next look-up opens again.
+void TestEntryHistory::lookUpKeepsItsConnection()
+{
+    Fixture f;
+    Book(f, QStringLiteral("超市"), QString(), 1);
+    HistoryLookUp lookUp(f.Path());
+    QCOMPARE(lookUp.Completions(HistoryField::Company, QStringLiteral("超")),
+             QStringList{QStringLiteral("超市")});
+    Book(f, QStringLiteral("超值店"), QString(), 2);
+    QCOMPARE(lookUp.Completions(HistoryField::Company, QStringLiteral("超")),
+             (QStringList{QStringLiteral("超值店"), QStringLiteral("超市")}));
+    QVERIFY(lookUp.Completions(HistoryField::Company, QString()).isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestEntryHistory)

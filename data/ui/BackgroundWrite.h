@@ -20,3 +20,11 @@ class QWidget;
 std::optional<QString>
 RunWriteWithProgress(QWidget *parent, const QString &label, int total,
                      const std::function<void(const std::function<void(int)> &)> &write);
+
+// The same with 取消 on the progress dialog: progress(rowsDone) returns
+// false once the user asked to stop, and `write` then ends without
+// committing. `cancelled` (when given) tells whether 取消 was pressed.
+std::optional<QString>
+RunCancellableWrite(QWidget *parent, const QString &label, int total,
+                    const std::function<void(const std::function<bool(int)> &)> &write,
+                    bool *cancelled = nullptr);

@@ -11,7 +11,6 @@
 //   bookkeeping_bench [sizes...]        default 10000 100000 1000000
 //   bookkeeping_bench --chart [sizes...] only the chart, default 100000 1000000
 #include "../common/LoadProbe.h"
-#include "../common/PingProbe.h"
 #include "bookkeeping/logic/CashFlowReport.h"
 #include "bookkeeping/logic/JournalGrid.h"
 #include "bookkeeping/logic/JournalQuery.h"
@@ -35,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
+// Last: Xlib's macros would clash with the Qt headers above.
+#include "../common/PingProbe.h"
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <time.h>

@@ -14,7 +14,6 @@
 //   scripts/x11-session build/bin/bench_startup [runs=7] [sizes=0,100000,1000000]
 // The floors are the programs startup_floor (Qt Widgets only) and
 // startup_floor_web (with Qt WebEngine), built beside this one.
-#include "../common/PingProbe.h"
 #include "data/logic/SchemaUpgrade.h"
 
 #include <QCoreApplication>
@@ -24,6 +23,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+// Last: Xlib's macros would clash with the Qt headers above.
+#include "../common/PingProbe.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>

@@ -109,8 +109,9 @@ private:
         const Window root = DefaultRootWindow(dpy);
         const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
         const Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
-        // The reply goes to the root window for its substructure listeners.
-        XSelectInput(dpy, root, SubstructureNotifyMask);
+        // The reply goes to the root window, for the clients that listen to
+        // its structure (Qt's mask) or its children's (a manager's).
+        XSelectInput(dpy, root, StructureNotifyMask | SubstructureNotifyMask);
         XSync(dpy, False);
         long stamp = 1;
         while (!m_stop) {

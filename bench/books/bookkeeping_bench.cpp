@@ -23,13 +23,13 @@
 #include "resources/KestrovaIds.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBarSet>
 #include <QChartView>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QApplication>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -365,8 +365,7 @@ void ChartBench(const QTemporaryDir &dir, const QList<int> &sizes, int runs)
         QList<QList<double>> columns(9);
         QList<double> floors;
         for (int i = 0; i < runs; ++i) {
-            floors.append(
-                benchprobe::RunWallMs(QStringLiteral("sqlite3"), {db, CliGroupingSql()}));
+            floors.append(benchprobe::RunWallMs(QStringLiteral("sqlite3"), {db, CliGroupingSql()}));
             const QList<QByteArray> out =
                 benchprobe::RunChild({QStringLiteral("--chart-child"), db}).split(' ');
             for (int c = 0; c < 9; ++c)

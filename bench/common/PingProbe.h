@@ -166,8 +166,8 @@ private:
 // "worst W ms, p99 P ms (N pings)" for a report line.
 inline QByteArray ReplyText(const ReplyTimes &r)
 {
-    return QByteArray::number(r.worst, 'f', 0) + " ms worst, " +
-           QByteArray::number(r.p99, 'f', 0) + " ms p99" +
+    return QByteArray::number(r.worst, 'f', 0) + " ms worst, " + QByteArray::number(r.p99, 'f', 0) +
+           " ms p99" +
            (r.x11 ? " (" + QByteArray::number(r.pings) + " pings)" : QByteArray(" (timer)"));
 }
 

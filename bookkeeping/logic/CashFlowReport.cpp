@@ -311,8 +311,8 @@ QList<int> ReadJournalYears(const Database &database, const std::function<bool()
                                                  {u"JinhuoDanLiShi", u"XiaoShouRiQi"},
                                                  {u"XiaoShouDanLiShi", u"XiaoShouRiQi"}};
     // Above every character a text can hold after a common start.
-    const QString kAfterAll = QString(QChar::highSurrogate(0x10FFFF)) +
-                              QString(QChar::lowSurrogate(0x10FFFF));
+    const QString kAfterAll =
+        QString(QChar::highSurrogate(0x10FFFF)) + QString(QChar::lowSurrogate(0x10FFFF));
     CppSQLite3DB db;
     db.SetCancelCheck(cancelled);
     db.Open(database);
@@ -326,9 +326,10 @@ QList<int> ReadJournalYears(const Database &database, const std::function<bool()
         const QString first = QStringLiteral("select %2 from %1 where %2 >= '' and %2 < x'' "
                                              "order by %2 limit 1;")
                                   .arg(t, c);
-        const QString inYear = QStringLiteral("select count(*) from (select 1 from %1 where %2 >= ? "
-                                              "and %2 <= ? limit 1);")
-                                   .arg(t, c);
+        const QString inYear =
+            QStringLiteral("select count(*) from (select 1 from %1 where %2 >= ? "
+                           "and %2 <= ? limit 1);")
+                .arg(t, c);
         QString cursor;
         QString lastStart;
         bool started = false;

@@ -1074,8 +1074,7 @@ void TestJournalPage::totalsComeFromTheReadNotTheWindow()
     Click(&page, 1093);
     const QList<QLineEdit *> totals = {Find<QLineEdit>(&page, 1022), Find<QLineEdit>(&page, 1023),
                                        Find<QLineEdit>(&page, 1024)};
-    QTRY_COMPARE(QStringList({totals[0]->text(), totals[1]->text(), totals[2]->text()}),
-                 expected);
+    QTRY_COMPARE(QStringList({totals[0]->text(), totals[1]->text(), totals[2]->text()}), expected);
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(grid->RecordCount(), records);
     QVERIFY(grid->TotalsKnown());

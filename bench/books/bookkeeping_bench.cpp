@@ -28,6 +28,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -174,8 +175,15 @@ private:
 
 void WaitUntil(const std::function<bool()> &done)
 {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // A run that never gets there says so and goes on, rather than hang.
+    QDeadlineTimer deadline(120000);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            std::fprintf(stderr, "gave up waiting after two minutes\n");
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
 }
 
 void WaitExposed(QWidget *w)
@@ -290,34 +298,38 @@ QString CliGroupingSql()
 //   year    kFrom's year chosen in the year box, until the monthly chart has
 //           painted that year's bars
 //   changed the book written elsewhere (one note), then a visit: the year
-//           and the years on offer read again, until the bars are painted
+//           and the years on offer read again, until the figures are current
 // Prints "visit worst p99 year worst p99 changed worst p99".
 int ChartChild(const QString &path)
 {
     Database database(path);
     CDlgTongJiTu page(database);
     bool loaded = false;
-    QObject::connect(&page, &CDlgTongJiTu::Loaded, &page, [&] { loaded = true; });
+    bool armBars = false;
+    PaintWatch *barsWatch = nullptr;
+    QObject::connect(&page, &CDlgTongJiTu::Loaded, &page, [&] {
+        loaded = true;
+        if (armBars && barsWatch)
+            barsWatch->Arm(); // the next paint shows the delivered figures
+    });
     page.show();
     WaitExposed(&page);
     WaitUntil([&] { return loaded; });
     QCoreApplication::processEvents();
     QWidget *bars = page.MonthlyView()->viewport();
     PaintWatch barsPainted(bars);
+    barsWatch = &barsPainted;
     auto *year = page.findChild<QComboBox *>(QString::number(kid::IDC_TJT_YEAR));
     QList<double> out;
     auto measure = [&](const std::function<void()> &act, bool waitBars) {
         loaded = false;
         barsPainted.Reset();
+        armBars = waitBars;
         benchprobe::PingProbe probe(page.winId());
         probe.Start();
         const double start = benchprobe::NowMs();
         act();
-        WaitUntil([&] {
-            if (loaded && waitBars && !barsPainted.Painted())
-                barsPainted.Arm(); // bars of the delivered figures
-            return loaded && (!waitBars || barsPainted.Painted());
-        });
+        WaitUntil([&] { return loaded && (!waitBars || barsPainted.Painted()); });
         const double took = benchprobe::NowMs() - start;
         const benchprobe::ReplyTimes r = probe.Stop();
         out << took << r.worst << r.p99;
@@ -336,13 +348,14 @@ int ChartChild(const QString &path)
         sqlite3_exec(db, "insert into Memo(Title) values ('x');", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
+    // The same figures read again: nothing new to paint, so until Loaded.
     measure(
         [&] {
             page.hide();
             QCoreApplication::processEvents();
             page.show();
         },
-        true);
+        false);
     if (page.Report().whole.income == 0)
         std::fprintf(stderr, "no income read\n");
     QStringList text;

@@ -23,9 +23,16 @@ QStringList Names();
 // The workspace the user sees, or -1 when unknown.
 int Current();
 
+// True when a window manager is running and answers for the workspaces: the
+// root's _NET_SUPPORTING_WM_CHECK names a window that names itself. Right
+// after a window manager starts this is false for a moment; requests sent
+// then may be acted on late or never.
+bool ManagerAnswers();
+
 // Asks the window manager for one more workspace and names it. Waits (up to
 // about two seconds) for the window manager to publish the new count and the
-// name. False when it did not.
+// name. False when it did not; then it asks for the count as it was, so a
+// workspace added late (or left without the name) does not stay behind.
 bool Append(const QString &name);
 
 // Asks the window manager to show workspace `index` and waits until it

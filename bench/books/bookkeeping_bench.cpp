@@ -1,16 +1,20 @@
-// Journal reload and workbook export, each against a peer measured in the
-// same run: the sqlite3 command-line tool running the same union, and
-// python3-xlwt writing the same cells. The reload is the one a user waits
-// for: a fresh process, the journal page's window, the click on "查询" until
-// the grid is painted; it prints the ratio, the window's worst wait while the
-// rows load (a probe timer on the window's thread) and the memory a loaded
-// row takes. Not a test: run it by hand, in an X session for the real window.
+// Journal reload, 统计, the chart and workbook export, each against a peer
+// measured in the same run: the sqlite3 command-line tool running the same
+// union (or the same year grouped by month and item), and python3-xlwt
+// writing the same cells. Times are what a user waits for: a fresh process
+// with the page's window; the click on "查询" until the grid has painted the
+// rows of the finished read; the choice of a year until the chart has painted
+// that year's bars. Every figure comes with the window's worst and 99th
+// percentile reply to a _NET_WM_PING probe sent from a thread of its own
+// every 20 ms during the measured work, and the load average of the machine.
+// Not a test: run it by hand, in an X session (scripts/x11-session).
 //   bookkeeping_bench [sizes...]        default 10000 100000 1000000
-//   bookkeeping_bench --chart [sizes...] only the chart's year, default 100000 1000000
+//   bookkeeping_bench --chart [sizes...] only the chart, default 100000 1000000
 #include "../common/LoadProbe.h"
 #include "bookkeeping/logic/CashFlowReport.h"
 #include "bookkeeping/logic/JournalGrid.h"
 #include "bookkeeping/logic/JournalQuery.h"
+#include "bookkeeping/ui/DlgTongJiTu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShui.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
 #include "data/logic/Database.h"
@@ -20,17 +24,25 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBarSet>
+#include <QChartView>
+#include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWindow>
 
+// Last: Xlib's macros would clash with the Qt headers above.
+#include "../common/PingProbe.h"
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -137,19 +149,60 @@ double RunBest(const QString &program, const QStringList &args, int runs)
     return best;
 }
 
+// Tells when a widget paints once it is armed; the turn of the event loop
+// that painted it is over when the loop next returns.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    void Arm() { m_armed = true; }
+    bool Painted() const { return m_painted; }
+    void Reset() { m_armed = m_painted = false; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_armed && watched == m_widget && event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+    bool m_armed = false;
+    bool m_painted = false;
+};
+
+void WaitUntil(const std::function<bool()> &done)
+{
+    // A run that never gets there says so and goes on, rather than hang.
+    QDeadlineTimer deadline(120000);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            std::fprintf(stderr, "gave up waiting after two minutes\n");
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+}
+
+void WaitExposed(QWidget *w)
+{
+    WaitUntil([w] { return w->windowHandle() && w->windowHandle()->isExposed(); });
+}
+
 // Child: the journal page as a window of a fresh process; the first query of
-// the year, from the click on "查询" to the painted grid. Prints
-// "ms lag-ms bytes-per-row rows".
+// the year, from the click on "查询" until the grid has painted rows of the
+// finished read, then 统计 until its totals are painted. Prints
+// "ms worst-ms p99-ms bytes-per-row rows totals-ms totals-worst-ms".
 int ReloadChild(const QString &path)
 {
     Database database(path);
     CDlgZiJinLiuShui page(database);
     page.show();
-    while (!page.windowHandle() || !page.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitExposed(&page);
     CUGZiJinLiuShui *grid = page.Grid();
-    while (grid->Loading()) // this month's rows, as the page starts
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitUntil([grid] { return !grid->Loading(); }); // this month's rows, as the page starts
     page.findChild<QDateTimeEdit *>(QString::number(kid::IDC_ZJLS_FROM))
         ->setDateTime(QDateTime(kFrom, QTime(0, 0)));
     page.findChild<QDateTimeEdit *>(QString::number(kid::IDC_ZJLS_TO))
@@ -158,25 +211,43 @@ int ReloadChild(const QString &path)
     for (QAbstractButton *b :
          page.findChildren<QAbstractButton *>(QString::number(kid::IDC_ZJLS_QUERY)))
         query = b;
+    QAbstractButton *totals = nullptr;
+    for (QAbstractButton *b :
+         page.findChildren<QAbstractButton *>(QString::number(kid::IDC_ZJLS_TOTALS)))
+        totals = b;
     QCoreApplication::processEvents();
 
-    double painted = -1;
+    PaintWatch rowsPainted(grid->viewport());
+    bool delivered = false;
     QObject::connect(grid, &CUGZiJinLiuShui::loaded, grid, [&] {
-        grid->viewport()->repaint();
-        painted = benchprobe::NowMs();
+        delivered = true;
+        rowsPainted.Arm(); // the next paint shows rows of the finished read
     });
     const long before = benchprobe::StatusKb("VmRSS:");
-    benchprobe::LagProbe probe;
+    benchprobe::PingProbe probe(page.winId());
     probe.Start();
     const double clicked = benchprobe::NowMs();
     query->click();
-    while (painted < 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double lag = probe.Stop();
+    WaitUntil([&] { return delivered && rowsPainted.Painted(); });
+    const double painted = benchprobe::NowMs();
+    const benchprobe::ReplyTimes replies = probe.Stop();
     const long after = benchprobe::StatusKb("VmRSS:");
     const int rows = grid->RecordCount();
-    std::printf("%f %f %f %d\n", painted - clicked, lag,
-                rows ? (after - before) * 1024.0 / rows : 0.0, rows);
+
+    // 统计 on the rows shown: until its figures are painted.
+    auto *income = page.findChild<QLineEdit *>(QString::number(kid::IDC_ZJLS_INCOME_TOTAL));
+    PaintWatch totalsPainted(income);
+    totalsPainted.Arm();
+    benchprobe::PingProbe totalsProbe(page.winId());
+    totalsProbe.Start();
+    const double asked = benchprobe::NowMs();
+    totals->click();
+    WaitUntil([&] { return !income->text().isEmpty() && totalsPainted.Painted(); });
+    const double shown = benchprobe::NowMs();
+    const benchprobe::ReplyTimes totalsReplies = totalsProbe.Stop();
+    std::printf("%f %f %f %f %d %f %f\n", painted - clicked, replies.worst, replies.p99,
+                rows ? (after - before) * 1024.0 / rows : 0.0, rows, shown - asked,
+                totalsReplies.worst);
     return 0;
 }
 
@@ -219,29 +290,108 @@ QString CliGroupingSql()
            journal + QStringLiteral(") group by 1, 2;");
 }
 
-// The chart's aggregation of the year in process against the sqlite3 CLI.
-void ChartBench(const QTemporaryDir &dir, const QList<int> &sizes)
+// Child: the chart page as a window of a fresh process, its first read done
+// (this year, empty, and the years on offer). Then, each timed with the
+// window's replies to the ping probe:
+//   visit   the page hidden and shown again with the book unchanged, until
+//           its figures are current (Loaded)
+//   year    kFrom's year chosen in the year box, until the monthly chart has
+//           painted that year's bars
+//   changed the book written elsewhere (one note), then a visit: the year
+//           and the years on offer read again, until the figures are current
+// Prints "visit worst p99 year worst p99 changed worst p99".
+int ChartChild(const QString &path)
 {
-    std::printf("chart year (months and items) / sqlite3 CLI running the grouping query\n");
+    Database database(path);
+    CDlgTongJiTu page(database);
+    bool loaded = false;
+    bool armBars = false;
+    PaintWatch *barsWatch = nullptr;
+    QObject::connect(&page, &CDlgTongJiTu::Loaded, &page, [&] {
+        loaded = true;
+        if (armBars && barsWatch)
+            barsWatch->Arm(); // the next paint shows the delivered figures
+    });
+    page.show();
+    WaitExposed(&page);
+    WaitUntil([&] { return loaded; });
+    QCoreApplication::processEvents();
+    QWidget *bars = page.MonthlyView()->viewport();
+    PaintWatch barsPainted(bars);
+    barsWatch = &barsPainted;
+    auto *year = page.findChild<QComboBox *>(QString::number(kid::IDC_TJT_YEAR));
+    QList<double> out;
+    auto measure = [&](const std::function<void()> &act, bool waitBars) {
+        loaded = false;
+        barsPainted.Reset();
+        armBars = waitBars;
+        benchprobe::PingProbe probe(page.winId());
+        probe.Start();
+        const double start = benchprobe::NowMs();
+        act();
+        WaitUntil([&] { return loaded && (!waitBars || barsPainted.Painted()); });
+        const double took = benchprobe::NowMs() - start;
+        const benchprobe::ReplyTimes r = probe.Stop();
+        out << took << r.worst << r.p99;
+    };
+    measure(
+        [&] {
+            page.hide();
+            QCoreApplication::processEvents();
+            page.show();
+        },
+        false);
+    measure([&] { year->setCurrentIndex(year->findData(kFrom.year())); }, true);
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_exec(db, "insert into Memo(Title) values ('x');", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    // The same figures read again: nothing new to paint, so until Loaded.
+    measure(
+        [&] {
+            page.hide();
+            QCoreApplication::processEvents();
+            page.show();
+        },
+        false);
+    if (page.Report().whole.income == 0)
+        std::fprintf(stderr, "no income read\n");
+    QStringList text;
+    for (double v : out)
+        text << QString::number(v, 'f', 2);
+    std::printf("%s\n", qPrintable(text.join(u' ')));
+    return 0;
+}
+
+// The chart in a window against the sqlite3 CLI grouping the same year.
+void ChartBench(const QTemporaryDir &dir, const QList<int> &sizes, int runs)
+{
+    std::printf("chart page in a fresh process's window: a visit with the book unchanged; a year "
+                "chosen until its bars are painted / sqlite3 CLI grouping the year by month and "
+                "item (wall, median of %d); a visit after a write elsewhere in the file\n",
+                runs);
     for (int n : sizes) {
         const QString db = dir.filePath(QStringLiteral("c%1.db3").arg(n));
         MakeJournal(db, n);
-        const double cli = RunBest(QStringLiteral("sqlite3"), {db, CliGroupingSql()}, 3);
-        double best = std::numeric_limits<double>::max();
-        for (int i = 0; i < 3; ++i) {
-            CpuTimer t;
-            const CashFlowReport r = ReadCashFlow(db, kFrom.year());
-            best = std::min(best, t.ms());
-            if (r.whole.income == 0)
-                std::fprintf(stderr, "no income read\n");
+        QList<QList<double>> columns(9);
+        QList<double> floors;
+        for (int i = 0; i < runs; ++i) {
+            floors.append(benchprobe::RunWallMs(QStringLiteral("sqlite3"), {db, CliGroupingSql()}));
+            const QList<QByteArray> out =
+                benchprobe::RunChild({QStringLiteral("--chart-child"), db}).split(' ');
+            for (int c = 0; c < 9; ++c)
+                columns[c].append(out.value(c).toDouble());
         }
-        if (qEnvironmentVariableIsSet("BOOKS_BENCH_ABS")) {
-            CpuTimer years;
-            const qsizetype listed = ReadJournalYears(db).size();
-            std::fprintf(stderr, "chart %.0f ms, peer %.0f ms, years list %.0f ms (%d) (CPU)\n",
-                         best, cli, years.ms(), int(listed));
-        }
-        std::printf("  %8d records: ratio %.2f\n", n, best / cli);
+        const auto m = [&](int c) { return benchprobe::Median(columns[c]); };
+        const double floor = benchprobe::Median(floors);
+        std::printf("  %8d records: visit %.1f ms (reply worst %.0f, p99 %.0f); year %.0f ms, "
+                    "ratio %.2f to sqlite3's %.0f ms (reply worst %.0f, p99 %.0f); visit after a "
+                    "write %.0f ms (reply worst %.0f, p99 %.0f); load %s\n",
+                    n, m(0), m(1), m(2), m(3), m(3) / floor, floor, m(4), m(5), m(6), m(7), m(8),
+                    benchprobe::LoadAverage().constData());
+        std::fflush(stdout);
         QFile::remove(db);
     }
 }
@@ -256,6 +406,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == QStringLiteral("--reload"))
         return ReloadChild(args.value(1));
+    if (args.value(0) == QStringLiteral("--chart-child"))
+        return ChartChild(args.value(1));
     if (args.value(0) == QStringLiteral("--make")) { // keep a journal for a closer look
         MakeJournal(args.value(2), args.value(1).toInt());
         return 0;
@@ -265,42 +417,49 @@ int main(int argc, char **argv)
     for (const QString &a : args)
         if (a.toInt() > 0)
             sizes << a.toInt();
+    const int runs = qEnvironmentVariableIntValue("BOOKS_BENCH_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("BOOKS_BENCH_RUNS")
+                         : 5;
     if (args.value(0) == QStringLiteral("--chart")) {
         QTemporaryDir dir;
-        ChartBench(dir, sizes.isEmpty() ? QList<int>{100000, 1000000} : sizes);
+        ChartBench(dir, sizes.isEmpty() ? QList<int>{100000, 1000000} : sizes, runs);
         return 0;
     }
     if (sizes.isEmpty() && !args.contains(QStringLiteral("--export-only")))
         sizes = {10000, 100000, 1000000};
 
     QTemporaryDir dir;
-    const int runs = qEnvironmentVariableIntValue("BOOKS_BENCH_RUNS") > 0
-                         ? qEnvironmentVariableIntValue("BOOKS_BENCH_RUNS")
-                         : 5;
     std::printf("journal, first query in a fresh process with the page's window, click to "
-                "painted grid / sqlite3 CLI running the same union (wall, median of %d)\n",
+                "the grid painted with the read's rows / sqlite3 CLI running the same union "
+                "(wall, median of %d); window's replies to a ping every 20 ms\n",
                 runs);
     for (int n : sizes) {
         const QString db = dir.filePath(QStringLiteral("j%1.db3").arg(n));
         MakeJournal(db, n);
-        QList<double> ours, floors, lags, bytes;
+        QList<double> ours, floors, worst, p99, bytes, totalsMs, totalsWorst;
         int rows = 0;
         for (int i = 0; i < runs; ++i) {
             floors.append(benchprobe::RunWallMs(QStringLiteral("sqlite3"), {db, CliSql()}));
             const QList<QByteArray> out =
                 benchprobe::RunChild({QStringLiteral("--reload"), db}).split(' ');
             ours.append(out.value(0).toDouble());
-            lags.append(out.value(1).toDouble());
-            bytes.append(out.value(2).toDouble());
-            rows = out.value(3).toInt();
+            worst.append(out.value(1).toDouble());
+            p99.append(out.value(2).toDouble());
+            bytes.append(out.value(3).toDouble());
+            rows = out.value(4).toInt();
+            totalsMs.append(out.value(5).toDouble());
+            totalsWorst.append(out.value(6).toDouble());
         }
         const double o = benchprobe::Median(ours);
         const double f = benchprobe::Median(floors);
-        if (qEnvironmentVariableIsSet("BOOKS_BENCH_ABS"))
-            std::fprintf(stderr, "reload %.0f ms, sqlite3 %.0f ms (wall, medians)\n", o, f);
-        std::printf("  %8d records (%d rows listed): ratio %.2f, window's worst wait %.0f ms, "
-                    "%.0f bytes per loaded row\n",
-                    n, rows, o / f, benchprobe::Median(lags), benchprobe::Median(bytes));
+        std::printf("  %8d records (%d rows listed): ratio %.2f (%.0f / %.0f ms), window's reply "
+                    "worst %.0f ms (worst run %.0f), p99 %.0f ms, %.0f bytes per loaded row; "
+                    "统计 painted in %.0f ms, worst reply %.0f ms; load %s\n",
+                    n, rows, o / f, o, f, benchprobe::Median(worst),
+                    *std::max_element(worst.begin(), worst.end()), benchprobe::Median(p99),
+                    benchprobe::Median(bytes), benchprobe::Median(totalsMs),
+                    benchprobe::Median(totalsWorst), benchprobe::LoadAverage().constData());
+        std::fflush(stdout);
         QFile::remove(db);
     }
 
@@ -342,7 +501,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("BOOKS_BENCH_ABS"))
         std::fprintf(stderr, "export %.0f ms, peer %.0f ms (CPU)\n", best, xlwt);
     std::printf("export of 65,536 x 6 text cells / python3-xlwt writing the same cells: "
-                "ratio %.3f (1/%.0f)\n",
-                best / xlwt, xlwt / best);
+                "ratio %.3f (1/%.0f); load %s\n",
+                best / xlwt, xlwt / best, benchprobe::LoadAverage().constData());
     return 0;
 }

@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+// Last: Xlib's macros would clash with the Qt headers above.
+#include "../common/PingProbe.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -34,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -121,6 +124,9 @@ struct RunResult
     double rowsMs = -1;
     double mapPeakMb = -1;
     double peakMb = -1;
+    // The window's replies to a ping from its map until its rows are painted.
+    double replyWorstMs = -1;
+    double replyP99Ms = -1;
 };
 
 double PeakMb(pid_t pid)
@@ -200,6 +206,23 @@ RunResult RunOnce(Display *dpy, const QString &program, const QStringList &args,
 
     QByteArray log;
     bool done = false;
+    std::unique_ptr<benchprobe::PingProbe> ping;
+    const auto mapped = [&](Window w) {
+        result.mapMs = clock.nsecsElapsed() / 1e6;
+        result.mapPeakMb = PeakMb(pid);
+        if (waitRows) {
+            ping = std::make_unique<benchprobe::PingProbe>(quintptr(w));
+            ping->Start();
+        }
+    };
+    const auto rowsPainted = [&] {
+        result.rowsMs = clock.nsecsElapsed() / 1e6;
+        if (ping) {
+            const benchprobe::ReplyTimes r = ping->Stop();
+            result.replyWorstMs = r.worst;
+            result.replyP99Ms = r.p99;
+        }
+    };
     while (!done && clock.elapsed() < kTimeoutMs) {
         while (XPending(dpy)) {
             XEvent ev;
@@ -208,14 +231,11 @@ RunResult RunOnce(Display *dpy, const QString &program, const QStringList &args,
                 XSelectInput(dpy, ev.xcreatewindow.window, StructureNotifyMask);
                 XSync(dpy, False);
                 // Mapped before we listened: take it now.
-                if (result.mapMs < 0 && IsOurMainWindow(dpy, ev.xcreatewindow.window, pid)) {
-                    result.mapMs = clock.nsecsElapsed() / 1e6;
-                    result.mapPeakMb = PeakMb(pid);
-                }
+                if (result.mapMs < 0 && IsOurMainWindow(dpy, ev.xcreatewindow.window, pid))
+                    mapped(ev.xcreatewindow.window);
             } else if (ev.type == MapNotify && result.mapMs < 0 &&
                        IsOurMainWindow(dpy, ev.xmap.window, pid)) {
-                result.mapMs = clock.nsecsElapsed() / 1e6;
-                result.mapPeakMb = PeakMb(pid);
+                mapped(ev.xmap.window);
             }
         }
         if (result.mapMs >= 0 && (!waitRows || result.rowsMs >= 0))
@@ -231,7 +251,7 @@ RunResult RunOnce(Display *dpy, const QString &program, const QStringList &args,
             if (n > 0) {
                 log.append(buffer, n);
                 if (result.rowsMs < 0 && log.contains("painted its rows"))
-                    result.rowsMs = clock.nsecsElapsed() / 1e6;
+                    rowsPainted();
             } else if (n == 0 && waitpid(pid, nullptr, WNOHANG) == pid) {
                 std::fprintf(stderr, "%s ended early:\n%s\n", qPrintable(program), log.constData());
                 close(pipeFds[0]);
@@ -241,6 +261,7 @@ RunResult RunOnce(Display *dpy, const QString &program, const QStringList &args,
     }
     if (!done)
         std::fprintf(stderr, "run timed out; its log:\n%s\n", log.constData());
+    ping.reset();
     usleep(300 * 1000); // let the first page settle before reading the peak
     result.peakMb = PeakMb(pid);
     kill(pid, SIGTERM);
@@ -266,9 +287,11 @@ double Median(QList<double> v)
 
 struct Series
 {
-    QList<double> map, rows, mapPeak, peak;
+    QList<double> map, rows, mapPeak, peak, worst, p99;
     void Add(const RunResult &r)
     {
+        worst << r.replyWorstMs;
+        p99 << r.replyP99Ms;
         map << r.mapMs;
         rows << r.rowsMs;
         mapPeak << r.mapPeakMb;
@@ -367,6 +390,14 @@ int main(int argc, char *argv[])
                     Median(s.rows), Median(s.mapPeak), Median(s.peak), map / floorMap,
                     map / webMap);
     }
+    for (int size : sizes) {
+        const Series &s = kestrova[size];
+        std::printf("Kestrova, %d rows/table: window's reply to a ping from map to rows painted: "
+                    "worst %.0f ms (worst run %.0f), p99 %.0f ms\n",
+                    size, Median(s.worst), *std::max_element(s.worst.begin(), s.worst.end()),
+                    Median(s.p99));
+    }
+    std::printf("load average at the end: %s\n", benchprobe::LoadAverage().constData());
     if (kestrova.count(0) && sizes.size() > 1) {
         const double empty = Median(kestrova[0].map);
         for (int size : sizes)

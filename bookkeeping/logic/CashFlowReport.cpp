@@ -300,27 +300,69 @@ JournalTotals TotalsOf(double income, double expense)
 
 QList<int> ReadJournalYears(const Database &database, const std::function<bool()> &cancelled)
 {
-    // A year has rows when some date lies in its range: the range's bounds
-    // share the prefix "yyyy-", so the year is the date's first four units.
+    // A year has rows when some date lies in its range "yyyy-01-01" ..
+    // "yyyy-12-31". Each table's dates are walked in their index by one
+    // look-up per distinct four-unit start: the first date at or after the
+    // cursor gives a candidate year; its range is asked for one row; then
+    // the cursor jumps past every date sharing that start. A book of any
+    // size costs a few look-ups per year, never a pass over its rows.
+    // Only texts count: `< x''` keeps the walk below every blob.
+    static const char16_t *const kTables[][2] = {{u"Account", u"AccountDate"},
+                                                 {u"JinhuoDanLiShi", u"XiaoShouRiQi"},
+                                                 {u"XiaoShouDanLiShi", u"XiaoShouRiQi"}};
+    // Above every character a text can hold after a common start.
+    const QString kAfterAll =
+        QString(QChar::highSurrogate(0x10FFFF)) + QString(QChar::lowSurrogate(0x10FFFF));
     CppSQLite3DB db;
     db.SetCancelCheck(cancelled);
     db.Open(database);
-    CppSQLite3Query q = db.Query(QStringLiteral("select distinct substr(RiQi, 1, 4) from ("
-                                                "select AccountDate as RiQi from Account union all "
-                                                "select XiaoShouRiQi from JinhuoDanLiShi union all "
-                                                "select XiaoShouRiQi from XiaoShouDanLiShi) "
-                                                "where RiQi >= substr(RiQi, 1, 4) || '-01-01' and "
-                                                "RiQi <= substr(RiQi, 1, 4) || '-12-31';"));
     QList<int> years;
-    for (; !q.AtEnd(); q.Next()) {
-        const QString y = q.ColumnText(0);
-        bool ok = y.size() == 4 &&
-                  std::all_of(y.begin(), y.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-        const int value = ok ? y.toInt() : 0;
-        if (value > 0)
-            years.append(value);
+    for (const auto &table : kTables) {
+        const QString t = QString::fromUtf16(table[0]);
+        const QString c = QString::fromUtf16(table[1]);
+        const QString next = QStringLiteral("select %2 from %1 where %2 > ? and %2 < x'' "
+                                            "order by %2 limit 1;")
+                                 .arg(t, c);
+        const QString first = QStringLiteral("select %2 from %1 where %2 >= '' and %2 < x'' "
+                                             "order by %2 limit 1;")
+                                  .arg(t, c);
+        const QString inYear =
+            QStringLiteral("select count(*) from (select 1 from %1 where %2 >= ? "
+                           "and %2 <= ? limit 1);")
+                .arg(t, c);
+        QString cursor;
+        QString lastStart;
+        bool started = false;
+        for (;;) {
+            // Look-ups too short for SQLite's own check to be asked.
+            if (cancelled && cancelled())
+                throw CppSQLite3Exception(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
+            CppSQLite3Query q = started ? db.Query(next, {cursor}) : db.Query(first);
+            if (q.AtEnd())
+                break;
+            const QString date = q.ColumnText(0);
+            q.Finalize();
+            started = true;
+            if (date.size() < 4) {
+                cursor = date; // too short for a year; the next date after it
+                lastStart.clear();
+                continue;
+            }
+            const QString start = date.left(4);
+            // The jump past the start, unless the database orders texts so
+            // that it fell short (the same start again): then step by one.
+            cursor = start == lastStart ? date : start + kAfterAll;
+            lastStart = start;
+            const bool digits = std::all_of(start.begin(), start.end(),
+                                            [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+            const int year = digits ? start.toInt() : 0;
+            if (year <= 0 || years.contains(year))
+                continue;
+            if (db.QueryInt(inYear, {start + QStringLiteral("-01-01"),
+                                     start + QStringLiteral("-12-31")}) > 0)
+                years.append(year);
+        }
     }
-    q.Finalize();
     db.Close();
     std::sort(years.begin(), years.end());
     return years;

@@ -128,11 +128,38 @@ JournalTotals ComputeTotals(const QStringList &incomes, const QStringList &expen
 JournalTotals ComputeTotals(const TextRows &rows, int incomeField, int expenseField,
                             const QLocale &locale)
 {
+    // The locale's marks are looked up once, not for every row: a plain ASCII
+    // text holding none of them reads straight; the rest goes the long way.
+    const QString group = locale.groupSeparator();
+    const QString currency = locale.currencySymbol();
+    const QString decimal = locale.decimalPoint();
+    auto isMark = [&](char c) {
+        const QChar q = QLatin1Char(c);
+        return (group.size() == 1 && group.at(0) == q) ||
+               (currency.size() == 1 && currency.at(0) == q) ||
+               (decimal.size() == 1 && decimal.at(0) == q && decimal != QStringLiteral("."));
+    };
+    bool marks[128] = {};
+    for (int c = 1; c < 128; ++c)
+        marks[c] = isMark(char(c));
+    // Marks of more than one unit, or outside ASCII, are never read straight.
+    const bool longMarks = group.size() > 1 || currency.size() > 1 || decimal.size() > 1;
+    auto value = [&](QByteArrayView utf8) {
+        bool plain = !longMarks;
+        for (char c : utf8) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u >= 128 || marks[u]) {
+                plain = false;
+                break;
+            }
+        }
+        return plain ? LeadingNumber(utf8) : AmountValue(utf8, locale);
+    };
     double in = 0;
     double out = 0;
     for (qsizetype r = 0; r < rows.Size(); ++r) {
-        in += AmountValue(rows.Utf8(r, incomeField), locale);
-        out += AmountValue(rows.Utf8(r, expenseField), locale);
+        in += value(rows.Utf8(r, incomeField));
+        out += value(rows.Utf8(r, expenseField));
     }
     return TotalsOf(in, out);
 }

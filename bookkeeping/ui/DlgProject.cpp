@@ -61,10 +61,12 @@ CDlgProject::CDlgProject(Database &database, QWidget *parent)
     // tried again when the page next comes up; a kind chosen that reads
     // stands in for it.
     connect(m_grid, &CUGProjectEdit::loaded, this, [this] {
-        if (m_grid->LoadFailed())
+        if (m_grid->LoadFailed()) {
             m_load->Rearm();
-        else
+        } else {
             m_load->MarkLoaded();
+            m_load->RowsShown();
+        }
     });
 }
 

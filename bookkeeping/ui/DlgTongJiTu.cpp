@@ -318,6 +318,7 @@ void CDlgTongJiTu::ReadYearsIfDue()
 {
     if (m_yearsStamp.Matches(m_reportStamp)) {
         m_load->MarkLoaded();
+        m_load->RowsShown();
         Q_EMIT Loaded();
         return;
     }
@@ -346,6 +347,7 @@ void CDlgTongJiTu::OnYearsRead(YearsRead &read)
     m_yearsStamp = read.stamp;
     ShowYears(read.years);
     m_load->MarkLoaded();
+    m_load->RowsShown();
     Q_EMIT Loaded();
 }
 

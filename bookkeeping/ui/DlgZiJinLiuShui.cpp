@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <memory>
 
@@ -131,10 +133,12 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(Database &database, QWidget *parent)
     // is tried again when the page next comes up; 查询 that reads stands in
     // for it.
     connect(m_grid, &CUGZiJinLiuShui::loaded, this, [this] {
-        if (m_grid->LoadFailed())
+        if (m_grid->LoadFailed()) {
             m_load->Rearm();
-        else
+        } else {
             m_load->MarkLoaded();
+            m_load->RowsShown();
+        }
     });
 
     // Totals shown belong to the rows they were worked out from: whatever
@@ -152,6 +156,41 @@ CDlgZiJinLiuShui::CDlgZiJinLiuShui(Database &database, QWidget *parent)
     connect(edit, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnEdit);
     connect(del, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnDelete);
     connect(totals, &CGdipButton::clicked, this, &CDlgZiJinLiuShui::OnTotals);
+
+    m_dropTimer = new QTimer(this);
+    m_dropTimer->setSingleShot(true);
+    m_dropTimer->setInterval(kDropAfterMs);
+    connect(m_dropTimer, &QTimer::timeout, this, &CDlgZiJinLiuShui::DropRowsWhileHidden);
+}
+
+void CDlgZiJinLiuShui::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (RowsLoaded() && m_grid->RecordCount() >= kDropRows)
+        m_dropTimer->start();
+}
+
+void CDlgZiJinLiuShui::DropRowsWhileHidden()
+{
+    if (isVisible() || !RowsLoaded() || m_grid->Dropped() || m_grid->Loading())
+        return;
+    m_droppedScroll = m_grid->verticalScrollBar()->value();
+    m_grid->DropRows();
+}
+
+void CDlgZiJinLiuShui::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_dropTimer->stop();
+    if (!m_grid->Dropped())
+        return;
+    // The same range read again; the view goes back where it was.
+    m_grid->ReloadLoaded();
+    m_grid->WhenLoaded([this, scroll = m_droppedScroll] {
+        // Laid out now, so the scroll range holds the rows.
+        m_grid->doItemsLayout();
+        m_grid->verticalScrollBar()->setValue(scroll);
+    });
 }
 
 bool CDlgZiJinLiuShui::RowsLoaded() const
@@ -265,7 +304,16 @@ void CDlgZiJinLiuShui::OnDelete()
 
 void CDlgZiJinLiuShui::OnTotals()
 {
-    m_grid->WhenLoaded([this] { ShowTotals(); });
+    // The totals come with the rows from the reader thread; rows that came
+    // some other way are read again for them rather than summed here.
+    m_grid->WhenLoaded([this] {
+        if (m_grid->TotalsKnown()) {
+            ShowTotals();
+            return;
+        }
+        m_grid->ReloadLoaded();
+        m_grid->WhenLoaded([this] { ShowTotals(); });
+    });
 }
 
 void CDlgZiJinLiuShui::ShowTotals()

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QTimer;
 class UndoKeys;
 class QDateTimeEdit;
 class QLineEdit;
@@ -46,6 +47,17 @@ public:
     void OnTotals();
     void OnExport();
 
+    // A page out of sight this long lets go of its rows when it holds many,
+    // and reads them again as it comes back into view.
+    static constexpr int kDropAfterMs = 60000;
+    static constexpr int kDropRows = 20000;
+    // What the timer does once the page has been out of sight that long.
+    void DropRowsWhileHidden();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void OnPreset(int index);
     void OnFromChanged();
@@ -68,4 +80,6 @@ private:
     UndoKeys *m_undo = nullptr;
     QLabel *m_undoNote = nullptr;
     QLineEdit *m_find = nullptr;
+    QTimer *m_dropTimer = nullptr;
+    int m_droppedScroll = 0;
 };

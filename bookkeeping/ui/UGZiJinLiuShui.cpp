@@ -45,18 +45,33 @@ CUGZiJinLiuShui::CUGZiJinLiuShui(Database &database, QWidget *parent)
     });
     connect(this, &RecordGridView::cellDoubleClicked, this, [this] { EditCurrent(); });
     connect(this, &RecordGridView::buttonClicked, this, &CUGZiJinLiuShui::OnButton);
+    // Rows replaced other than by a read's delivery (emptied for a reload,
+    // set by hand) have no totals until a read brings them.
+    connect(Model(), &QAbstractItemModel::modelReset, this, [this] {
+        if (!m_delivering)
+            m_totals.reset();
+    });
 }
 
 namespace {
 struct JournalLoad
 {
     std::shared_ptr<TextRows> rows;
+    JournalTotals totals; // of `rows`, worked out on the reader thread
     std::optional<CppSQLite3Exception> error;
 };
 } // namespace
 
+void CUGZiJinLiuShui::DropRows()
+{
+    SetRecords({});
+    m_currentCode.clear();
+    m_dropped = true;
+}
+
 void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
 {
+    m_dropped = false;
     m_loadedFrom = from;
     m_loadedTo = to;
     // Empty first, so two loads never sit in memory together.
@@ -77,10 +92,18 @@ void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
             } catch (const CppSQLite3Exception &e) {
                 load.error = e; // the grid keeps the rows read before the failure
             }
+            // The totals of what the grid will show, here rather than on the
+            // window's thread (unless the read was superseded: nobody sees it).
+            if (!request.Cancelled())
+                load.totals = ComputeTotals(*load.rows, journalgrid::kIncomeField,
+                                            journalgrid::kExpenseField, QLocale::c());
             return load;
         },
         [this](JournalLoad &load) {
+            m_delivering = true;
             SetRows(GridRows{std::move(load.rows), journalgrid::ColumnFields()});
+            m_delivering = false;
+            m_totals = load.totals;
             m_currentCode = Text(1, journalgrid::kCodeColumn);
             m_loadFailed = load.error.has_value();
             if (load.error)
@@ -92,11 +115,9 @@ void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
 
 JournalTotals CUGZiJinLiuShui::Totals() const
 {
-    const auto &rows = Model()->Rows();
-    if (!rows || rows->Fields() != journalgrid::kFields)
-        return ComputeTotals(QStringList(), QStringList(), QLocale::c());
-    return ComputeTotals(*rows, journalgrid::kIncomeField, journalgrid::kExpenseField,
-                         QLocale::c());
+    if (m_totals)
+        return *m_totals;
+    return ComputeTotals(QStringList(), QStringList(), QLocale::c());
 }
 
 void CUGZiJinLiuShui::EditCurrent()

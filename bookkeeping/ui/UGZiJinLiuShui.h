@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class UndoKeys;
 
@@ -37,6 +38,11 @@ public:
     const QString &Filter() const { return m_filter; }
     // Again with the loaded range (after an edit or a delete).
     void ReloadLoaded() { Reload(m_loadedFrom, m_loadedTo); }
+    // Lets go of the rows (a page out of sight for a while; not while a read
+    // is on its way): the grid is empty until ReloadLoaded() reads the same
+    // range again; Dropped() says so meanwhile.
+    void DropRows();
+    bool Dropped() const { return m_dropped; }
     // The last reload could not read the range (its failure was told).
     bool LoadFailed() const { return m_loadFailed; }
     QDateTime LoadedFrom() const { return m_loadedFrom; }
@@ -45,8 +51,13 @@ public:
     // The record code of the current row (empty on an empty row).
     QString CurrentCode() const { return m_currentCode; }
     // Income, expense and profit over every loaded record (the C locale's
-    // rule: amounts are stored with "." whatever the user's locale).
+    // rule: amounts are stored with "." whatever the user's locale), worked
+    // out on the reader thread as the rows were read and handed over with
+    // them: the window's thread never passes over the rows for them.
     JournalTotals Totals() const;
+    // False when the rows shown did not come from a finished read (while a
+    // read runs, or rows put in by other means): the totals are not known.
+    bool TotalsKnown() const { return m_totals.has_value(); }
 
     void EditCurrent();
     void DeleteCurrent();
@@ -68,6 +79,10 @@ private:
     QString m_filter;
     UndoKeys *m_undo = nullptr;
     bool m_loadFailed = false;
+    // The totals of the rows shown, from the read that delivered them.
+    std::optional<JournalTotals> m_totals;
+    bool m_delivering = false;
+    bool m_dropped = false;
     // Start-up's one failure box waits for the first load's report.
     std::unique_ptr<DbErrorBatchWait> m_batchWait;
     BackgroundReads m_reads{this};

@@ -106,6 +106,20 @@ void BillImportTables(CppSQLite3DB &db)
                                      "NULL PRIMARY KEY, Mapping TEXT);"));
 }
 
+// Version 6: the journal's dates, so that a range of dates (the journal's
+// query, the chart's year, the years on offer) is looked up rather than
+// scanned, and comes out in date order without a sort. The dates stay the
+// texts they are; the index orders them as the journal's query compares them.
+void JournalDateIndexes(CppSQLite3DB &db)
+{
+    db.ExecuteChecked(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS AccountDateOrder ON Account(AccountDate);"));
+    db.ExecuteChecked(QStringLiteral("CREATE INDEX IF NOT EXISTS JinhuoDanLiShiDateOrder ON "
+                                     "JinhuoDanLiShi(XiaoShouRiQi);"));
+    db.ExecuteChecked(QStringLiteral("CREATE INDEX IF NOT EXISTS XiaoShouDanLiShiDateOrder ON "
+                                     "XiaoShouDanLiShi(XiaoShouRiQi);"));
+}
+
 // The program's migrations. A change of the schema is one more entry here,
 // numbered one above the last, whose step adds what it needs (a new table, a
 // new index); a step never changes what an earlier one made, since other
@@ -115,6 +129,7 @@ constexpr SchemaMigration kMigrations[] = {
     {4, &CreateRecycleBin},       // RecycleBin.cpp: deleted rows kept 30 days
     {5, &CreateRecordTextIndex},  // RecordTextIndex.cpp: the 包含 search's index
     {6, &CreateEntryHistoryUses}, // EntryHistoryUses.cpp: the completion's use counts
+    {7, &JournalDateIndexes},     // above: the journal's and histories' dates
 };
 
 constexpr bool NumberedInOrder(std::span<const SchemaMigration> migrations)

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 
 DesktopIntegration::DesktopIntegration(QWidget *mainWindow)
@@ -38,9 +39,40 @@ DesktopIntegration::DesktopIntegration(QWidget *mainWindow)
         CDesktopManager::SetHomeDesktop(Workspaces::Current());
     }
 
+    // The second workspace is asked for only once the window manager
+    // answers: one started a moment ago may publish its workspaces before
+    // it acts on requests, and would add the workspace late, unnamed, after
+    // the program had given up on it.
+    if (Workspaces::ManagerAnswers()) {
+        AddSecondWorkspace();
+        return;
+    }
+    CDesktopManager::LogError(
+        QStringLiteral("\nDesktopIntegration:\twaiting for the window manager"));
+    RegisterHotkeys(); // Ctrl+Shift+1 at once; Ctrl+Shift+2 once the workspace exists
+    m_managerWait.start();
+    auto *poll = new QTimer(this);
+    poll->setInterval(kManagerPollMs);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        const bool answers = Workspaces::ManagerAnswers();
+        if (!answers && m_managerWait.elapsed() < kManagerWaitMs)
+            return;
+        poll->stop(); // a box shown below runs its own loop
+        poll->deleteLater();
+        // None answered in all that time: the list as it stands decides, and
+        // a failure is told as at any other time.
+        AddSecondWorkspace();
+    });
+    poll->start();
+}
+
+void DesktopIntegration::AddSecondWorkspace()
+{
     CDesktopManager::PopulateDesktopList();
     if (CDesktopManager::FindDesktopExact(DesktopNames::kSecond) < 0)
         CDesktopManager::CreateDesktop();
+    m_hotkeys->UnregisterAll();
+    m_mainHotkey = m_secondHotkey = -1;
     RegisterHotkeys();
 }
 

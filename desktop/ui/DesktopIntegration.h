@@ -4,6 +4,7 @@
 // and empties the list.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <memory>
@@ -29,7 +30,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // How often and how long start-up waits for a window manager that does
+    // not answer yet (_NET_SUPPORTING_WM_CHECK) before it asks for the
+    // second workspace.
+    static constexpr int kManagerPollMs = 100;
+    static constexpr int kManagerWaitMs = 10000;
+
     void RegisterHotkeys();
+    // Creates "KestrovaDesktop" when missing, then grabs the hotkeys again
+    // for the list as it now is.
+    void AddSecondWorkspace();
     void OnHotkey(int id);
 
     QWidget *m_window;
@@ -38,4 +48,5 @@ private:
     int m_secondHotkey = -1;
     int m_placeOn = -1; // workspace for our window when it first shows
     bool m_active = false;
+    QElapsedTimer m_managerWait;
 };

@@ -84,6 +84,8 @@ void RecordPage::SetUp(RecordGrid *grid, const Places &places, const QStringList
     connect(m_grid, &RecordGrid::loaded, this, [this] {
         if (m_grid->LoadFailed())
             m_load->Rearm();
+        else if (m_load->Loaded())
+            m_load->RowsShown();
     });
 }
 

@@ -138,6 +138,22 @@ int Current()
     return s.conn ? s.CurrentIndex() : -1;
 }
 
+bool ManagerAnswers()
+{
+    Session s;
+    if (!s.conn)
+        return false;
+    // EWMH: the root names a window of the manager's, and that window names
+    // itself. A manager still starting (or gone, its window left) fails it.
+    const Atom check = s.conn.Intern("_NET_SUPPORTING_WM_CHECK");
+    const QList<long> root = x11::CardinalProperty(s.dpy(), s.root(), check, XA_WINDOW);
+    if (root.isEmpty() || root.first() == 0)
+        return false;
+    const QList<long> own =
+        x11::CardinalProperty(s.dpy(), static_cast<Window>(root.first()), check, XA_WINDOW);
+    return !own.isEmpty() && own.first() == root.first();
+}
+
 bool Append(const QString &name)
 {
     Session s;
@@ -146,9 +162,18 @@ bool Append(const QString &name)
     const int count = s.Count();
     if (count <= 0)
         return false;
+    // A workspace the manager adds after we gave up, or one it adds but
+    // lets nobody name, is not left behind: asking for the count as it was
+    // takes it away again (the manager acts on requests in their order).
+    const auto giveBack = [&s, count] {
+        x11::SendRootMessage(s.dpy(), s.root(), s.number, count);
+        XFlush(s.dpy());
+    };
     x11::SendRootMessage(s.dpy(), s.root(), s.number, count + 1);
-    if (!s.WaitFor([&] { return s.Count() == count + 1; }, kWaitMs))
+    if (!s.WaitFor([&] { return s.Count() == count + 1; }, kWaitMs)) {
+        giveBack();
         return false;
+    }
 
     // The window manager may name the new workspace itself right after
     // publishing the count; write ours until it stands.
@@ -177,6 +202,8 @@ bool Append(const QString &name)
             named = now.size() > count && now.at(count) == name;
         }
     }
+    if (!named)
+        giveBack();
     return named;
 }
 

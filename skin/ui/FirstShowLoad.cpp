@@ -53,14 +53,9 @@ void FirstShowLoad::LoadNow()
     QElapsedTimer took;
     took.start();
     m_load();
-    if (lcPageLoad().isInfoEnabled()) {
+    if (lcPageLoad().isInfoEnabled())
         qCInfo(lcPageLoad, "page %s loaded in %lld ms", qPrintable(m_page->objectName()),
                took.elapsed());
-        // The next paint of the page shows what the load read.
-        m_paintPending = true;
-        m_page->installEventFilter(this);
-        m_page->update();
-    }
     Q_EMIT loaded();
 }
 
@@ -70,6 +65,17 @@ void FirstShowLoad::Rearm()
         return;
     m_loaded = false;
     m_page->installEventFilter(this); // the next show loads
+}
+
+void FirstShowLoad::RowsShown()
+{
+    if (m_rowsTold || !lcPageLoad().isInfoEnabled())
+        return;
+    m_rowsTold = true;
+    // The next paint of the page shows what the read brought.
+    m_paintPending = true;
+    m_page->installEventFilter(this);
+    m_page->update();
 }
 
 void FirstShowLoad::MarkLoaded()

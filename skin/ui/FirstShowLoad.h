@@ -41,6 +41,10 @@ public:
     // A read of the page's own did what the load does (a search after a
     // failed load): no load is due on the next show.
     void MarkLoaded();
+    // The first load's rows are in the page now (its read on another thread
+    // finished): the page's next paint is the one that shows them, which the
+    // page-load log tells ("painted its rows") for the start-up benchmark.
+    void RowsShown();
 
 Q_SIGNALS:
     // The first load ran.
@@ -58,4 +62,5 @@ private:
     bool m_loaded = false;
     bool m_waiting = false;
     bool m_paintPending = false;
+    bool m_rowsTold = false;
 };

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void sumsInJournalOrder();
     void amountRule_data();
     void amountRule();
+    void yearsWithRecords_data();
     void yearsWithRecords();
     void missingHistoryThrows();
     void cancelledReadsStop();
@@ -249,9 +250,19 @@ void TestCashFlowLogic::amountRule()
     QCOMPARE(Exact(r.whole.expense), Exact(want));
 }
 
+void TestCashFlowLogic::yearsWithRecords_data()
+{
+    QTest::addColumn<QString>("encoding");
+    for (const char *e : {"UTF-8", "UTF-16le", "UTF-16be"})
+        QTest::newRow(e) << QString::fromLatin1(e);
+}
+
+// The years are looked up in the dates' indexes, a few look-ups a year,
+// whatever order the database's encoding gives its texts.
 void TestCashFlowLogic::yearsWithRecords()
 {
-    Fixture f;
+    QFETCH(QString, encoding);
+    Fixture f(encoding);
     f.AddAccount("2019-05-01", "SZ1", "a", "收入", "1", "0");
     f.AddAccount("2019-06-01", "SZ2", "a", "收入", "1", "0");
     f.AddDocument("JinhuoDanLiShi", "2017-01-01", "JH1", "", "1", "0", "", "");
@@ -261,7 +272,15 @@ void TestCashFlowLogic::yearsWithRecords()
     f.AddAccount("2018-13-01", "SZ4", "a", "收入", "1", "0");
     f.AddAccount("abcd-01-01", "SZ5", "a", "收入", "1", "0");
     f.AddAccount("", "SZ6", "a", "收入", "1", "0");
+    // Dates that share a year's start but lie outside its range, on both sides.
+    f.AddAccount("2016", "SZ7", "a", "收入", "1", "0");
+    f.AddAccount("2016-12-31 23:59", "SZ8", "a", "收入", "1", "0");
+    f.AddAccount(QString::fromUtf8("2016\xEE\x80\x80"), "SZ9", "a", "收入", "1", "0");
+    f.AddAccount(QString::fromUtf8("2019\xF0\x9F\x98\x80"), "SZ10", "a", "收入", "1", "0");
+    f.AddAccount("2019-05-01", "SZ11", "a", "收入", "1", "0");
     QCOMPARE(ReadJournalYears(f.Path()), QList<int>({2017, 2019, 2023}));
+    f.AddAccount("2016-07-01", "SZ12", "a", "收入", "1", "0");
+    QCOMPARE(ReadJournalYears(f.Path()), QList<int>({2016, 2017, 2019, 2023}));
     QCOMPARE(ReadJournalYears(Fixture().Path()), QList<int>());
 }
 

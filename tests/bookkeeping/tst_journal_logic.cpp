@@ -29,6 +29,7 @@ private Q_SLOTS:
     void compactTotalsFollowTheSameRule_data();
     void compactTotalsFollowTheSameRule();
     void cancelledReadStops();
+    void dateIndexesServeTheJournal();
     void exportColumnRule();
 };
 
@@ -392,6 +393,82 @@ void TestJournalLogic::cancelledReadStops()
         QCOMPARE(e.Code(), 9); // SQLITE_INTERRUPT
     }
     QVERIFY(rows.Size() < 3000);
+}
+
+namespace {
+// The details of every step of the plan SQLite makes for `sql`.
+QStringList QueryPlan(const QString &path, const QString &sql, const QStringList &values)
+{
+    CppSQLite3DB db;
+    db.Open(path);
+    CppSQLite3Query q = db.Query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values);
+    QStringList steps;
+    for (; !q.AtEnd(); q.Next())
+        steps << q.ColumnText(QStringLiteral("detail"));
+    q.Finalize();
+    db.Close();
+    return steps;
+}
+} // namespace
+
+// A file of the version before the journal's date indexes: the upgrade adds
+// them and leaves the rows as they were, and the journal's statement then
+// looks its dates up in each table's index, in date order without a sort.
+void TestJournalLogic::dateIndexesServeTheJournal()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db3"));
+    QVERIFY(UpgradeSchema(path, SchemaMigrations().first(5)));
+    {
+        CppSQLite3DB db;
+        db.Open(path);
+        db.Execute(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                                  "where i < 400) insert into Account(AccountDate, AccountCode, "
+                                  "InAmount, OutAmount) select date('2019-01-01', '+' || i || "
+                                  "' days'), 'SZ' || i, i, '0' from n;"));
+        db.Execute(QStringLiteral("insert into JinhuoDanLiShi values "
+                                  "('2019-03-04', 'J1', 'a', '0', '5', 'p', 'n');"));
+        db.Execute(QStringLiteral("insert into XiaoShouDanLiShi values "
+                                  "('2019-03-04 10:00:00', 'X1', 'b', '7', '0', 'p', 'n');"));
+        QCOMPARE(db.QueryInt(QStringLiteral("PRAGMA user_version;")), 5);
+        db.Close();
+    }
+    QList<JournalRow> before;
+    ReadJournal(path, QDate(2019, 3, 1), QDate(2019, 3, 31), before);
+
+    QVERIFY(UpgradeSchema(path));
+    {
+        CppSQLite3DB db;
+        db.Open(path);
+        QCOMPARE(db.QueryInt(QStringLiteral("PRAGMA user_version;")), ProgramSchemaVersion());
+        QCOMPARE(db.QueryInt(QStringLiteral("select count(*) from sqlite_master where type = "
+                                            "'index' and name in ('AccountDateOrder', "
+                                            "'JinhuoDanLiShiDateOrder', "
+                                            "'XiaoShouDanLiShiDateOrder');")),
+                 3);
+        // The dates are stored as they were: texts, unchanged.
+        QCOMPARE(db.QueryInt(QStringLiteral("select count(*) from Account where "
+                                            "typeof(AccountDate) = 'text';")),
+                 400);
+        db.Close();
+    }
+    QList<JournalRow> after;
+    ReadJournal(path, QDate(2019, 3, 1), QDate(2019, 3, 31), after);
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        QCOMPARE(after[i].bianHao, before[i].bianHao);
+        QCOMPARE(after[i].riQi, before[i].riQi);
+    }
+
+    const QStringList plan =
+        QueryPlan(path, JournalSql(), JournalBindings(QDate(2019, 3, 1), QDate(2019, 3, 31)));
+    const QString text = plan.join(u'\n');
+    for (const char *index :
+         {"AccountDateOrder", "JinhuoDanLiShiDateOrder", "XiaoShouDanLiShiDateOrder"})
+        QVERIFY2(text.contains(QStringLiteral("USING INDEX %1").arg(QLatin1StringView(index))),
+                 qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("SCAN Account")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")), qPrintable(text));
 }
 
 void TestJournalLogic::exportColumnRule()

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 
@@ -120,6 +121,9 @@ private Q_SLOTS:
     void newerReloadSupersedesOlder();
     void totalsAndExportCoverEveryRow();
     void totalsBelongToTheRowsShown();
+    void totalsComeFromTheReadNotTheWindow_data();
+    void totalsComeFromTheReadNotTheWindow();
+    void rowsLetGoOutOfSightComeBackInView();
     void readOnlyStoreSaysNothingWasSaved_data();
     void readOnlyStoreSaysNothingWasSaved();
 };
@@ -1023,6 +1027,97 @@ void TestJournalPage::totalsBelongToTheRowsShown()
     Click(&page, 1093);
     WaitLoaded(page.Grid());
     QTRY_COMPARE(shown(), (QStringList{"3289.14", "0.00", "3289.14"}));
+}
+
+void TestJournalPage::totalsComeFromTheReadNotTheWindow_data()
+{
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("every row") << QString() << QStringList{"3290.64", "1000.25", "2290.39"};
+    QTest::newRow("found rows") << QStringLiteral("工资")
+                                << QStringList{"3289.14", "0.00", "3289.14"};
+}
+
+// The totals are worked out where the rows are read and arrive with them.
+// Rows the window holds that no read delivered (put in by hand here) are
+// never summed on the window's thread: 统计 reads the range again and shows
+// the totals of the rows that read brought, which are the rows then shown.
+void TestJournalPage::totalsComeFromTheReadNotTheWindow()
+{
+    QFETCH(QString, find);
+    QFETCH(QStringList, expected);
+    Fixture f;
+    f.AddAccount(Today(), "SZ1", "工资", "收入", "3289.14", "0");
+    f.AddAccount(Today(), "SZ2", "房租", "支出", "0", "1000.25");
+    f.AddAccount(Today(), "SZ3", "利息", "收入", "1.5", "0");
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
+    page.show();
+    CUGZiJinLiuShui *grid = page.Grid();
+    WaitLoaded(grid);
+    if (!find.isEmpty()) {
+        page.FindBox()->setText(find);
+        WaitLoaded(grid);
+    }
+    const int records = grid->RecordCount();
+    QVERIFY(grid->TotalsKnown());
+
+    // Rows that did not come from a read: no totals known for them.
+    auto foreign = std::make_shared<TextRows>(journalgrid::kFields);
+    for (int i = 0; i < 4; ++i)
+        foreign->AddRow({Today(), QStringLiteral("SZX%1").arg(i), "x", "x", "999", "999", ""});
+    grid->SetRows(GridRows{foreign, journalgrid::ColumnFields()});
+    QCOMPARE(grid->RecordCount(), 4);
+    QVERIFY(!grid->TotalsKnown());
+
+    QSignalSpy loaded(grid, &CUGZiJinLiuShui::loaded);
+    Click(&page, 1093);
+    const QList<QLineEdit *> totals = {Find<QLineEdit>(&page, 1022), Find<QLineEdit>(&page, 1023),
+                                       Find<QLineEdit>(&page, 1024)};
+    QTRY_COMPARE(QStringList({totals[0]->text(), totals[1]->text(), totals[2]->text()}), expected);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(grid->RecordCount(), records);
+    QVERIFY(grid->TotalsKnown());
+}
+
+// A page out of sight for a while lets go of its many rows; shown again, it
+// reads the same range and the view is where it was.
+void TestJournalPage::rowsLetGoOutOfSightComeBackInView()
+{
+    Fixture f;
+    f.Exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                          "where i < %1) insert into Account(AccountDate, AccountCode, InAmount, "
+                          "OutAmount) select date('now', 'localtime'), 'SZ' || i, '1', '0' from n;")
+               .arg(CDlgZiJinLiuShui::kDropRows));
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CUGZiJinLiuShui *grid = page.Grid();
+    WaitLoaded(grid);
+    QCOMPARE(grid->RecordCount(), CDlgZiJinLiuShui::kDropRows);
+    grid->verticalScrollBar()->setValue(500);
+    const int scroll = grid->verticalScrollBar()->value();
+    QVERIFY(scroll > 0);
+
+    // Shown: nothing is let go.
+    page.DropRowsWhileHidden();
+    QCOMPARE(grid->RecordCount(), CDlgZiJinLiuShui::kDropRows);
+
+    page.hide();
+    page.DropRowsWhileHidden();
+    QVERIFY(grid->Dropped());
+    QCOMPARE(grid->RecordCount(), 0);
+    QVERIFY(!grid->Model()->Rows() || grid->Model()->Rows()->Size() == 0);
+
+    page.show();
+    WaitLoaded(grid);
+    QVERIFY(!grid->Dropped());
+    QCOMPARE(grid->RecordCount(), CDlgZiJinLiuShui::kDropRows);
+    QTRY_COMPARE(grid->verticalScrollBar()->value(), scroll);
+    Click(&page, 1093);
+    QTRY_COMPARE(Find<QLineEdit>(&page, 1022)->text(),
+                 QStringLiteral("%1.00").arg(CDlgZiJinLiuShui::kDropRows));
 }
 
 void TestJournalPage::readOnlyStoreSaysNothingWasSaved_data()

@@ -8,6 +8,7 @@
 #include "WorkspaceProbe.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void failedSwitchKeepsRunning();
     void heldCombinationLeavesOthersWorking();
     void startedCopyAppearsOnItsWorkspace();
+    void startBeforeWindowManagerAnswers();
 
 private:
     qint64 Start(const QString &workspace = QString());
@@ -255,6 +257,95 @@ void TestX11Desktop::startedCopyAppearsOnItsWorkspace()
     QTRY_COMPARE_WITH_TIMEOUT((pids = probe::Pids(m_harness)).size(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(probe::WindowOf(pids.first()).desktop, 1, 10000);
     QCOMPARE(probe::ReadDesktops().current, 0);
+}
+
+// The program starts while the session's window manager is still coming up:
+// the workspaces are published (left by the last manager) but nobody answers
+// yet. It waits for the manager's _NET_SUPPORTING_WM_CHECK, then adds its
+// workspace once: no box, and no unnamed workspace left behind. On a private
+// X server of its own, so the session's manager is not disturbed.
+void TestX11Desktop::startBeforeWindowManagerAnswers()
+{
+    StopAll();
+    QTemporaryDir dir;
+    QProcess server;
+    server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"640x480x24"_s,
+                             u"-nolisten"_s, u"tcp"_s});
+    QVERIFY(server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 10000);
+    const QString display = u":"_s + QString::fromLatin1(server.readLine().trimmed());
+    auto onDisplay = [&display](const QString &program, const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, display);
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        p.waitForFinished(10000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    };
+    // What a manager that went away leaves on the root window.
+    onDisplay(u"xprop"_s, {u"-root"_s, u"-f"_s, u"_NET_NUMBER_OF_DESKTOPS"_s, u"32c"_s, u"-set"_s,
+                           u"_NET_NUMBER_OF_DESKTOPS"_s, u"2"_s});
+    onDisplay(u"xprop"_s, {u"-root"_s, u"-f"_s, u"_NET_CURRENT_DESKTOP"_s, u"32c"_s, u"-set"_s,
+                           u"_NET_CURRENT_DESKTOP"_s, u"0"_s});
+
+    QProcess harness;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, display);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    env.insert(u"QT_LOGGING_RULES"_s, u"kestrova.desktop.debug=true"_s);
+    harness.setProcessEnvironment(env);
+    harness.setProcessChannelMode(QProcess::MergedChannels);
+    QProcess manager;
+    // Whatever the outcome, nothing started here outlives the test.
+    const auto stop = qScopeGuard([&] {
+        for (QProcess *p : {&harness, &manager, &server}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished(2000);
+            }
+        }
+    });
+    harness.start(m_harness, {});
+    QVERIFY(harness.waitForStarted());
+    // Past its one-second wait: the program is up, no manager answers yet.
+    QTest::qWait(2500);
+    QVERIFY(onDisplay(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s})
+                .contains(u"not found"_s));
+
+    QFile rc(dir.filePath(u"rc.xml"_s));
+    QVERIFY(rc.open(QIODevice::WriteOnly));
+    rc.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+             "  <desktops><number>2</number><names><name>Default</name></names></desktops>\n"
+             "</openbox_config>\n");
+    rc.close();
+    manager.setProcessEnvironment(env);
+    manager.start(u"openbox"_s, {u"--config-file"_s, rc.fileName()});
+    QVERIFY(manager.waitForStarted());
+
+    QStringList names;
+    const auto read = [&] {
+        names.clear();
+        for (const QString &l : onDisplay(u"wmctrl"_s, {u"-d"_s}).split(u'\n'))
+            if (!l.isEmpty())
+                names << l.section(u' ', -1);
+        return names;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(read().contains(u"KestrovaDesktop"_s), 15000);
+    // Give a late request time to show, then look again.
+    QTest::qWait(1500);
+    read();
+    QCOMPARE(names.size(), 3);
+    QCOMPARE(names.count(u"KestrovaDesktop"_s), 1);
+    // No box told of a failure.
+    QVERIFY(onDisplay(u"xdotool"_s, {u"search"_s, u"--name"_s, u"Tallymoor"_s}).isEmpty());
+    const QByteArray log = harness.readAll();
+    QVERIFY2(!log.contains("did not add"), log.constData());
+    QVERIFY2(log.contains("waiting for the window manager"), log.constData());
 }
 
 QTEST_GUILESS_MAIN(TestX11Desktop)

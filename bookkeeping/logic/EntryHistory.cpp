@@ -15,14 +15,14 @@ QStringList HistoryCompletions(const Database &database, HistoryField field, con
         field == HistoryField::Company
             ? QStringLiteral("select CompanyName from Account where CompanyName >= ? "
                              "and CompanyName < ? group by CompanyName "
-                             "order by count(*) desc, CompanyName limit %1;")
+                             "order by count(*) desc, CompanyName limit ?;")
             : QStringLiteral("select Remark from Account where Remark >= ? "
                              "and Remark < ? group by Remark "
-                             "order by count(*) desc, Remark limit %1;");
+                             "order by count(*) desc, Remark limit ?;");
     CppSQLite3DB db;
     db.Open(database);
     QStringList out;
-    CppSQLite3Query q = db.Query(sql.arg(limit), {prefix, upper});
+    CppSQLite3Query q = db.Query(sql, {prefix, upper, limit});
     for (; !q.AtEnd(); q.Next())
         out.append(q.ColumnText(0));
     q.Finalize();

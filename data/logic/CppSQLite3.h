@@ -14,6 +14,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringBuilder>
 #include <QStringList>
 
 #include <cstddef>
@@ -81,6 +82,12 @@ public:
     SqlValue(const char16_t *text) : m_value(QString::fromUtf16(text)) {} // NOLINT
     SqlValue(const char *utf8) : m_value(QString::fromUtf8(utf8)) {}      // NOLINT
     SqlValue(QLatin1StringView text) : m_value(QString(text)) {}          // NOLINT
+    // Text joined with + (a QStringBuilder until it is made a QString).
+    template <typename A, typename B>
+    SqlValue(const QStringBuilder<A, B> &text) // NOLINT(google-explicit-constructor)
+        : m_value(QString(text))
+    {
+    }
 
     // Bytes bound as a blob (never implicit: bytes are not text).
     static SqlValue Blob(const QByteArray &bytes);

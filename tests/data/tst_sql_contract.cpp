@@ -204,6 +204,11 @@ private Q_SLOTS:
         QCOMPARE(q.ColumnText(0), u"text"_s);
         QCOMPARE(q.ColumnText(1), u"text"_s);
         QCOMPARE(q.ColumnInt(2), 1);
+        q.Finalize();
+        // So do texts joined in the braces, as older calls write them.
+        const QString tag = u"标签"_s;
+        QCOMPARE(db.Query(u"SELECT typeof(?), ?;"_s, {tag + u"-1"_s, tag % u"-2"_s}).ColumnText(1),
+                 u"标签-2"_s);
     }
 
     // On the program's own file: an ID bound as an integer finds the record

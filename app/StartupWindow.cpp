@@ -103,8 +103,11 @@ int RunMainWindow(QApplication &app, CKestrovaDlg &window, Database &database,
     window.AttachToDesktop();
     QObject::connect(&window, &CDlgBase::DialogEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    // Without the listener a second start finds the lock and ends all the
+    // same; the window is not brought forward, which is all that is lost.
     if (guard)
-        guard->ListenForShowRequests([&window] { window.ShowOnCurrentWorkspace(); });
+        static_cast<void>(
+            guard->ListenForShowRequests([&window] { window.ShowOnCurrentWorkspace(); }));
     window.show();
     // The user started the program: its window takes the keys. Asked again
     // once the window is mapped: a request made before may be dropped by the

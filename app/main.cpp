@@ -50,7 +50,9 @@ void StartDailyBackup(const QString &db)
     const QString lastFailure =
         PrivateProfile::GetString(AutoBackupSection(), kFailureKey, QString(), settings);
     if (!lastFailure.isEmpty()) {
-        PrivateProfile::WriteString(AutoBackupSection(), kFailureKey, QString(), settings);
+        // Said now either way; a file that keeps it says it once more.
+        static_cast<void>(
+            PrivateProfile::WriteString(AutoBackupSection(), kFailureKey, QString(), settings));
         SayBackupFailed(lastFailure);
     }
     const QDateTime now = AutoBackupClock();
@@ -74,9 +76,11 @@ void ClosingBackup(const QString &db)
         return;
     const AutoBackupResult r =
         MakeAutoBackup(db, AutoBackupFolder(db), AutoBackupClock(), AutoBackupKeep(db));
+    // The window is gone: a note that cannot be written is lost silently.
     if (!r.ok)
-        PrivateProfile::WriteString(AutoBackupSection(), kFailureKey, AutoBackupFailureText(r),
-                                    AutoBackupSettingsFile(db));
+        static_cast<void>(PrivateProfile::WriteString(AutoBackupSection(), kFailureKey,
+                                                      AutoBackupFailureText(r),
+                                                      AutoBackupSettingsFile(db)));
 }
 
 } // namespace
@@ -124,8 +128,9 @@ int main(int argc, char *argv[])
         // the display connection and the work above happen inside it.
         SleepUntilProcessAge(1000);
         if (!guard.TryAcquire()) {
-            // Already running: bring that copy's window to the user.
-            guard.AskHolderToShow();
+            // Already running: bring that copy's window to the user (if it
+            // is closing and does not answer, there is nothing more to do).
+            static_cast<void>(guard.AskHolderToShow());
             return 0;
         }
     }

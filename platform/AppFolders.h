@@ -9,7 +9,7 @@
 QString ExecutableFolder();
 
 // True when files can be made and changed in the folder.
-bool FolderWritable(const QString &folder);
+[[nodiscard]] bool FolderWritable(const QString &folder);
 
 // Folder for the program's data (database, config.ini, notes): the
 // executable's folder when it is writable or already holds the user's data

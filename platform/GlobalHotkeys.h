@@ -26,7 +26,7 @@ public:
     // `key` is a Qt key of a character key (Qt::Key_1, Qt::Key_Z ...).
     // False when the id is in use, the key is unknown or the combination is
     // held by another program.
-    bool Register(int id, Qt::KeyboardModifiers modifiers, Qt::Key key);
+    [[nodiscard]] bool Register(int id, Qt::KeyboardModifiers modifiers, Qt::Key key);
     void Unregister(int id);
     void UnregisterAll();
     bool IsRegistered(int id) const;

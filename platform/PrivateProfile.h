@@ -23,6 +23,6 @@ public:
     static int GetInt(const QString &section, const QString &key, int def, const QString &file);
     // Sets key=value in section, adding the section or the file when needed.
     // Returns false when the file cannot be written or could not be read.
-    static bool WriteString(const QString &section, const QString &key, const QString &value,
-                            const QString &file);
+    [[nodiscard]] static bool WriteString(const QString &section, const QString &key,
+                                          const QString &value, const QString &file);
 };

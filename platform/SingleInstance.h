@@ -19,18 +19,18 @@ public:
 
     // True when this process now holds the guard; false when another does
     // (or the guard cannot be made at all, which is treated the same way).
-    bool TryAcquire();
+    [[nodiscard]] bool TryAcquire();
     // Tries again every tenth of a second for up to timeoutMs: a copy that
     // takes over from a running one starts while that one is still quitting.
-    bool WaitToAcquire(int timeoutMs);
+    [[nodiscard]] bool WaitToAcquire(int timeoutMs);
     bool Held() const { return m_fd >= 0 && m_held; }
 
     // The holder: runs onShow (from the event loop) whenever another start
     // asks for the window. False when no request can reach us.
-    bool ListenForShowRequests(std::function<void()> onShow);
+    [[nodiscard]] bool ListenForShowRequests(std::function<void()> onShow);
     // Not the holder: asks the holder to show its window. False when nobody
     // answers.
-    bool AskHolderToShow() const;
+    [[nodiscard]] bool AskHolderToShow() const;
 
     // The lock file's path and the holder's request socket, for tests.
     QString LockPath() const;

@@ -33,12 +33,12 @@ bool ManagerAnswers();
 // about two seconds) for the window manager to publish the new count and the
 // name. False when it did not; then it asks for the count as it was, so a
 // workspace added late (or left without the name) does not stay behind.
-bool Append(const QString &name);
+[[nodiscard]] bool Append(const QString &name);
 
 // Asks the window manager to show workspace `index` and waits until it
 // reports it as current. False when the index is out of range or the window
 // manager did not switch.
-bool Switch(int index);
+[[nodiscard]] bool Switch(int index);
 
 // The workspace of a top-level window: its index, kAllWorkspaces, or -1 when
 // the window has none (not managed, withdrawn).

@@ -34,10 +34,13 @@ int main(int argc, char **argv)
         db.Open(path);
         const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM-"));
         const QStringList items = {"工资", "奖金", "房租", "水电费", "办公用品"};
+        CppSQLite3Statement insertProject(db,
+                                          QStringLiteral("insert into Project values (?,?,?);"));
+        CppSQLite3Statement insertAccount(
+            db, QStringLiteral("insert into Account values (?,?,?,?,?,?,?,?,?);"));
         for (int i = 0; i < items.size(); ++i)
-            db.Execute(QStringLiteral("insert into Project values (?,?,?);"),
-                       {items[i], i < 2 ? QStringLiteral("收入") : QStringLiteral("支出"),
-                        i == 0 ? QStringLiteral("每月固定收入") : QString()});
+            insertProject.Run({items[i], i < 2 ? QStringLiteral("收入") : QStringLiteral("支出"),
+                               i == 0 ? QStringLiteral("每月固定收入") : QString()});
         const struct
         {
             int day;
@@ -56,14 +59,13 @@ int main(int argc, char **argv)
         int n = 0;
         for (const auto &r : rows) {
             ++n;
-            db.Execute(QStringLiteral("insert into Account values (?,?,?,?,?,?,?,?,?);"),
-                       {month + QStringLiteral("%1").arg(r.day, 2, 10, QChar(u'0')),
-                        QStringLiteral("SZ2026120109000%1").arg(n), QString::fromUtf8(r.item),
-                        QString::fromUtf8(r.in) == QStringLiteral("0") ? QStringLiteral("支出")
-                                                                       : QStringLiteral("收入"),
-                        QString::fromUtf8(r.in), QString::fromUtf8(r.out),
-                        QString::fromUtf8(r.note), QStringLiteral("2026-12-01 09:00:00"),
-                        QString::fromUtf8(r.who)});
+            insertAccount.Run(
+                {month + QStringLiteral("%1").arg(r.day, 2, 10, QChar(u'0')),
+                 QStringLiteral("SZ2026120109000%1").arg(n), QString::fromUtf8(r.item),
+                 QString::fromUtf8(r.in) == QStringLiteral("0") ? QStringLiteral("支出")
+                                                                : QStringLiteral("收入"),
+                 QString::fromUtf8(r.in), QString::fromUtf8(r.out), QString::fromUtf8(r.note),
+                 QStringLiteral("2026-12-01 09:00:00"), QString::fromUtf8(r.who)});
         }
         db.Execute(QStringLiteral("insert into XiaoShouDanLiShi values (?,?,?,?,?,?,?);"),
                    {month + QStringLiteral("01"), QStringLiteral("XS20261201-01"),
@@ -74,8 +76,7 @@ int main(int argc, char **argv)
         for (int m = 1; m <= 12; ++m) {
             const QString date = QDate(year, m, 10).toString(QStringLiteral("yyyy-MM-dd"));
             const auto add = [&](const QString &item, const QString &in, const QString &out) {
-                db.Execute(
-                    QStringLiteral("insert into Account values (?,?,?,?,?,?,?,?,?);"),
+                insertAccount.Run(
                     {date, QStringLiteral("SZ%1%2").arg(year).arg(++n, 8, 10, QChar(u'0')), item,
                      in == QStringLiteral("0") ? QStringLiteral("支出") : QStringLiteral("收入"),
                      in, out, QString(), QStringLiteral("2026-12-01 09:00:00"), QString()});
@@ -90,7 +91,7 @@ int main(int argc, char **argv)
             if (m == 7 || m == 8)
                 add(QStringLiteral("旅行"), QStringLiteral("0"), QStringLiteral("6800"));
         }
-        db.Close();
+        // The statements end before the connection, which closes as it goes.
     }
 
     CDlgZiJinLiuShui journal(database);

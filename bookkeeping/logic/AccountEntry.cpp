@@ -59,9 +59,12 @@ AccountRecord InsertNewEntry(const Database &database, EntryKind kind, const Ent
     SqlTransaction transaction(db);
     // Inside the transaction no other writer can take the second we pick.
     QDateTime at = saveTime;
-    while (db.QueryInt(QStringLiteral("select count(*) from Account where AccountCode=?;"),
-                       {RecordCode(at)}) > 0)
-        at = at.addSecs(1);
+    {
+        CppSQLite3Statement taken(
+            db, QStringLiteral("select count(*) from Account where AccountCode=?;"));
+        while (taken.QueryInt({RecordCode(at)}) > 0)
+            at = at.addSecs(1);
+    }
     AccountRecord r = NewRecord(kind, form, at);
     db.ExecuteChecked(QStringLiteral("insert into Account (AccountDate, AccountCode, ProjectName, "
                                      "AccountType, InAmount, OutAmount, Remark, CreateDate, "

@@ -63,7 +63,7 @@ void ReadItemNames(const Database &database, const QString &accountType, QString
 
 // The record to edit; false when no row has the code. Throws; fields read
 // before a failure stay in `out`.
-bool ReadAccount(const Database &database, const QString &code, AccountRecord &out);
+[[nodiscard]] bool ReadAccount(const Database &database, const QString &code, AccountRecord &out);
 
 // The edit: item, the amount of the record's own kind, counterparty, remark
 // and date. Code, type, creation time and the other amount stay. No

@@ -111,4 +111,4 @@ QDate ParseBillDate(const QString &text, bool serialAllowed = false);
 QList<QStringList> SplitCsv(const QString &text, bool *complete = nullptr);
 // The text of bill bytes: UTF-8 (with or without BOM), UTF-16 with BOM, else
 // GB18030; false when none of them reads the bytes without loss.
-bool DecodeBillText(const QByteArray &data, QString *text);
+[[nodiscard]] bool DecodeBillText(const QByteArray &data, QString *text);

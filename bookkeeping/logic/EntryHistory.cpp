@@ -18,13 +18,11 @@ QStringList Completions(CppSQLite3DB &db, HistoryField field, const QString &pre
     CppSQLite3Query q =
         prefix.toUcs4().size() == 1
             ? db.Query(QStringLiteral("select Text from EntryHistoryUse where Field=? and Lead=? "
-                                      "order by Uses desc, Text limit %1;")
-                           .arg(limit),
-                       {kind, prefix})
+                                      "order by Uses desc, Text limit ?;"),
+                       {kind, prefix, limit})
             : db.Query(QStringLiteral("select Text from EntryHistoryUse where Field=? and Text>=? "
-                                      "and Text<? order by Uses desc, Text limit %1;")
-                           .arg(limit),
-                       {kind, prefix, prefix + QString::fromUcs4(U"\U0010FFFF")});
+                                      "and Text<? order by Uses desc, Text limit ?;"),
+                       {kind, prefix, prefix + QString::fromUcs4(U"\U0010FFFF"), limit});
     for (; !q.AtEnd(); q.Next())
         out.append(q.ColumnText(0));
     q.Finalize();

@@ -52,4 +52,4 @@ QList<qint64> DeleteProject(const Database &database, const QString &name,
                             const QDateTime &now = QDateTime::currentDateTime());
 
 // Reads the item's kind and description; false when no item has the name.
-bool ReadProject(const Database &database, const QString &name, ProjectItem &out);
+[[nodiscard]] bool ReadProject(const Database &database, const QString &name, ProjectItem &out);

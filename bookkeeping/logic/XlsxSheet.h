@@ -14,4 +14,5 @@ bool LooksLikeZip(const QByteArray &data);
 // inline strings) or the number as stored (dates stay day numbers). Empty
 // rows and cells between stay empty. False with `error` set when the bytes
 // are not a readable workbook.
-bool ReadXlsxFirstSheet(const QByteArray &data, QList<QStringList> *rows, QString *error);
+[[nodiscard]] bool ReadXlsxFirstSheet(const QByteArray &data, QList<QStringList> *rows,
+                                      QString *error);

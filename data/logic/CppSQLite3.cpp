@@ -41,7 +41,95 @@ const char16_t *Utf16(const QString &s)
     return reinterpret_cast<const char16_t *>(s.utf16());
 }
 
+// Binds one value by its type to parameter `index` (1-based).
+int BindValue(sqlite3_stmt *stmt, int index, const SqlValue &value)
+{
+    switch (value.GetType()) {
+    case SqlValue::Type::Null:
+        return sqlite3_bind_null(stmt, index);
+    case SqlValue::Type::Integer:
+        return sqlite3_bind_int64(stmt, index, value.Integer());
+    case SqlValue::Type::Real:
+        return sqlite3_bind_double(stmt, index, value.Real());
+    case SqlValue::Type::Text: {
+        const QString text = value.Text();
+        return sqlite3_bind_text16(stmt, index, text.isNull() ? u"" : Utf16(text),
+                                   static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    case SqlValue::Type::Blob: {
+        const QByteArray bytes = value.Bytes();
+        // An empty blob, not NULL: SQLite binds NULL for a null pointer.
+        if (bytes.isEmpty())
+            return sqlite3_bind_zeroblob(stmt, index, 0);
+        return sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    }
+    return SQLITE_MISUSE;
+}
+
+// Binds every value; SQLITE_OK, or the first failure's code.
+int BindValues(sqlite3_stmt *stmt, const SqlValues &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const int rc = BindValue(stmt, i + 1, values[i]);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------- values
+
+SqlValue SqlValue::Blob(const QByteArray &bytes)
+{
+    SqlValue v;
+    v.m_value = bytes;
+    return v;
+}
+
+SqlValue SqlValue::IntegerIfWhole(const QString &text)
+{
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    // Only the integer's own spelling: "007" or " 7" stay text.
+    if (ok && QString::number(number) == text)
+        return number;
+    return text;
+}
+
+qint64 SqlValue::Integer() const
+{
+    const auto *v = std::get_if<qint64>(&m_value);
+    return v ? *v : 0;
+}
+
+double SqlValue::Real() const
+{
+    const auto *v = std::get_if<double>(&m_value);
+    return v ? *v : 0.0;
+}
+
+QString SqlValue::Text() const
+{
+    const auto *v = std::get_if<QString>(&m_value);
+    return v ? *v : QString();
+}
+
+QByteArray SqlValue::Bytes() const
+{
+    const auto *v = std::get_if<QByteArray>(&m_value);
+    return v ? *v : QByteArray();
+}
+
+SqlValues::SqlValues(const QStringList &texts)
+{
+    reserve(texts.size());
+    for (const QString &text : texts)
+        append(text);
+}
 
 int LeadingInt(QStringView text)
 {
@@ -239,6 +327,44 @@ int CppSQLite3Query::ColumnInt(int index) const
     return sqlite3_column_int(m_stmt, index);
 }
 
+qint64 CppSQLite3Query::ColumnInt64(int index) const
+{
+    CheckIndex(index);
+    return sqlite3_column_int64(m_stmt, index);
+}
+
+double CppSQLite3Query::ColumnDouble(int index) const
+{
+    CheckIndex(index);
+    return sqlite3_column_double(m_stmt, index);
+}
+
+QByteArray CppSQLite3Query::ColumnBlob(int index) const
+{
+    CheckIndex(index);
+    const void *b = sqlite3_column_blob(m_stmt, index);
+    if (!b)
+        return {};
+    return QByteArray(static_cast<const char *>(b), sqlite3_column_bytes(m_stmt, index));
+}
+
+SqlValue::Type CppSQLite3Query::ColumnType(int index) const
+{
+    CheckIndex(index);
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER:
+        return SqlValue::Type::Integer;
+    case SQLITE_FLOAT:
+        return SqlValue::Type::Real;
+    case SQLITE_TEXT:
+        return SqlValue::Type::Text;
+    case SQLITE_BLOB:
+        return SqlValue::Type::Blob;
+    default:
+        return SqlValue::Type::Null;
+    }
+}
+
 bool CppSQLite3Query::ColumnIsNull(int index) const
 {
     CheckIndex(index);
@@ -337,7 +463,7 @@ void CppSQLite3DB::Close()
     m_db = nullptr;
 }
 
-sqlite3_stmt *CppSQLite3DB::Prepare(const QString &sql, const QStringList &values)
+sqlite3_stmt *CppSQLite3DB::Prepare(const QString &sql, const SqlValues &values)
 {
     if (!m_db)
         throw CppSQLite3Exception(CPPSQLITE_ERROR, QStringLiteral("Database not open"));
@@ -347,19 +473,15 @@ sqlite3_stmt *CppSQLite3DB::Prepare(const QString &sql, const QStringList &value
         ThrowLast(rc);
     if (!stmt) // only blanks or a comment
         throw CppSQLite3Exception(SQLITE_MISUSE, QStringLiteral("empty statement"));
-    for (int i = 0; i < values.size(); ++i) {
-        const QString &v = values[i];
-        const int brc = sqlite3_bind_text16(stmt, i + 1, v.isNull() ? u"" : Utf16(v),
-                                            static_cast<int>(v.size() * 2), SQLITE_TRANSIENT);
-        if (brc != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            ThrowLast(brc);
-        }
+    const int brc = BindValues(stmt, values);
+    if (brc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        ThrowLast(brc);
     }
     return stmt;
 }
 
-int CppSQLite3DB::Execute(const QString &sql, const QStringList &values)
+int CppSQLite3DB::Execute(const QString &sql, const SqlValues &values)
 {
     for (;;) {
         sqlite3_stmt *stmt = Prepare(sql, values);
@@ -378,15 +500,36 @@ int CppSQLite3DB::Execute(const QString &sql, const QStringList &values)
         const int fin = sqlite3_finalize(stmt);
         if (fin == SQLITE_SCHEMA)
             continue;
-        return fin;
+        if (fin != SQLITE_OK)
+            ThrowLast(fin);
+        return SQLITE_OK;
     }
 }
 
-void CppSQLite3DB::ExecuteChecked(const QString &sql, const QStringList &values)
+void CppSQLite3DB::ExecuteChecked(const QString &sql, const SqlValues &values)
 {
-    const int rc = Execute(sql, values);
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        ThrowLast(rc);
+    Execute(sql, values);
+}
+
+int CppSQLite3DB::TryExecute(const QString &sql, const SqlValues &values) noexcept
+{
+    try {
+        Execute(sql, values);
+        return SQLITE_OK;
+    } catch (const CppSQLite3Exception &e) {
+        if (e.Code() == CPPSQLITE_ERROR)
+            return CPPSQLITE_ERROR;
+        // A step's failure is thrown as SQLITE_ERROR with SQLite's own
+        // (extended) code kept beside it.
+        return e.SqliteCode() & 0xff;
+    } catch (...) {
+        return SQLITE_NOMEM;
+    }
+}
+
+QString CppSQLite3DB::LastError() const
+{
+    return ErrorText(m_db);
 }
 
 int CppSQLite3DB::Changes() const
@@ -410,17 +553,17 @@ CppSQLite3Statement::~CppSQLite3Statement()
     sqlite3_finalize(m_stmt);
 }
 
-void CppSQLite3Statement::Run(const QStringList &values)
+void CppSQLite3Statement::Bind(const SqlValues &values)
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
-    for (int i = 0; i < values.size(); ++i) {
-        const QString &v = values[i];
-        const int brc = sqlite3_bind_text16(m_stmt, i + 1, v.isNull() ? u"" : Utf16(v),
-                                            static_cast<int>(v.size() * 2), SQLITE_TRANSIENT);
-        if (brc != SQLITE_OK)
-            throw CppSQLite3Exception(brc, ErrorText(m_db), ExtendedCode(m_db, brc, brc));
-    }
+    const int brc = BindValues(m_stmt, values);
+    if (brc != SQLITE_OK)
+        throw CppSQLite3Exception(brc, ErrorText(m_db), ExtendedCode(m_db, brc, brc));
+}
+
+int CppSQLite3Statement::Step()
+{
     const int rc = sqlite3_step(m_stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         const QString text = ErrorText(m_db);
@@ -428,7 +571,29 @@ void CppSQLite3Statement::Run(const QStringList &values)
         sqlite3_reset(m_stmt);
         throw CppSQLite3Exception(rc & 0xff, text, code);
     }
+    return rc;
+}
+
+void CppSQLite3Statement::Run(const SqlValues &values)
+{
+    Bind(values);
+    Step();
     sqlite3_reset(m_stmt);
+}
+
+int CppSQLite3Statement::QueryInt(const SqlValues &values)
+{
+    Bind(values);
+    if (Step() != SQLITE_ROW || sqlite3_column_count(m_stmt) < 1) {
+        sqlite3_reset(m_stmt);
+        throw CppSQLite3Exception(CPPSQLITE_ERROR, QStringLiteral("Invalid scalar query"));
+    }
+    const void *t = sqlite3_column_text16(m_stmt, 0);
+    const int value = t ? LeadingInt(QStringView(static_cast<const char16_t *>(t),
+                                                 sqlite3_column_bytes16(m_stmt, 0) / 2))
+                        : 0;
+    sqlite3_reset(m_stmt);
+    return value;
 }
 
 SqlTransaction::SqlTransaction(CppSQLite3DB &db) : m_db(db)
@@ -442,10 +607,7 @@ SqlTransaction::~SqlTransaction()
         return;
     // Unwinding from a failed step: undo what the transaction began. A
     // rollback that fails too leaves it to closing the connection.
-    try {
-        m_db.Execute(QStringLiteral("ROLLBACK TRANSACTION;"));
-    } catch (const CppSQLite3Exception &) {
-    }
+    static_cast<void>(m_db.TryExecute(QStringLiteral("ROLLBACK TRANSACTION;")));
 }
 
 void SqlTransaction::Commit()
@@ -454,7 +616,7 @@ void SqlTransaction::Commit()
     m_open = false;
 }
 
-CppSQLite3Query CppSQLite3DB::Query(const QString &sql, const QStringList &values)
+CppSQLite3Query CppSQLite3DB::Query(const QString &sql, const SqlValues &values)
 {
     for (;;) {
         sqlite3_stmt *stmt = Prepare(sql, values);
@@ -471,7 +633,7 @@ CppSQLite3Query CppSQLite3DB::Query(const QString &sql, const QStringList &value
     }
 }
 
-int CppSQLite3DB::QueryInt(const QString &sql, const QStringList &values)
+int CppSQLite3DB::QueryInt(const QString &sql, const SqlValues &values)
 {
     CppSQLite3Query q = Query(sql, values);
     if (q.AtEnd() || q.ColumnCount() < 1)

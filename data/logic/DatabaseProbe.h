@@ -11,4 +11,4 @@
 // another program holds. Nothing when the file answers, else the failure
 // (SQLITE_BUSY for a held lock, SQLITE_NOTADB or SQLITE_CORRUPT for a damaged
 // file, ...), so start-up can skip what would only fail again.
-std::optional<CppSQLite3Exception> ProbeDatabase(const QString &path, int timeoutMs);
+[[nodiscard]] std::optional<CppSQLite3Exception> ProbeDatabase(const QString &path, int timeoutMs);

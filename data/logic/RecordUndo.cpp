@@ -15,6 +15,20 @@ QString Quoted(const QString &name)
     return u'"' + escaped + u'"';
 }
 
+// The record's key as it is stored: the notes', contacts' and sites' IDs are
+// integers, the other keys text.
+SqlValue KeyValue(BinKind kind, const QString &key)
+{
+    return BinKeyColumn(kind) == u"ID"_s ? SqlValue::IntegerIfWhole(key) : SqlValue(key);
+}
+
+// Puts the entries back. One whose key another record took meanwhile stays
+// in the bin, where the bin page lists it: the step has nothing more to do.
+void PutBack(const Database &database, const QList<qint64> &ids)
+{
+    static_cast<void>(RestoreFromBin(database, ids));
+}
+
 } // namespace
 
 UndoStep BinAddStep(const Database &database, BinKind kind, const QStringList &keys)
@@ -23,7 +37,7 @@ UndoStep BinAddStep(const Database &database, BinKind kind, const QStringList &k
     UndoStep step;
     step.text = u"新增 "_s + BinCountText(kind, static_cast<int>(keys.size()));
     step.undo = [=] { *ids = MoveToBin(database, kind, keys); };
-    step.redo = [=] { RestoreFromBin(database, *ids); };
+    step.redo = [=] { PutBack(database, *ids); };
     return step;
 }
 
@@ -33,7 +47,7 @@ UndoStep BinDeleteStep(const Database &database, BinKind kind, const QStringList
     auto ids = std::make_shared<QList<qint64>>(binIds);
     UndoStep step;
     step.text = u"删除 "_s + BinCountText(kind, static_cast<int>(binIds.size()));
-    step.undo = [=] { RestoreFromBin(database, *ids); };
+    step.undo = [=] { PutBack(database, *ids); };
     step.redo = [=] { *ids = MoveToBin(database, kind, keys); };
     return step;
 }
@@ -45,7 +59,7 @@ RowFields ReadRowFields(const Database &database, BinKind kind, const QString &k
     db.Open(database);
     CppSQLite3Query q = db.Query(u"select * from "_s + Quoted(BinTable(kind)) + u" where "_s +
                                      Quoted(BinKeyColumn(kind)) + u"=? limit 1;"_s,
-                                 {key});
+                                 {KeyValue(kind, key)});
     if (!q.AtEnd()) {
         for (int i = 0; i < q.ColumnCount(); ++i) {
             fields.columns.append(q.ColumnName(i));
@@ -68,10 +82,12 @@ void WriteRowFields(const Database &database, BinKind kind, const QString &key,
     QStringList sets;
     for (const QString &column : fields.columns)
         sets.append(Quoted(column) + u"=?"_s);
+    SqlValues values(fields.values);
+    values.append(KeyValue(kind, key));
     SqlTransaction transaction(db);
     db.ExecuteChecked(u"update "_s + Quoted(BinTable(kind)) + u" set "_s + sets.join(u',') +
                           u" where "_s + Quoted(BinKeyColumn(kind)) + u"=?;"_s,
-                      fields.values + QStringList{key});
+                      values);
     transaction.Commit();
     db.Close();
 }

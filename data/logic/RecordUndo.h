@@ -22,7 +22,7 @@ struct RowFields
     QStringList values;
     bool IsEmpty() const { return columns.isEmpty(); }
 };
-RowFields ReadRowFields(const Database &database, BinKind kind, const QString &key);
+[[nodiscard]] RowFields ReadRowFields(const Database &database, BinKind kind, const QString &key);
 // Writes the fields back to the record whose key is now `key`.
 void WriteRowFields(const Database &database, BinKind kind, const QString &key,
                     const RowFields &fields);

@@ -115,7 +115,7 @@ QString Quoted(const QString &name)
 qint64 LastBinId(CppSQLite3DB &db)
 {
     CppSQLite3Query q = db.Query(u"select coalesce(max(ID),0) from RecycleBin;"_s);
-    return q.AtEnd() ? 0 : q.ColumnText(0).toLongLong();
+    return q.AtEnd() ? 0 : q.ColumnInt64(0);
 }
 
 // A savepoint: one transaction of its own, or a part of the caller's.
@@ -132,12 +132,10 @@ public:
     {
         if (!m_open)
             return;
-        try {
-            m_db.Execute(u"ROLLBACK TO recycle_bin;"_s);
-            m_db.Execute(u"RELEASE recycle_bin;"_s);
-        } catch (const CppSQLite3Exception &) {
-            // Closing the connection ends what is left.
-        }
+        // Unwinding from a failed step; should the rollback fail too,
+        // closing the connection ends what is left.
+        if (m_db.TryExecute(u"ROLLBACK TO recycle_bin;"_s) == 0)
+            static_cast<void>(m_db.TryExecute(u"RELEASE recycle_bin;"_s));
     }
     void Commit()
     {
@@ -236,10 +234,9 @@ QList<qint64> MoveToBin(CppSQLite3DB &db, BinKind kind, const QStringList &keys,
                           u" in (select value from json_each(?));"_s,
                       {json});
     QList<qint64> ids;
-    CppSQLite3Query q =
-        db.Query(u"select ID from RecycleBin where ID>? order by ID;"_s, {QString::number(before)});
+    CppSQLite3Query q = db.Query(u"select ID from RecycleBin where ID>? order by ID;"_s, {before});
     for (; !q.AtEnd(); q.Next())
-        ids.append(q.ColumnText(0).toLongLong());
+        ids.append(q.ColumnInt64(0));
     q.Finalize();
     DropExpiredBin(db, now);
     transaction.Commit();

@@ -46,10 +46,11 @@ struct BinEntry
 // Moves the rows named by `keys` into the bin, in one transaction on `db`
 // (the caller's when it holds one). Keys no row has are passed over. Returns
 // the new entries' ids, in the order of `keys`.
-QList<qint64> MoveToBin(CppSQLite3DB &db, BinKind kind, const QStringList &keys,
-                        const QDateTime &now);
-QList<qint64> MoveToBin(const Database &database, BinKind kind, const QStringList &keys,
-                        const QDateTime &now = QDateTime::currentDateTime());
+[[nodiscard]] QList<qint64> MoveToBin(CppSQLite3DB &db, BinKind kind, const QStringList &keys,
+                                      const QDateTime &now);
+[[nodiscard]] QList<qint64> MoveToBin(const Database &database, BinKind kind,
+                                      const QStringList &keys,
+                                      const QDateTime &now = QDateTime::currentDateTime());
 
 struct BinRestore
 {
@@ -58,13 +59,13 @@ struct BinRestore
 };
 // Puts entries back, one transaction. An entry whose key another record has
 // meanwhile stays in the bin (`taken`); unknown ids are passed over.
-BinRestore RestoreFromBin(CppSQLite3DB &db, const QList<qint64> &ids);
-BinRestore RestoreFromBin(const Database &database, const QList<qint64> &ids);
+[[nodiscard]] BinRestore RestoreFromBin(CppSQLite3DB &db, const QList<qint64> &ids);
+[[nodiscard]] BinRestore RestoreFromBin(const Database &database, const QList<qint64> &ids);
 
 // Entries newest first; every kind when `kind` is empty. Entries older than
 // kBinKeepDays before `now` are dropped first.
-QList<BinEntry> ReadBin(const Database &database, std::optional<BinKind> kind,
-                        const QDateTime &now = QDateTime::currentDateTime());
+[[nodiscard]] QList<BinEntry> ReadBin(const Database &database, std::optional<BinKind> kind,
+                                      const QDateTime &now = QDateTime::currentDateTime());
 // Drops entries deleted more than kBinKeepDays before `now`; returns how many.
 int DropExpiredBin(CppSQLite3DB &db, const QDateTime &now);
 int DropExpiredBin(const Database &database, const QDateTime &now);

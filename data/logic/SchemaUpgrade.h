@@ -62,7 +62,7 @@ struct [[nodiscard]] SchemaUpgradeResult
 
 // True once an upgrade found `path` written by a newer program (and until
 // one finds it otherwise): the program must only read it.
-bool SchemaNewerThanProgram(const QString &path);
+[[nodiscard]] bool SchemaNewerThanProgram(const QString &path);
 
 // Start-up could not reach the file (another program held it): the upgrade
 // is put off, and the next connection opened on `path` runs it first once
@@ -70,10 +70,10 @@ bool SchemaNewerThanProgram(const QString &path);
 // file is held and is given up, as at start-up, when it fails otherwise.
 void PutOffSchemaUpgrade(const QString &path);
 // True while an upgrade waits for the file.
-bool SchemaUpgradePutOff();
+[[nodiscard]] bool SchemaUpgradePutOff();
 
 // For the connection: runs the upgrade put off for `path`, if any.
 void RunPutOffSchemaUpgrade(const QString &path);
 // For the connection: true when it must open `path` for reading only (a
 // newer program's file); never for the upgrade's own connections.
-bool ConnectionReadsOnly(const QString &path);
+[[nodiscard]] bool ConnectionReadsOnly(const QString &path);

@@ -16,7 +16,7 @@ class WorkspaceList
 public:
     // Replaces the names; an empty list (no workspaces published) leaves
     // them as they were and returns false.
-    bool Refill(const QStringList &names);
+    [[nodiscard]] bool Refill(const QStringList &names);
     void Clear() { m_names.clear(); }
     int Count() const { return static_cast<int>(m_names.size()); }
     // The name at a position; `fallback` for a position outside the list.

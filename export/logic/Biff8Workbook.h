@@ -86,7 +86,7 @@ public:
     // Writes the whole file in one piece, replacing any file at `path` only
     // when everything was written. On failure returns false and, when asked,
     // says why.
-    bool Save(const QString &path, QString *error = nullptr) const;
+    [[nodiscard]] bool Save(const QString &path, QString *error = nullptr) const;
 
     // The compound document as bytes (what Save writes).
     QByteArray ToBytes() const;

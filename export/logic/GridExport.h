@@ -31,5 +31,5 @@ int WorksheetsNeeded(int gridRows);
 void FillWorkbook(Biff8Workbook &book, const ExportTable &grid, const ExportColumns &columns);
 
 // Builds the workbook for the table and saves it at `path` in one piece.
-bool WriteGridWorkbook(const ExportTable &grid, const ExportColumns &columns, const QString &path,
-                       QString *error = nullptr);
+[[nodiscard]] bool WriteGridWorkbook(const ExportTable &grid, const ExportColumns &columns,
+                                     const QString &path, QString *error = nullptr);

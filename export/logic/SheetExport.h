@@ -23,14 +23,15 @@ ExportFormat ExportFormatOfPath(const QString &path, ExportFormat fallback);
 
 // Builds the .xlsx for the table (one sheet, "Sheet1"; the heading row and
 // each row with an exported text) and puts it at `path` in one piece.
-bool WriteGridXlsx(const ExportTable &grid, const ExportColumns &columns,
-                   const ExportCellKinds &kinds, const QString &path, QString *error = nullptr);
+[[nodiscard]] bool WriteGridXlsx(const ExportTable &grid, const ExportColumns &columns,
+                                 const ExportCellKinds &kinds, const QString &path,
+                                 QString *error = nullptr);
 
 // The same rows as CSV: UTF-8 with a byte order mark (Excel and WPS need it
 // to show Chinese), fields quoted where they hold a comma, a quote, a line
 // break or edge spaces, lines ended by CR LF. Texts are written as shown.
-bool WriteGridCsv(const ExportTable &grid, const ExportColumns &columns, const QString &path,
-                  QString *error = nullptr);
+[[nodiscard]] bool WriteGridCsv(const ExportTable &grid, const ExportColumns &columns,
+                                const QString &path, QString *error = nullptr);
 
 // The rows both write: heading row first, then every row with a text in an
 // exported column, each as wide as the widest worksheet column.

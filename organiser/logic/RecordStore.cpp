@@ -25,8 +25,10 @@ bool UpdateRecord(const RecordGridDef &def, const QStringList &values, const QSt
         sets.append(field + u"=?"_s);
     CppSQLite3DB db;
     db.Open(database);
+    SqlValues bound(values);
+    bound.append(SqlValue::IntegerIfWhole(id));
     db.ExecuteChecked(u"update "_s + def.table + u" set "_s + sets.join(u',') + u" where ID=?"_s,
-                      values + QStringList{id});
+                      bound);
     const bool changed = db.Changes() > 0;
     db.Close();
     return changed;
@@ -37,7 +39,8 @@ std::optional<QHash<QString, QString>> ReadRecord(const RecordGridDef &def, cons
 {
     CppSQLite3DB db;
     db.Open(database);
-    CppSQLite3Query q = db.Query(u"select * from "_s + def.table + u" where ID=?"_s, {id});
+    CppSQLite3Query q = db.Query(u"select * from "_s + def.table + u" where ID=?"_s,
+                                 {SqlValue::IntegerIfWhole(id)});
     if (q.AtEnd())
         return std::nullopt;
     QHash<QString, QString> fields;
@@ -72,7 +75,7 @@ QStringList RecordIdsAfter(const RecordGridDef &def, const QString &lastId,
     db.Open(database);
     CppSQLite3Query q =
         db.Query(u"select ID from "_s + def.table + u" where ID > cast(? as integer) order by ID"_s,
-                 {lastId.isEmpty() ? u"0"_s : lastId});
+                 {lastId.isEmpty() ? SqlValue(0) : SqlValue::IntegerIfWhole(lastId)});
     QStringList ids;
     for (; !q.AtEnd(); q.Next())
         ids.append(q.ColumnText(0));

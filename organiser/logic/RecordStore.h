@@ -18,8 +18,8 @@
 // values follow def.editFields.
 void InsertRecord(const RecordGridDef &def, const QStringList &values, const Database &database);
 // False when no record has that ID (nothing was changed).
-bool UpdateRecord(const RecordGridDef &def, const QStringList &values, const QString &id,
-                  const Database &database);
+[[nodiscard]] bool UpdateRecord(const RecordGridDef &def, const QStringList &values,
+                                const QString &id, const Database &database);
 // Every field of the record, by name; nothing when no record has that ID.
 std::optional<QHash<QString, QString>> ReadRecord(const RecordGridDef &def, const QString &id,
                                                   const Database &database);

@@ -16,7 +16,7 @@ QString SearchSettingKey(SearchEngine engine);
 // Checked when the value's leading integer is not 0; missing reads unchecked.
 bool ReadSearchSetting(SearchEngine engine, const QString &iniPath);
 // Writes "1" or "0"; the first write creates the file.
-bool WriteSearchSetting(SearchEngine engine, bool checked, const QString &iniPath);
+[[nodiscard]] bool WriteSearchSetting(SearchEngine engine, bool checked, const QString &iniPath);
 
 // The engine's web host: a setting in section "SearchEngines" under the
 // same key, with the public host compiled in.

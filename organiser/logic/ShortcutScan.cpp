@@ -97,12 +97,15 @@ void ImportWebsites(const QList<ShortcutEntry> &entries, const QString &category
     CppSQLite3DB db;
     db.Open(database);
     SqlTransaction transaction(db);
-    int done = 0;
-    for (const ShortcutEntry &e : entries) {
-        db.ExecuteChecked(u"insert into Website(Name,Address,CategoryName) values(?,?,?)"_s,
-                          {e.name, e.address, category});
-        if (progress && (++done % 256 == 0 || done == entries.size()))
-            progress(done);
+    { // the statement ends before the connection closes
+        CppSQLite3Statement insert(
+            db, u"insert into Website(Name,Address,CategoryName) values(?,?,?)"_s);
+        int done = 0;
+        for (const ShortcutEntry &e : entries) {
+            insert.Run({e.name, e.address, category});
+            if (progress && (++done % 256 == 0 || done == entries.size()))
+                progress(done);
+        }
     }
     transaction.Commit();
     db.Close();

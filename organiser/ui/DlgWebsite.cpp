@@ -105,7 +105,8 @@ void CDlgWebsite::OnImport()
 
 void CDlgWebsite::OnEngineClicked(SearchEngine engine)
 {
-    WriteSearchSetting(engine, EngineBox(engine)->isChecked(), ConfigIniPath());
+    // The box shows the choice; an unwritable file only forgets it at exit.
+    static_cast<void>(WriteSearchSetting(engine, EngineBox(engine)->isChecked(), ConfigIniPath()));
 }
 
 void CDlgWebsite::OnSearch()

@@ -23,5 +23,5 @@ QByteArray AutostartEntry(const QString &programFolder);
 QString QuoteExecArgument(const QString &argument);
 
 // Write or remove the entry; false on failure (callers stay silent).
-bool EnableAutostart(const QString &programFolder);
-bool DisableAutostart();
+[[nodiscard]] bool EnableAutostart(const QString &programFolder);
+[[nodiscard]] bool DisableAutostart();

@@ -25,12 +25,13 @@ const char16_t *const kBaseTables[] = {
 
 bool HoldsProgramTables(CppSQLite3DB &db)
 {
-    for (const char16_t *table : kBaseTables) {
-        const int found = db.QueryInt(QStringLiteral("select count(*) from sqlite_master where "
-                                                     "type='table' and name=? collate nocase;"),
-                                      {QString::fromUtf16(table)});
-        if (found < 1)
-            return false;
+    {
+        CppSQLite3Statement count(db, QStringLiteral("select count(*) from sqlite_master where "
+                                                     "type='table' and name=? collate nocase;"));
+        for (const char16_t *table : kBaseTables) {
+            if (count.QueryInt({QString::fromUtf16(table)}) < 1)
+                return false;
+        }
     }
     // Contacts are read and written by ID.
     db.Query(QStringLiteral("select ID from AddressBook")).Finalize();
@@ -272,10 +273,13 @@ RestoreResult RestoreDatabase(const QString &file, const Database &database, con
         live.Open(databasePath);
         // In exclusive locking mode the lock taken here stays until the
         // connection closes: nobody writes between the safety copy and the
-        // restore, and nobody reads a half-restored database.
-        int rc =
-            sqlite3_exec(live.Handle(), "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",
-                         nullptr, nullptr, nullptr);
+        // restore, and nobody reads a half-restored database. A probe: its
+        // failure (held, damaged) is the answer, so it is tolerated here.
+        int rc = live.TryExecute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE;"));
+        for (const QString &sql : {QStringLiteral("BEGIN EXCLUSIVE;"), QStringLiteral("COMMIT;")}) {
+            if (rc == SQLITE_OK)
+                rc = live.TryExecute(sql);
+        }
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
             return Refused(RestoreError::Busy, rc);
         if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) {

@@ -140,9 +140,9 @@ void CDlgSet::OnAutostartClick()
 {
     // Silent either way: the box keeps what the user chose.
     if (m_autostart->isChecked())
-        EnableAutostart(ExecutableFolder());
+        static_cast<void>(EnableAutostart(ExecutableFolder()));
     else
-        DisableAutostart();
+        static_cast<void>(DisableAutostart());
 }
 
 void CDlgSet::OnBackup()
@@ -233,9 +233,11 @@ void CDlgSet::ListAutoBackupFiles()
 
 void CDlgSet::OnKeepChanged(int keep)
 {
-    // Takes effect with the next automatic backup; none is removed now.
-    PrivateProfile::WriteString(AutoBackupSection(), AutoBackupKeepKey(), QString::number(keep),
-                                AutoBackupSettingsFile(m_database.Path()));
+    // Takes effect with the next automatic backup; none is removed now. The
+    // field shows the count; a file that cannot take it keeps the old one.
+    static_cast<void>(PrivateProfile::WriteString(AutoBackupSection(), AutoBackupKeepKey(),
+                                                  QString::number(keep),
+                                                  AutoBackupSettingsFile(m_database.Path())));
 }
 
 void CDlgSet::OnRestoreAutoBackup()

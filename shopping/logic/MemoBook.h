@@ -71,7 +71,7 @@ public:
     // opened, 新建 again, the program closed) leaves nothing behind and its
     // row goes. When the folder cannot take the file nothing changes and
     // false is returned.
-    bool Create(const QDateTime &now = QDateTime::currentDateTime());
+    [[nodiscard]] bool Create(const QDateTime &now = QDateTime::currentDateTime());
     // Whether the open note is a new one not saved yet (it has no file).
     bool OpenIsUnwritten() const { return m_open >= 0 && m_unwritten; }
     // Saves the open note under the title field; with no open note the

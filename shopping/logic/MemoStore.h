@@ -50,10 +50,10 @@ QString ReadMemo(const QString &path, MemoEncoding *encoding = nullptr);
 
 // Writes the text as GB18030 with CR LF breaks through a temporary file that
 // replaces the note only once it is complete.
-bool WriteMemo(const QString &path, const QString &text, QString *error = nullptr);
+[[nodiscard]] bool WriteMemo(const QString &path, const QString &text, QString *error = nullptr);
 
 // Creates an empty file at path only when nothing has that name yet.
-bool CreateNewMemoFile(const QString &path, QString *error = nullptr);
+[[nodiscard]] bool CreateNewMemoFile(const QString &path, QString *error = nullptr);
 
 // Whether a file name is one of the temporary files that WriteMemo makes
 // beside the notes; a crash can leave one behind.
@@ -63,7 +63,7 @@ int RemoveStaleMemoTemps(const QString &folder);
 
 // Makes sure an (empty) file exists at path, creating the folder when it is
 // missing. An existing file is left as it is.
-bool CreateMemoFile(const QString &path, QString *error = nullptr);
+[[nodiscard]] bool CreateMemoFile(const QString &path, QString *error = nullptr);
 
 // Bytes of the text as stored in a note file (GB18030, CR LF).
 QByteArray EncodeMemo(const QString &text);

@@ -23,7 +23,7 @@ public:
     double Zoom(const QString &page) const;
     // Keeps the zoom; 1.0 forgets the page. False when it could not be
     // written.
-    bool SetZoom(const QString &page, double factor) const;
+    [[nodiscard]] bool SetZoom(const QString &page, double factor) const;
 
 private:
     QString m_iniPath;

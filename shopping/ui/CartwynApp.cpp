@@ -38,8 +38,8 @@ int CCartwynApp::InitInstance()
 {
     SingleInstanceGuard guard(QStringLiteral("kestrovashopingapplication"));
     if (!guard.TryAcquire()) {
-        // The running copy shows its window instead.
-        guard.AskHolderToShow();
+        // The running copy shows its window instead (if it answers).
+        static_cast<void>(guard.AskHolderToShow());
         return 0;
     }
 
@@ -56,7 +56,8 @@ int CCartwynApp::InitInstance()
     CCartwynDlg dlg(m_notesFolder);
     qCInfo(lcCartwynStartup, "window and pages made in %lld ms", clock.elapsed());
     QObject::connect(&dlg, &CDlgBase::DialogEnded, qApp, &QCoreApplication::quit);
-    guard.ListenForShowRequests([&dlg] { BringForward(dlg); });
+    // Without the listener a second start only ends; nothing else is lost.
+    static_cast<void>(guard.ListenForShowRequests([&dlg] { BringForward(dlg); }));
     dlg.show();
     return QApplication::exec();
 }

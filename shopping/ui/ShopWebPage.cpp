@@ -226,14 +226,15 @@ void CShopWebPage::SetZoom(double factor)
         return;
     m_zoom = factor;
     m_view->setZoomFactor(factor);
-    PageZoomStore(ZoomFile()).SetZoom(m_path, factor);
+    // The page shows the zoom; a file that cannot keep it forgets it.
+    static_cast<void>(PageZoomStore(ZoomFile()).SetZoom(m_path, factor));
 }
 
 void CShopWebPage::TakeViewZoom()
 {
     if (m_view && std::abs(m_view->zoomFactor() - m_zoom) > 0.001) {
         m_zoom = m_view->zoomFactor();
-        PageZoomStore(ZoomFile()).SetZoom(m_path, m_zoom);
+        static_cast<void>(PageZoomStore(ZoomFile()).SetZoom(m_path, m_zoom));
     }
 }
 

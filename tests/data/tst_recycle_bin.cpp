@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(Count(m_path, u"select count(*) from Memo"_s), 1);
         const QList<BinEntry> entries = ReadBin(m_path, BinKind::Memo, kNow);
         QCOMPARE(entries.size(), 2);
-        RestoreFromBin(m_path, ids);
+        static_cast<void>(RestoreFromBin(m_path, ids));
         QCOMPARE(Rows(m_path, BinKind::Memo), before);
     }
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
             Exec(m_path, u"delete from CategoryMemo where CategoryName='工作';"_s);
         if (dropDefault)
             Exec(m_path, u"delete from CategoryMemo where CategoryName='默认';"_s);
-        RestoreFromBin(m_path, ids);
+        static_cast<void>(RestoreFromBin(m_path, ids));
         CppSQLite3DB db;
         db.Open(m_path);
         CppSQLite3Query q = db.Query(u"select CategoryName, Title from Memo where ID=2;"_s);
@@ -178,7 +178,7 @@ private Q_SLOTS:
         db.Close();
         const QList<qint64> none = MoveToBin(m_path, BinKind::Memo, {u"1"_s}, kNow);
         Exec(m_path, u"delete from CategoryMemo where CategoryName='工作';"_s);
-        RestoreFromBin(m_path, none);
+        static_cast<void>(RestoreFromBin(m_path, none));
         QCOMPARE(Count(m_path, u"select count(*) from Memo where ID=1 and CategoryName is null"_s),
                  1);
     }
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(RestoreFromBin(m_path, old).restored.isEmpty());
         QCOMPARE(Count(m_path, u"select count(*) from Memo where ID=1"_s), 0);
         // A move drops what has expired as well.
-        MoveToBin(m_path, BinKind::Memo, {u"3"_s}, kNow.addDays(41));
+        static_cast<void>(MoveToBin(m_path, BinKind::Memo, {u"3"_s}, kNow.addDays(41)));
         QCOMPARE(Count(m_path, u"select count(*) from RecycleBin"_s), 1);
     }
 
@@ -222,8 +222,8 @@ private Q_SLOTS:
 
     void emptyingDropsOneKindOrAll()
     {
-        MoveToBin(m_path, BinKind::Memo, {u"1"_s}, kNow);
-        MoveToBin(m_path, BinKind::Website, {u"1"_s}, kNow);
+        static_cast<void>(MoveToBin(m_path, BinKind::Memo, {u"1"_s}, kNow));
+        static_cast<void>(MoveToBin(m_path, BinKind::Website, {u"1"_s}, kNow));
         EmptyBin(m_path, BinKind::Memo);
         QCOMPARE(ReadBin(m_path, std::nullopt, kNow).size(), 1);
         EmptyBin(m_path);

@@ -91,7 +91,7 @@ private Q_SLOTS:
         CppSQLite3DB db;
         Fixture(db, QStringLiteral("fail.db3"));
         try {
-            db.QueryInt(sql);
+            static_cast<void>(db.QueryInt(sql));
             QFAIL("no exception");
         } catch (const CppSQLite3Exception &e) {
             QCOMPARE(e.Code(), code);
@@ -243,10 +243,9 @@ private Q_SLOTS:
         QCOMPARE(db.QueryInt(QStringLiteral("SELECT count(*) FROM U;")), 1);
     }
 
-    // A grouped write: a step that fails (busy included, which Execute only
-    // returns) throws, and the uncommitted transaction is rolled back when it
-    // goes out of scope, while the connection is still open; a committed one
-    // stays.
+    // A grouped write: a step that fails (busy included) throws, and the
+    // uncommitted transaction is rolled back when it goes out of scope,
+    // while the connection is still open; a committed one stays.
     void transactionCommitsOrRollsBack_data()
     {
         QTest::addColumn<bool>("fail");
@@ -313,8 +312,8 @@ private Q_SLOTS:
         }
     }
 
-    // A file another connection keeps locked: Execute gives SQLITE_BUSY back
-    // after the busy timeout instead of throwing.
+    // A file another connection keeps locked: TryExecute gives SQLITE_BUSY
+    // back after the busy timeout instead of throwing.
     void lockedFileReturnsBusy()
     {
         const QString path = Path(QStringLiteral("busy.db3"));
@@ -326,8 +325,9 @@ private Q_SLOTS:
         QCOMPARE(other.QueryInt(QStringLiteral("SELECT count(*) FROM B;")), 0);
         holder.Execute(QStringLiteral("BEGIN IMMEDIATE TRANSACTION;"));
         holder.Execute(QStringLiteral("INSERT INTO B VALUES('held');"));
-        QCOMPARE(other.Execute(QStringLiteral("INSERT INTO B VALUES(?);"), {QStringLiteral("1")}),
-                 SQLITE_BUSY);
+        QCOMPARE(
+            other.TryExecute(QStringLiteral("INSERT INTO B VALUES(?);"), {QStringLiteral("1")}),
+            SQLITE_BUSY);
         holder.Execute(QStringLiteral("COMMIT TRANSACTION;"));
     }
 
@@ -349,7 +349,7 @@ private Q_SLOTS:
         CppSQLite3DB db;
         db.Open(database);
         try {
-            db.QueryInt(QStringLiteral("SELECT count(*) FROM W;"));
+            static_cast<void>(db.QueryInt(QStringLiteral("SELECT count(*) FROM W;")));
             QFAIL("read through an exclusive lock");
         } catch (const CppSQLite3Exception &e) {
             QCOMPARE(e.Code(), SQLITE_BUSY);

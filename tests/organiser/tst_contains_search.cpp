@@ -160,7 +160,7 @@ private Q_SLOTS:
         history.Redo();
         QCOMPARE(Found(m_path, RecordKind::Website, u"导入站"_s), added);
         // Left as the other cases expect them.
-        MoveToBin(m_path, BinKind::Website, added);
+        static_cast<void>(MoveToBin(m_path, BinKind::Website, added));
     }
 
     void prefixKindsStayAsTheyWere()

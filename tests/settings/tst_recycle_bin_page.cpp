@@ -237,8 +237,8 @@ private Q_SLOTS:
     void emptyingAsksAndOldEntriesGo()
     {
         const QDateTime now = QDateTime::currentDateTime();
-        MoveToBin(Db(), BinKind::Memo, {u"1"_s}, now.addDays(-31));
-        MoveToBin(Db(), BinKind::Memo, {u"2"_s}, now.addDays(-29));
+        static_cast<void>(MoveToBin(Db(), BinKind::Memo, {u"1"_s}, now.addDays(-31)));
+        static_cast<void>(MoveToBin(Db(), BinKind::Memo, {u"2"_s}, now.addDays(-29)));
         CDlgRecycleBin bin(Db());
         ReadBinPage(bin);
         QCOMPARE(bin.List()->GetItemCount(), 1);
@@ -250,9 +250,9 @@ private Q_SLOTS:
         QCOMPARE(Count(u"select count(*) from RecycleBin"_s), 0);
 
         bin.clock = [] { return QDateTime::currentDateTime(); };
-        MoveToBin(Db(), BinKind::Memo, {u"3"_s}, now); // none: passed over
+        static_cast<void>(MoveToBin(Db(), BinKind::Memo, {u"3"_s}, now)); // none: passed over
         Exec(u"insert into Memo(MemoTime,Title) values('2026-02-01','x');"_s);
-        MoveToBin(Db(), BinKind::Memo, {u"3"_s}, now);
+        static_cast<void>(MoveToBin(Db(), BinKind::Memo, {u"3"_s}, now));
         ReadBinPage(bin);
         QCOMPARE(bin.List()->GetItemCount(), 1);
         QString asked;
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 20000);
         QCOMPARE(bin->List()->GetItemCount(), 0);
 
-        MoveToBin(Db(), BinKind::Memo, {u"2"_s}, QDateTime::currentDateTime());
+        static_cast<void>(MoveToBin(Db(), BinKind::Memo, {u"2"_s}, QDateTime::currentDateTime()));
         ReloadAfterRestore *page = bin;
         page->OnDatabaseRestored();
         QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 20000);

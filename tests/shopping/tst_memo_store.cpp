@@ -161,7 +161,7 @@ private Q_SLOTS:
         WriteBytes(m_folder + u"z.txt"_qs, "");
         MemoBook book(m_folder);
         book.Load();
-        book.Create(At(14, 7, 9, 45));
+        static_cast<void>(book.Create(At(14, 7, 9, 45)));
         QCOMPARE(book.Rows().size(), 3);
         QCOMPARE(book.Rows().first().title, u"备忘2012030514070945"_qs);
         QCOMPARE(ReadBytes(m_folder + u"备忘2012030514070945.txt"_qs), QByteArray("kept"));
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QFETCH(QString, reopened);
         MemoBook book(m_folder);
         book.Load();
-        book.Create(At(9, 0, 0, 1));
+        static_cast<void>(book.Create(At(9, 0, 0, 1)));
         book.SetTitle(u"note"_qs);
         book.SetContent(content);
         QCOMPARE(book.Save(), MemoBook::SaveResult::Saved);
@@ -322,7 +322,7 @@ private Q_SLOTS:
     {
         MemoBook book(m_folder);
         book.Load();
-        book.Create(At(9, 0, 0, 1));
+        static_cast<void>(book.Create(At(9, 0, 0, 1)));
         QCOMPARE(book.Save(), MemoBook::SaveResult::Saved);
         // A directory in the way of the note's own file: its text cannot be
         // put in place. (Another note's name is refused before any writing.)

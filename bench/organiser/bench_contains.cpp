@@ -114,7 +114,10 @@ int main(int argc, char **argv)
 
     // The notes as an older file holds them; the upgrade then indexes them.
     const SchemaMigration before[] = {SchemaMigrations()[0], SchemaMigrations()[1]};
-    UpgradeSchema(path, before);
+    if (!UpgradeSchema(path, before)) {
+        std::fprintf(stderr, "bench_contains: the older schema could not be made\n");
+        return 1;
+    }
     Fill(path, records);
     QElapsedTimer upgrade;
     upgrade.start();
@@ -154,7 +157,10 @@ int main(int argc, char **argv)
         keys.append(QString::number(id));
     QList<qint64> ids;
     const double toBin = MedianMs(1, [&] { ids = MoveToBin(path, BinKind::Memo, keys); });
-    const double back = MedianMs(1, [&] { RestoreFromBin(path, ids); });
+    const double back = MedianMs(1, [&] {
+        if (RestoreFromBin(path, ids).restored.size() != ids.size())
+            std::fprintf(stderr, "bench_contains: not every note came back from the bin\n");
+    });
     const QString range = QString::number(records - binRecords);
     const double plain = MedianMs(1, [&] {
         CppSQLite3DB db;

@@ -63,8 +63,8 @@ QLineEdit *TotalEdit(QWidget *parent, int id, const QRect &place)
 } // namespace
 
 CDlgZiJinLiuShui::CDlgZiJinLiuShui(Database &database, QWidget *parent)
-    : QWidget(parent), m_database(database),
-      m_range(JournalRange::Initial(QDateTime::currentDateTime()))
+    : QWidget(parent), m_range(JournalRange::Initial(QDateTime::currentDateTime())),
+      m_database(database)
 {
     setObjectName(QString::number(kid::IDD_DLG_ZIJINLIUSHUI));
     bookui::SetBackground(this);

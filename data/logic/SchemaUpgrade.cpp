@@ -3,6 +3,7 @@
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/RecordTextIndex.h"
 #include "data/logic/RecycleBin.h"
+#include "data/logic/SyncTables.h"
 
 #include <QLoggingCategory>
 #include <QScopeGuard>
@@ -113,6 +114,7 @@ constexpr SchemaMigration kMigrations[] = {
     {1, &FirstVersion},          {2, &EntryHistoryIndexes}, {3, &BillImportTables},
     {4, &CreateRecycleBin},      // RecycleBin.cpp: deleted rows kept 30 days
     {5, &CreateRecordTextIndex}, // RecordTextIndex.cpp: the 包含 search's index
+    {6, &CreateSyncTables},      // SyncTables.cpp: sync between computers
 };
 
 constexpr bool NumberedInOrder(std::span<const SchemaMigration> migrations)

@@ -259,5 +259,5 @@ void RecordLocalChanges(sqlite3 *db, const QByteArray &changeset, qint64 nowMs)
 
     const QString clock = ClockText(hlc, computer);
     for (const Change &c : ReadAll(db, changeset))
-        NoteApplied(s, c, clock);
+        NoteApplied(s, c, clock, seq);
 }

@@ -97,6 +97,7 @@ struct ApplyContext
     sqlite3 *db = nullptr;
     QList<Deferred> deferred;
     QSet<QString> handled; // table + '\x1f' + key
+    QSet<QString> skipped; // changes made to another record under the key
     bool failed = false;
 };
 
@@ -111,6 +112,8 @@ int OnConflict(void *context, int kind, sqlite3_changeset_iter *it)
     try {
         Change c = Read(ctx->db, it);
         ctx->handled.insert(HandledKey(c.table, c.key));
+        if (ctx->skipped.contains(HandledKey(c.table, c.key)))
+            return SQLITE_CHANGESET_OMIT;
         QList<QJsonValue> current;
         if (kind == SQLITE_CHANGESET_DATA || kind == SQLITE_CHANGESET_CONFLICT) {
             for (int i = 0; i < c.newv.size(); ++i) {
@@ -228,7 +231,9 @@ void MergeFields(Statements &s, const Change &c, const QList<QJsonValue> &curren
     }
     UpdateColumns(s, info, c.key, sets);
     if (c.op == SQLITE_INSERT)
-        rc.creator = std::max(rc.creator, clock);
+        // Made alike on two computers: one record, which edits from either
+        // side reach (no changeset number: every writer knows it).
+        rc.creator = std::max(CreatorClock(rc.creator), clock);
     WriteClock(s, c.table, c.key, rc);
 }
 
@@ -266,7 +271,7 @@ void Resurrect(Statements &s, const Change &c, const QString &clock)
 }
 
 void Collide(Statements &s, const Change &c, const QList<QJsonValue> &current, const QString &clock,
-             const QString &self, Outcome &out)
+             qint64 seq, const QString &self, Outcome &out)
 {
     const TableInfo &info = Table(s.Db(), c.table);
     bool same = true;
@@ -277,38 +282,37 @@ void Collide(Statements &s, const Change &c, const QList<QJsonValue> &current, c
         return;
     }
     RowClock rc = ReadClock(s, c.table, c.key);
-    if (clock <= rc.creator)
+    if (clock <= CreatorClock(rc.creator))
         return; // this record keeps the key; the other's maker moves it
-    if (ClockComputer(rc.creator) == self)
+    // The key's record becomes the incoming one. Edits made to the one it
+    // displaces travel with it: its maker moves it with them, and they are
+    // not applied to the record now under the key (see Knows).
+    if (ClockComputer(CreatorClock(rc.creator)) == self)
         out.ownDisplaced.append({c.table, current});
-    // The key's record becomes the incoming one; fields written here after
-    // the displaced record was made (edits that reach the key everywhere)
-    // take the later of the two writes, as edits do.
     QList<std::pair<int, QJsonValue>> sets;
-    RowClock fresh;
-    fresh.clocks.insert(u"*"_s, clock);
-    fresh.creator = clock;
     for (int i = 0; i < info.columns.size(); ++i) {
-        if (info.key[i])
-            continue;
-        const QString &column = info.columns[i];
-        const QString local = ColumnClock(rc, column);
-        if (local <= rc.creator || SameValue(c.newv.value(i), current.value(i))) {
+        if (!info.key[i])
             sets.append({i, c.newv.value(i)});
-            if (local > clock)
-                fresh.clocks.insert(column, local);
-        } else if (clock > local) {
-            NoteLoser(s, c.table, c.key, column, local, current.value(i), clock);
-            ++out.conflicts;
-            sets.append({i, c.newv.value(i)});
-        } else {
-            NoteLoser(s, c.table, c.key, column, clock, c.newv.value(i), local);
-            ++out.conflicts;
-            fresh.clocks.insert(column, local);
-        }
     }
     UpdateColumns(s, info, c.key, sets);
+    RowClock fresh;
+    fresh.clocks.insert(u"*"_s, clock);
+    fresh.creator = CreatorText(clock, seq);
     WriteClock(s, c.table, c.key, fresh);
+}
+
+// Whether the writer of `file` had the record `creator` made: an edit or
+// delete of a key whose record is another one than its writer knew is not
+// applied to it.
+bool Knows(const SyncLogFile &file, const QString &creator)
+{
+    const qint64 seq = CreatorSeq(creator);
+    if (seq <= 0)
+        return true;
+    const QString computer = ClockComputer(CreatorClock(creator));
+    if (computer == file.computer)
+        return file.seq > seq;
+    return file.seen.value(computer).toInteger() >= seq;
 }
 
 // This computer's record that lost its key moves to a new one: an ID of its
@@ -372,6 +376,14 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
         Exec(h, "UPDATE SyncSelf SET Applying=1 WHERE One=1");
         ApplyContext ctx;
         ctx.db = h;
+        const QList<Change> changes = ReadAll(h, file.changeset);
+        for (const Change &c : changes) {
+            if (c.op == SQLITE_INSERT || MergesByKey(c.table))
+                continue;
+            const RowClock known = ReadClock(s, c.table, c.key);
+            if (known.found && !Knows(file, known.creator))
+                ctx.skipped.insert(HandledKey(c.table, c.key));
+        }
         const int rc = sqlite3changeset_apply_v2(
             h, static_cast<int>(file.changeset.size()), const_cast<char *>(file.changeset.data()),
             nullptr, &OnConflict, &ctx, nullptr, nullptr, SQLITE_CHANGESETAPPLY_NOSAVEPOINT);
@@ -390,13 +402,31 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
                 MergeFields(s, d.change, d.current, clock, false, out);
                 break;
             case Deferred::Collision:
-                Collide(s, d.change, d.current, clock, self.computer, out);
+                Collide(s, d.change, d.current, clock, file.seq, self.computer, out);
                 break;
             }
         }
-        for (const Change &c : ReadAll(h, file.changeset)) {
-            if (!ctx.handled.contains(HandledKey(c.table, c.key)))
-                NoteApplied(s, c, clock);
+        for (const Change &c : changes) {
+            const QString key = HandledKey(c.table, c.key);
+            if (ctx.skipped.contains(key)) {
+                if (ctx.handled.contains(key))
+                    continue; // met a conflict and was left out
+                // Went in without a conflict: taken back out.
+                const TableInfo &info = Table(h, c.table);
+                if (c.op == SQLITE_DELETE) {
+                    InsertRow(s, info, c.oldv);
+                } else {
+                    QList<std::pair<int, QJsonValue>> back;
+                    for (int i = 0; i < info.columns.size(); ++i) {
+                        if (!info.key[i] && !c.newv.value(i).isUndefined())
+                            back.append({i, c.oldv.value(i)});
+                    }
+                    UpdateColumns(s, info, c.key, back);
+                }
+                continue;
+            }
+            if (!ctx.handled.contains(key))
+                NoteApplied(s, c, clock, file.seq);
         }
         sqlite3_stmt *peer =
             s.Get(u"insert into SyncPeer (Computer, Name, Applied, LastHlc, LastWrote) values "

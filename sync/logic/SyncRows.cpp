@@ -34,6 +34,23 @@ qint64 ClockHlc(const QString &clock)
     return static_cast<qint64>(clock.left(16).toULongLong(nullptr, 16));
 }
 
+QString CreatorText(const QString &clock, qint64 seq)
+{
+    return clock + u'#' + QString::number(seq);
+}
+
+QString CreatorClock(const QString &creator)
+{
+    const qsizetype at = creator.lastIndexOf(u'#');
+    return at < 0 ? creator : creator.left(at);
+}
+
+qint64 CreatorSeq(const QString &creator)
+{
+    const qsizetype at = creator.lastIndexOf(u'#');
+    return at < 0 ? 0 : creator.mid(at + 1).toLongLong();
+}
+
 qint64 NextHlc(qint64 last, qint64 nowMs)
 {
     const qint64 physical = nowMs << 16;
@@ -269,13 +286,13 @@ QString ColumnClock(const RowClock &clock, const QString &column)
     return v.isString() ? v.toString() : clock.clocks.value(u"*"_s).toString();
 }
 
-void NoteApplied(Statements &s, const Change &c, const QString &clock)
+void NoteApplied(Statements &s, const Change &c, const QString &clock, qint64 seq)
 {
     const TableInfo &info = Table(s.Db(), c.table);
     if (c.op == SQLITE_INSERT) {
         RowClock rc;
         rc.clocks.insert(u"*"_s, clock);
-        rc.creator = clock;
+        rc.creator = CreatorText(clock, seq);
         WriteClock(s, c.table, c.key, rc);
         sqlite3_stmt *stmt = s.Get(u"delete from SyncTombstone where Tbl=? and Pk=?"_s);
         BindText(stmt, 1, c.table);

@@ -24,6 +24,11 @@ namespace syncrows {
 QString ClockText(qint64 hlc, const QString &computer);
 QString ClockComputer(const QString &clock);
 qint64 ClockHlc(const QString &clock);
+// Who made a record: the clock of its insert and the number of the changeset
+// that carried it ("<clock>#<seq>").
+QString CreatorText(const QString &clock, qint64 seq);
+QString CreatorClock(const QString &creator);
+qint64 CreatorSeq(const QString &creator);
 // The next reading after `last` at wall time `nowMs`.
 qint64 NextHlc(qint64 last, qint64 nowMs);
 
@@ -82,7 +87,7 @@ QString ColumnClock(const RowClock &clock, const QString &column);
 
 // What a change that went in as it was does to the bookkeeping: the fields
 // it wrote take `clock`; a deleted record is kept as it was.
-void NoteApplied(Statements &s, const Change &c, const QString &clock);
+void NoteApplied(Statements &s, const Change &c, const QString &clock, qint64 seq);
 
 // A value of `column` that lost to a later write.
 void NoteLoser(Statements &s, const QString &table, const QString &key, const QString &column,

@@ -9,6 +9,8 @@
 #include "platform/AppFolders.h"
 #include "platform/SingleInstance.h"
 #include "skin/ui/FirstShowLoad.h"
+#include "sync/logic/SyncCapture.h"
+#include "sync/logic/SyncEngine.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,6 +56,12 @@ void PrepareDatabase(Database &database, DbErrorBatch &startupErrors)
     const SchemaUpgradeResult schema = UpgradeSchema(database);
     if (!schema.ok())
         startupErrors.Add(schema);
+    // A database in a sync group records its changes from the first write.
+    try {
+        if (ReadSyncSettings(database))
+            StartRecording(database.Path());
+    } catch (const CppSQLite3Exception &) {
+    }
 }
 
 std::unique_ptr<CKestrovaDlg> BuildMainWindow(AppContext &context)

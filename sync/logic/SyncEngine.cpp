@@ -237,7 +237,11 @@ void MergeFields(Statements &s, const Change &c, const QList<QJsonValue> &curren
     WriteClock(s, c.table, c.key, rc);
 }
 
-void Resurrect(Statements &s, const Change &c, const QString &clock)
+// An edit of a record deleted here meanwhile: a field it wins (its write is
+// later than the deleted record's) brings the record back with the edit; an
+// edit whose every field the deleter's version had a later write of is a
+// value that lost, and the record stays deleted.
+void Resurrect(Statements &s, const Change &c, const QString &clock, Outcome &out)
 {
     const TableInfo &info = Table(s.Db(), c.table);
     sqlite3_stmt *stmt =
@@ -253,15 +257,33 @@ void Resurrect(Statements &s, const Change &c, const QString &clock)
     rc.clocks = QJsonDocument::fromJson(Text(stmt, 1).toUtf8()).object();
     rc.creator = Text(stmt, 2);
     sqlite3_reset(stmt);
+    const RowClock deleted = rc;
     QList<QJsonValue> values;
+    bool wins = false;
     for (int i = 0; i < info.columns.size(); ++i) {
-        if (i < c.newv.size() && !c.newv[i].isUndefined()) {
-            values.append(c.newv[i]);
-            rc.clocks.insert(info.columns[i], clock);
-        } else {
-            values.append(row.value(info.columns[i]));
+        const QString &column = info.columns[i];
+        const QJsonValue was = row.value(column);
+        if (i < c.newv.size() && !c.newv[i].isUndefined() && !info.key[i]) {
+            const QString local = ColumnClock(deleted, column);
+            if (clock > local) {
+                wins = true;
+                values.append(c.newv[i]);
+                rc.clocks.insert(column, clock);
+                if (!SameValue(c.oldv.value(i), was)) {
+                    NoteLoser(s, c.table, c.key, column, local, was, clock);
+                    ++out.conflicts;
+                }
+                continue;
+            }
+            if (!SameValue(c.newv[i], was)) {
+                NoteLoser(s, c.table, c.key, column, clock, c.newv[i], local);
+                ++out.conflicts;
+            }
         }
+        values.append(was);
     }
+    if (!wins)
+        return;
     InsertRow(s, info, values);
     WriteClock(s, c.table, c.key, rc);
     stmt = s.Get(u"delete from SyncTombstone where Tbl=? and Pk=?"_s);
@@ -396,7 +418,7 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
                 MergeFields(s, d.change, d.current, clock, true, out);
                 break;
             case Deferred::Resurrect:
-                Resurrect(s, d.change, clock);
+                Resurrect(s, d.change, clock, out);
                 break;
             case Deferred::InsertMerge:
                 MergeFields(s, d.change, d.current, clock, false, out);

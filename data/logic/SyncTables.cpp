@@ -71,16 +71,13 @@ std::pair<QString, QString> FreeCode(CppSQLite3DB &db, const QString &code)
     }
 }
 
-// Rows sharing a key are made one before the key is declared: exact copies
-// go, a journal record that only shares its code with another takes the next
-// free second, an item listed twice keeps its first description and the
-// other's after it.
+// Rows sharing a key are made one before the key is declared: a journal
+// record that shares its code with an earlier one (an exact copy too: the
+// user may have booked the same thing twice on purpose) takes the next free
+// second, so no record goes; an item listed twice keeps its first
+// description and the other's after it.
 void MergeDuplicateKeys(CppSQLite3DB &db)
 {
-    db.ExecuteChecked(
-        u"delete from Account where rowid not in (select min(rowid) from Account group by "
-        u"AccountDate, AccountCode, ProjectName, AccountType, InAmount, OutAmount, Remark, "
-        u"CreateDate, CompanyName);"_s);
     QList<std::pair<QString, QString>> clashes; // rowid, code
     {
         CppSQLite3Query q = db.Query(
@@ -101,11 +98,15 @@ void MergeDuplicateKeys(CppSQLite3DB &db)
                               {next, code.mid(2), created, rowid});
     }
     db.ExecuteChecked(
-        u"update Project set ShuoMing = coalesce(nullif(ShuoMing,''), '') || (select "
-        u"group_concat(p.ShuoMing, '；') from Project p where p.ProjectName is Project.ProjectName "
-        u"and p.AccountType is Project.AccountType and p.rowid > Project.rowid and "
-        u"coalesce(p.ShuoMing,'') <> '' and p.ShuoMing is not Project.ShuoMing) where rowid in "
-        u"(select min(rowid) from Project group by ProjectName, AccountType having count(*) > 1);"_s);
+        u"update Project set ShuoMing = (select group_concat(d, '；') from (select "
+        u"nullif(Project.ShuoMing, '') as d union all select p.ShuoMing from Project p where "
+        u"p.ProjectName is Project.ProjectName and p.AccountType is Project.AccountType and "
+        u"p.rowid > Project.rowid and coalesce(p.ShuoMing,'') <> '' and p.ShuoMing is not "
+        u"Project.ShuoMing)) where rowid in (select min(rowid) from Project group by "
+        u"ProjectName, AccountType having count(*) > 1) and exists (select 1 from Project p "
+        u"where p.ProjectName is Project.ProjectName and p.AccountType is Project.AccountType "
+        u"and p.rowid > Project.rowid and coalesce(p.ShuoMing,'') <> '' and p.ShuoMing is not "
+        u"Project.ShuoMing);"_s);
     db.ExecuteChecked(u"delete from Project where rowid not in (select min(rowid) from Project "
                       u"group by ProjectName, AccountType);"_s);
 }
@@ -177,11 +178,17 @@ void IdRule(CppSQLite3DB &db, const QString &table)
 
 } // namespace
 
-void CreateSyncTables(CppSQLite3DB &db)
+void PrepareForSyncGroup(CppSQLite3DB &db)
 {
     MergeDuplicateKeys(db);
     DeclareKey(db, u"Account"_s, {u"AccountCode"_s});
     DeclareKey(db, u"Project"_s, {u"ProjectName"_s, u"AccountType"_s});
+    for (const QString &table : SyncedIdTables())
+        IdRule(db, table);
+}
+
+void CreateSyncTables(CppSQLite3DB &db)
+{
 
     // This computer in its group: its identity, the slot of its new IDs, its
     // clock, the last number of its log, the folder; Applying is set while
@@ -211,6 +218,4 @@ void CreateSyncTables(CppSQLite3DB &db)
                       u"NULL, Col TEXT NOT NULL, Loser TEXT NOT NULL, Value TEXT, Winner TEXT, "
                       u"TakenBack INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (Tbl, Pk, Col, Loser)) "
                       u"WITHOUT ROWID;"_s);
-    for (const QString &table : SyncedIdTables())
-        IdRule(db, table);
 }

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -673,9 +674,9 @@ int FreeSlot(const QString &folder, CppSQLite3DB &db)
 
 // Every record the database holds, as one changeset of inserts: the session's
 // difference from an empty copy of the tables.
+// The caller attached an in-memory database as syncempty.
 QByteArray Snapshot(sqlite3 *h)
 {
-    Exec(h, "ATTACH ':memory:' AS syncempty");
     QByteArray result;
     sqlite3_session *session = nullptr;
     try {
@@ -718,10 +719,8 @@ QByteArray Snapshot(sqlite3 *h)
     } catch (...) {
         if (session)
             sqlite3session_delete(session);
-        sqlite3_exec(h, "DETACH syncempty", nullptr, nullptr, nullptr);
         throw;
     }
-    Exec(h, "DETACH syncempty");
     return result;
 }
 
@@ -739,8 +738,19 @@ SyncSettings Join(const Database &database, const QString &folder, const QString
             QDir().mkpath(SyncLogRoot(folder));
             const QString computer = NewComputerId();
             const int slot = FreeSlot(folder, db);
-            const QByteArray snapshot = member ? QByteArray() : Snapshot(db.Handle());
+            // The user's tables get their keys and the ID rule in the same
+            // transaction that makes this computer a member: a join that
+            // fails leaves the file as it was.
+            if (!member)
+                Exec(db.Handle(), "ATTACH ':memory:' AS syncempty");
+            const auto detach = qScopeGuard([&db, member] {
+                if (!member)
+                    sqlite3_exec(db.Handle(), "DETACH syncempty", nullptr, nullptr, nullptr);
+            });
             SqlTransaction t(db);
+            if (!member)
+                PrepareForSyncGroup(db);
+            const QByteArray snapshot = member ? QByteArray() : Snapshot(db.Handle());
             if (member) {
                 // The member this file was copied from: its log was read as
                 // far as this copy holds it.

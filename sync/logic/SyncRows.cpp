@@ -93,6 +93,8 @@ const TableInfo &Table(sqlite3 *db, const QString &name)
     info->idKeyed = keys == 1 && integerKey && SyncedIdTables().contains(name);
     if (info->columns.isEmpty()) // not there yet: asked again next time
         throw CppSQLite3Exception(CPPSQLITE_ERROR, u"no table "_s + name);
+    if (keys == 0) // its key is declared when the database joins: asked again then
+        throw CppSQLite3Exception(CPPSQLITE_ERROR, u"no key declared on "_s + name);
     return **cache.insert(name, info);
 }
 

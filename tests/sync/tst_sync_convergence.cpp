@@ -572,6 +572,19 @@ private Q_SLOTS:
         QCOMPARE(Column(a.db, u"select count(*) from SyncOutbox"_s).value(0), u"2"_s);
     }
 
+    // The schema step only adds the sync tables: a file with journal records
+    // sharing a code (exact copies among them) and an item listed twice is
+    // the same after it, row for row. Joining a group then gives every
+    // record a code of its own and keeps all of them.
+    void upgradeChangesNoRowJoiningKeepsEvery()
+    {
+        try {
+            UpgradeChangesNoRowJoiningKeepsEvery();
+        } catch (const CppSQLite3Exception &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+    }
+
     void convergesUnderFaults()
     {
         try {
@@ -591,6 +604,106 @@ private Q_SLOTS:
     }
 
 private:
+    void UpgradeChangesNoRowJoiningKeepsEvery()
+    {
+        QTemporaryDir dir(ScratchBase() + u"/kestrova-join-XXXXXX"_s);
+        const QString path = dir.filePath(u"old.db3"_s);
+        const auto before = SchemaMigrations().first(SchemaMigrations().size() - 1);
+        QCOMPARE(UpgradeSchema(Database(path), before).state, SchemaState::Current);
+        const QString insert =
+            u"insert into Account (AccountDate, AccountCode, ProjectName, AccountType, InAmount, "
+            u"OutAmount, Remark, CreateDate, CompanyName) values (?,?,?,?,?,?,?,?,?)"_s;
+        const QStringList copy = {u"2026-12-01"_s, u"SZ20261201090000"_s, u"工资"_s, u"收入"_s,
+                                  u"5"_s,          u"0"_s,                u"twice"_s, u"20261201090000"_s,
+                                  u"co"_s};
+        Exec(path, insert, copy);
+        Exec(path, insert, copy);
+        Exec(path, insert, copy);
+        Exec(path, insert,
+             {u"2026-12-01"_s, u"SZ20261201090000"_s, u"餐饮"_s, u"支出"_s, u"0"_s, u"7"_s,
+              u"other"_s, u"20261201090000"_s, u"co"_s});
+        Exec(path, insert,
+             {u"2026-12-01"_s, u"SZ20261201090001"_s, u"餐饮"_s, u"支出"_s, u"0"_s, u"8"_s,
+              u"next second"_s, u"20261201090001"_s, u"co"_s});
+        Exec(path, insert,
+             {u"2026-12-01"_s, u"J-7"_s, u"餐饮"_s, u"支出"_s, u"0"_s, u"9"_s, u"odd code"_s,
+              u""_s, u"co"_s});
+        Exec(path, insert,
+             {u"2026-12-01"_s, u"J-7"_s, u"餐饮"_s, u"支出"_s, u"0"_s, u"9"_s, u"odd code"_s,
+              u""_s, u"co"_s});
+        Exec(path, u"insert into Project (ProjectName, AccountType, ShuoMing) values "
+                   u"('工资','收入','月薪'), ('工资','收入','年终')"_s);
+        Exec(path, u"insert into Memo (Title, Content) values ('note', 'text')"_s);
+
+        const auto dump = [&path] {
+            QStringList out;
+            for (const QString &table :
+                 Column(path, u"select name from sqlite_master where type='table' and name not "
+                              u"like 'Sync%' and name not like 'sqlite%' order by name"_s)) {
+                out.append(table + u": "_s +
+                           Column(path, u"select sql from sqlite_master where name=?"_s, {table})
+                               .value(0));
+                CppSQLite3DB db;
+                db.Open(path);
+                // Rowid tables with their rowids; WITHOUT ROWID ones by their key.
+                const bool rowids =
+                    db.QueryInt(u"select count(*) from sqlite_master where name=? and sql like "
+                                u"'%WITHOUT ROWID%'"_s,
+                                {table}) == 0 &&
+                    db.QueryInt(u"select count(*) from sqlite_master where name=? and sql like "
+                                u"'CREATE VIRTUAL%'"_s,
+                                {table}) == 0;
+                CppSQLite3Query q = db.Query(
+                    rowids ? u"select quote(rowid), * from \""_s + table + u"\" order by rowid"_s
+                           : u"select * from \""_s + table + u"\" order by 1, 2"_s);
+                for (; !q.AtEnd(); q.Next()) {
+                    QString row;
+                    for (int i = 0; i < q.ColumnCount(); ++i)
+                        row += (q.ColumnIsNull(i) ? u"\x01null"_s : q.ColumnText(i)) + u'\x1f';
+                    out.append(row);
+                }
+                q.Finalize();
+                db.Close();
+            }
+            out.append(Column(path, u"select type || ' ' || name || ' ' || coalesce(sql, '') "
+                                    u"from sqlite_master where tbl_name not like 'Sync%' order "
+                                    u"by type, name"_s));
+            return out;
+        };
+        const QStringList old = dump();
+        QCOMPARE(UpgradeSchema(Database(path)).state, SchemaState::Current);
+        QCOMPARE(dump(), old);
+        QVERIFY(!ReadSyncSettings(Database(path)));
+
+        const qsizetype records = Column(path, u"select rowid from Account"_s).size();
+        QCOMPARE(records, 7);
+        JoinSyncGroup(Database(path), dir.filePath(u"folder"_s), u"台式机"_s);
+        QCOMPARE(Column(path, u"select rowid from Account"_s).size(), records);
+        QCOMPARE(Column(path, u"select distinct AccountCode from Account"_s).size(), records);
+        QCOMPARE(Column(path, u"select Remark from Account order by Remark"_s),
+                 (QStringList{u"next second"_s, u"odd code"_s, u"odd code"_s, u"other"_s,
+                              u"twice"_s, u"twice"_s, u"twice"_s}));
+        // The copies moved to free seconds after their first, their creation
+        // time with them.
+        QCOMPARE(Column(path, u"select AccountCode || ' ' || CreateDate from Account where "
+                              u"Remark in ('twice', 'other') order by rowid"_s),
+                 (QStringList{u"SZ20261201090000 20261201090000"_s,
+                              u"SZ20261201090002 2026-12-01 09:00:02"_s,
+                              u"SZ20261201090003 2026-12-01 09:00:03"_s,
+                              u"SZ20261201090004 2026-12-01 09:00:04"_s}));
+        QCOMPARE(Column(path, u"select ShuoMing from Project"_s), QStringList{u"月薪；年终"_s});
+        // The keys are declared and the new-ID rule is on.
+        QVERIFY(Column(path, u"select sql from sqlite_master where name='Account'"_s)
+                    .value(0)
+                    .contains(u"PRIMARY KEY"_s));
+        QCOMPARE(Column(path, u"select count(*) from sqlite_master where type='trigger' and "
+                              u"name like 'SyncNewId%'"_s)
+                     .value(0),
+                 QString::number(SyncedIdTables().size()));
+        // Every record is in the first changeset.
+        QVERIFY(Column(path, u"select count(*) from SyncOutbox"_s).value(0).toInt() > 0);
+    }
+
     void ConvergesUnderFaults()
     {
         const qint64 hour = 3600 * 1000;

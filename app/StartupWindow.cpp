@@ -56,12 +56,11 @@ void PrepareDatabase(Database &database, DbErrorBatch &startupErrors)
     const SchemaUpgradeResult schema = UpgradeSchema(database);
     if (!schema.ok())
         startupErrors.Add(schema);
-    // A database in a sync group records its changes from the first write.
-    try {
-        if (ReadSyncSettings(database))
-            StartRecording(database.Path());
-    } catch (const CppSQLite3Exception &) {
-    }
+    // A database in a sync group records its changes from the first write;
+    // the upgrade's connection said whether it is in one, so a database that
+    // never joined costs no connection and no session.
+    if (schema.ok() && schema.syncMember)
+        StartRecording(database.Path());
 }
 
 std::unique_ptr<CKestrovaDlg> BuildMainWindow(AppContext &context)

@@ -218,6 +218,7 @@ SchemaUpgradeResult Upgrade(const QString &path, int busyTimeoutMs,
             result.version = version;
         }
         result.version = version;
+        result.syncMember = version >= 1 && InSyncGroup(db);
         db.Close();
         result.state = version > latest ? SchemaState::Newer : SchemaState::Current;
         if (version > latest)

@@ -187,6 +187,13 @@ void PrepareForSyncGroup(CppSQLite3DB &db)
         IdRule(db, table);
 }
 
+bool InSyncGroup(CppSQLite3DB &db)
+{
+    return db.QueryInt(u"select count(*) from sqlite_master where type='table' and "
+                       u"name='SyncSelf';"_s) > 0 &&
+           db.QueryInt(u"select count(*) from SyncSelf;"_s) > 0;
+}
+
 void CreateSyncTables(CppSQLite3DB &db)
 {
 

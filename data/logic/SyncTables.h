@@ -30,3 +30,7 @@ void CreateSyncTables(CppSQLite3DB &db);
 // items are made again with their keys declared, and the ID tables gain the
 // new-ID rule. Safe to run again. Throws CppSQLite3Exception.
 void PrepareForSyncGroup(CppSQLite3DB &db);
+
+// Whether the database joined a group (SyncSelf holds its row): two reads on
+// the caller's connection. Throws CppSQLite3Exception.
+bool InSyncGroup(CppSQLite3DB &db);

@@ -1,6 +1,7 @@
 #include "settings/ui/SyncPanel.h"
 
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/SchemaUpgrade.h"
 #include "data/ui/Notice.h"
 #include "settings/ui/BrowseEdit.h"
 #include "sync/logic/SyncCapture.h"
@@ -82,8 +83,12 @@ CSyncPanel::CSyncPanel(Database &database, QWidget *parent) : QWidget(parent), m
     connect(m_settings, &QPushButton::clicked, this, &CSyncPanel::OpenSettings);
     // Another computer's file arrived: read it once the engine is done.
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { SyncLater(1500); });
-    // The first run after start-up, once the window is up.
-    SyncLater(3000);
+    // The first run after start-up, once the window is up: only for a
+    // database in a group (start-up found it and records its changes) or one
+    // start-up could not look at yet. A database that never joined costs no
+    // thread and no connection here.
+    if (Recording(m_database.Path()) || SchemaUpgradePutOff())
+        SyncLater(3000);
 }
 
 void CSyncPanel::SyncLater(int ms)

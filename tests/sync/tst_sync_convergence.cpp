@@ -671,7 +671,9 @@ private:
             return out;
         };
         const QStringList old = dump();
-        QCOMPARE(UpgradeSchema(Database(path)).state, SchemaState::Current);
+        const SchemaUpgradeResult upgraded = UpgradeSchema(Database(path));
+        QCOMPARE(upgraded.state, SchemaState::Current);
+        QVERIFY(!upgraded.syncMember); // start-up records nothing for it
         QCOMPARE(dump(), old);
         QVERIFY(!ReadSyncSettings(Database(path)));
 
@@ -700,6 +702,7 @@ private:
                               u"name like 'SyncNewId%'"_s)
                      .value(0),
                  QString::number(SyncedIdTables().size()));
+        QVERIFY(UpgradeSchema(Database(path)).syncMember);
         // Every record is in the first changeset.
         QVERIFY(Column(path, u"select count(*) from SyncOutbox"_s).value(0).toInt() > 0);
     }

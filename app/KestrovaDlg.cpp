@@ -85,6 +85,8 @@ CKestrovaDlg::CKestrovaDlg(AppContext &context, QWidget *parent, Desktop desktop
     // the search, item kind and date range it shows. A page not shown yet
     // reads them when it is first shown.
     connect(m_dlgSet, &CDlgSet::DatabaseRestored, this, &CKestrovaDlg::ReloadRestoredPages);
+    // Records another computer made or changed: the same reading again.
+    connect(m_dlgSet, &CDlgSet::SyncChangedRecords, this, &CKestrovaDlg::ReloadRestoredPages);
     // Records put back from the bin show on their pages at once.
     connect(m_dlgTool->RecycleBin(), &CDlgRecycleBin::restored, this,
             &CKestrovaDlg::ReloadRestoredPages);

@@ -9,6 +9,8 @@
 #include "platform/AppFolders.h"
 #include "platform/SingleInstance.h"
 #include "skin/ui/FirstShowLoad.h"
+#include "sync/logic/SyncCapture.h"
+#include "sync/logic/SyncEngine.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,6 +56,11 @@ void PrepareDatabase(Database &database, DbErrorBatch &startupErrors)
     const SchemaUpgradeResult schema = UpgradeSchema(database);
     if (!schema.ok())
         startupErrors.Add(schema);
+    // A database in a sync group records its changes from the first write;
+    // the upgrade's connection said whether it is in one, so a database that
+    // never joined costs no connection and no session.
+    if (schema.ok() && schema.syncMember)
+        StartRecording(database.Path());
 }
 
 std::unique_ptr<CKestrovaDlg> BuildMainWindow(AppContext &context)

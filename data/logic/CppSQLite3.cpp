@@ -1,5 +1,6 @@
 #include "data/logic/CppSQLite3.h"
 
+#include "data/logic/ConnectionHooks.h"
 #include "data/logic/Database.h"
 #include "data/logic/SchemaUpgrade.h"
 
@@ -382,6 +383,8 @@ CppSQLite3DB::CppSQLite3DB(int busyTimeoutMs) : m_busyTimeoutMs(busyTimeoutMs) {
 CppSQLite3DB::~CppSQLite3DB()
 {
     if (m_db) {
+        if (ConnectionHooks *hooks = InstalledConnectionHooks())
+            hooks->Closing(m_db);
         // Closing rolls back a transaction left open by a failure. close_v2
         // also copes with a query object that outlived us by mistake.
         sqlite3_close_v2(m_db);
@@ -401,9 +404,10 @@ void CppSQLite3DB::Open(const QString &path)
     // A file start-up found held gets its schema before it is used.
     RunPutOffSchemaUpgrade(path);
     // A newer program's file is only read: any write fails as SQLITE_READONLY.
-    const int rc = ConnectionReadsOnly(path) ? sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                                                               SQLITE_OPEN_READONLY, nullptr)
-                                             : sqlite3_open16(Utf16(path), &m_db);
+    const bool readOnly = ConnectionReadsOnly(path);
+    const int rc =
+        readOnly ? sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr)
+                 : sqlite3_open16(Utf16(path), &m_db);
     if (rc != SQLITE_OK) {
         const QString text = ErrorText(m_db);
         sqlite3_close(m_db);
@@ -413,6 +417,8 @@ void CppSQLite3DB::Open(const QString &path)
     sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
     if (m_cancelled)
         sqlite3_progress_handler(m_db, 4000, AskCancelled, &m_cancelled);
+    if (ConnectionHooks *hooks = InstalledConnectionHooks(); hooks && !readOnly)
+        hooks->Opened(m_db, path);
 }
 
 void CppSQLite3DB::Open(const Database &database)
@@ -457,6 +463,8 @@ void CppSQLite3DB::Close()
 {
     if (!m_db)
         return;
+    if (ConnectionHooks *hooks = InstalledConnectionHooks())
+        hooks->Closing(m_db);
     const int rc = sqlite3_close(m_db);
     if (rc != SQLITE_OK)
         ThrowLast(rc);
@@ -612,6 +620,8 @@ SqlTransaction::~SqlTransaction()
 
 void SqlTransaction::Commit()
 {
+    if (ConnectionHooks *hooks = InstalledConnectionHooks(); hooks && m_db.Handle())
+        hooks->BeforeCommit(m_db.Handle());
     m_db.ExecuteChecked(QStringLiteral("COMMIT TRANSACTION;"));
     m_open = false;
 }

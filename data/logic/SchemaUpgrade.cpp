@@ -4,6 +4,7 @@
 #include "data/logic/EntryHistoryUses.h"
 #include "data/logic/RecordTextIndex.h"
 #include "data/logic/RecycleBin.h"
+#include "data/logic/SyncTables.h"
 
 #include <QLoggingCategory>
 #include <QScopeGuard>
@@ -130,6 +131,7 @@ constexpr SchemaMigration kMigrations[] = {
     {5, &CreateRecordTextIndex},  // RecordTextIndex.cpp: the 包含 search's index
     {6, &CreateEntryHistoryUses}, // EntryHistoryUses.cpp: the completion's use counts
     {7, &JournalDateIndexes},     // above: the journal's and histories' dates
+    {8, &CreateSyncTables},       // SyncTables.cpp: sync between computers
 };
 
 constexpr bool NumberedInOrder(std::span<const SchemaMigration> migrations)
@@ -233,6 +235,7 @@ SchemaUpgradeResult Upgrade(const QString &path, int busyTimeoutMs,
             result.version = version;
         }
         result.version = version;
+        result.syncMember = version >= 1 && InSyncGroup(db);
         db.Close();
         result.state = version > latest ? SchemaState::Newer : SchemaState::Current;
         if (version > latest)

@@ -42,6 +42,9 @@ struct [[nodiscard]] SchemaUpgradeResult
     int fileVersion = 0; // what the file had when looked at (0 when it could not be read)
     int version = 0;     // what it has now
     std::optional<CppSQLite3Exception> failure; // with Failed
+    // The file joined a sync group (SyncTables.h), read on the upgrade's own
+    // connection so start-up opens no other one to know.
+    bool syncMember = false;
 
     bool ok() const { return state == SchemaState::Current; }
     explicit operator bool() const { return ok(); }

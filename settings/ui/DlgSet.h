@@ -1,4 +1,5 @@
-// The settings page: database backup and restore, and start at login.
+// The settings page: database backup and restore, start at login, and sync
+// with the user's other computers (CSyncPanel).
 #pragma once
 
 #include "data/logic/Database.h"
@@ -6,6 +7,7 @@
 #include <QWidget>
 
 class BrowseEdit;
+class CSyncPanel;
 class CGdipButton;
 class QCheckBox;
 class QLabel;
@@ -31,10 +33,13 @@ public:
     QTreeWidget *AutoBackupList() const { return m_autoList; }
     QSpinBox *AutoBackupKeepBox() const { return m_autoKeep; }
     QLabel *AutoBackupFolderLabel() const { return m_autoFolder; }
+    CSyncPanel *SyncPanel() const { return m_sync; }
 
 Q_SIGNALS:
     // The database now holds a restored backup: pages showing records reload.
     void DatabaseRestored();
+    // Records came from other computers by sync: pages showing records reload.
+    void SyncChangedRecords();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -58,4 +63,5 @@ private:
     QTreeWidget *m_autoList = nullptr;
     QPushButton *m_autoRestore = nullptr;
     QSpinBox *m_autoKeep = nullptr;
+    CSyncPanel *m_sync = nullptr;
 };

@@ -123,13 +123,13 @@ void TestJournalLogic::deleteRemovesOnlyAccountRows()
 void TestJournalLogic::failedDeleteIsRolledBack()
 {
     Fixture f;
-    // Two old rows that share a code; the second one refuses to go.
+    // The record goes, then a later step of the delete fails: it comes back.
+    // (A code names one record: the journal's key.)
     f.AddAccount("2012-02-01", "SZ7", "a", "收入", "1", "0", "first");
-    f.AddAccount("2012-02-01", "SZ7", "a", "收入", "1", "0", "second");
-    f.Exec("create trigger keep before delete on Account when old.Remark='second' "
+    f.Exec("create trigger keep after delete on Account when old.Remark='first' "
            "begin select raise(fail, 'kept'); end;");
     QVERIFY_THROWS_EXCEPTION(CppSQLite3Exception, DeleteAccount(f.Path(), "SZ7"));
-    QCOMPARE(f.Count("select count(*) from Account where AccountCode='SZ7';"), 2);
+    QCOMPARE(f.Count("select count(*) from Account where AccountCode='SZ7';"), 1);
 }
 
 void TestJournalLogic::gridRowsAndTexts()

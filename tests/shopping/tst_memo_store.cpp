@@ -155,6 +155,35 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(m_folder + u"a.txt"_qs), QByteArray("two\r\nlines\r\n"));
     }
 
+    // A notes folder kept in a synced folder: the sync engine's conflict
+    // copies are notes of their own, and saving the note never touches them.
+    void syncConflictCopiesAreNotesNeverOverwritten_data()
+    {
+        QTest::addColumn<QString>("copy");
+        QTest::newRow("syncthing") << u"a.sync-conflict-20261216-101500-ABCDEFG"_qs;
+        QTest::newRow("dropbox") << u"a (conflicted copy 2026-12-16)"_qs;
+    }
+
+    void syncConflictCopiesAreNotesNeverOverwritten()
+    {
+        QFETCH(QString, copy);
+        WriteBytes(m_folder + u"a.txt"_qs, "here");
+        WriteBytes(m_folder + copy + u".txt"_qs, "there");
+        MemoBook book(m_folder);
+        book.Load();
+        QCOMPARE(book.Rows().size(), 2);
+        const int mine = book.Rows()[0].title == u"a"_qs ? 0 : 1;
+        QCOMPARE(book.Rows()[mine].title, u"a"_qs);
+        QCOMPARE(book.Rows()[1 - mine].title, copy);
+        book.Open(mine);
+        book.SetContent(u"edited\n"_qs);
+        QCOMPARE(book.Save(), MemoBook::SaveResult::Saved);
+        QCOMPARE(ReadBytes(m_folder + copy + u".txt"_qs), QByteArray("there"));
+        QCOMPARE(ReadBytes(m_folder + u"a.txt"_qs), QByteArray("edited\r\n"));
+        book.Open(1 - mine);
+        QCOMPARE(book.Content(), u"there\n"_qs);
+    }
+
     void newNoteGoesOnTopAndKeepsAnExistingFile()
     {
         WriteBytes(m_folder + u"备忘2012030514070945.txt"_qs, "kept");

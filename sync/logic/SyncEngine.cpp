@@ -1,0 +1,945 @@
+#include "sync/logic/SyncEngine.h"
+
+#include "data/logic/CppSQLite3.h"
+#include "data/logic/SyncTables.h"
+#include "sync/logic/SyncCapture.h"
+#include "sync/logic/SyncFolder.h"
+#include "sync/logic/SyncRows.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QScopeGuard>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+using namespace syncrows;
+
+namespace {
+
+// Tables whose key is a name the user gives: the same key made twice is one
+// record. In the others a key names one record made on one computer.
+bool MergesByKey(const QString &table)
+{
+    return table == u"Project"_s || table == u"ImportedTrade"_s || table == u"ImportRule"_s ||
+           table == u"ImportLayout"_s;
+}
+
+QString Text(sqlite3_stmt *stmt, int index)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, index));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, index)) : QString();
+}
+
+void Bind(sqlite3_stmt *stmt, int index, const QString &text)
+{
+    if (text.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
+                      SQLITE_TRANSIENT);
+}
+
+void Exec(sqlite3 *db, const char *sql)
+{
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        ThrowSqlite(db, rc);
+}
+
+QString Quoted(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
+}
+
+QString NowText(const QString &path)
+{
+    return QDateTime::fromMSecsSinceEpoch(SyncNowMs(path), QTimeZone::utc()).toString(Qt::ISODate);
+}
+
+SyncSettings ReadSelf(CppSQLite3DB &db)
+{
+    CppSQLite3Query q = db.Query(
+        u"select Computer, coalesce(Name,''), coalesce(Folder,''), coalesce(Slot,0), LastSeq "
+        u"from SyncSelf where One=1;"_s);
+    if (q.AtEnd())
+        throw CppSQLite3Exception(CPPSQLITE_ERROR, u"not in a sync group"_s);
+    SyncSettings s;
+    s.computer = q.ColumnText(0);
+    s.name = q.ColumnText(1);
+    s.folder = q.ColumnText(2);
+    s.slot = q.ColumnInt(3);
+    s.lastSeq = q.ColumnText(4).toLongLong();
+    return s;
+}
+
+// ---------------------------------------------------------------- applying
+
+struct Deferred
+{
+    enum Kind { Merge, Resurrect, InsertMerge, Collision } kind;
+    Change change;
+    QList<QJsonValue> current;
+};
+
+struct ApplyContext
+{
+    sqlite3 *db = nullptr;
+    QList<Deferred> deferred;
+    QSet<QString> handled; // table + '\x1f' + key
+    QSet<QString> skipped; // changes made to another record under the key
+    bool failed = false;
+};
+
+QString HandledKey(const QString &table, const QString &key)
+{
+    return table + u'\x1f' + key;
+}
+
+int OnConflict(void *context, int kind, sqlite3_changeset_iter *it)
+{
+    auto *ctx = static_cast<ApplyContext *>(context);
+    try {
+        Change c = Read(ctx->db, it);
+        ctx->handled.insert(HandledKey(c.table, c.key));
+        if (ctx->skipped.contains(HandledKey(c.table, c.key)))
+            return SQLITE_CHANGESET_OMIT;
+        QList<QJsonValue> current;
+        if (kind == SQLITE_CHANGESET_DATA || kind == SQLITE_CHANGESET_CONFLICT) {
+            for (int i = 0; i < c.newv.size(); ++i) {
+                sqlite3_value *v = nullptr;
+                sqlite3changeset_conflict(it, i, &v);
+                current.append(ToJson(v));
+            }
+        }
+        if (kind == SQLITE_CHANGESET_DATA && c.op == SQLITE_UPDATE)
+            ctx->deferred.append({Deferred::Merge, c, current});
+        else if (kind == SQLITE_CHANGESET_NOTFOUND && c.op == SQLITE_UPDATE)
+            ctx->deferred.append({Deferred::Resurrect, c, {}});
+        else if (kind == SQLITE_CHANGESET_CONFLICT && c.op == SQLITE_INSERT)
+            ctx->deferred.append(
+                {MergesByKey(c.table) ? Deferred::InsertMerge : Deferred::Collision, c, current});
+        // A delete that meets an edit made meanwhile keeps the edit; one that
+        // finds the record gone has nothing to do.
+    } catch (const CppSQLite3Exception &) {
+        ctx->failed = true;
+        return SQLITE_CHANGESET_ABORT;
+    }
+    return SQLITE_CHANGESET_OMIT;
+}
+
+QString KeyWhere(const TableInfo &info)
+{
+    QStringList parts;
+    for (int i = 0; i < info.columns.size(); ++i) {
+        if (info.key[i])
+            parts.append(Quoted(info.columns[i]) + u" IS ?"_s);
+    }
+    return parts.join(u" AND "_s);
+}
+
+void BindKey(sqlite3_stmt *stmt, int from, const TableInfo &info, const QString &key)
+{
+    const QJsonArray values = QJsonDocument::fromJson(key.toUtf8()).array();
+    int n = 0;
+    for (int i = 0; i < info.columns.size(); ++i) {
+        if (info.key[i])
+            BindJson(stmt, from + n, values.at(n)), ++n;
+    }
+}
+
+void UpdateColumns(Statements &s, const TableInfo &info, const QString &key,
+                   const QList<std::pair<int, QJsonValue>> &sets)
+{
+    if (sets.isEmpty())
+        return;
+    QStringList assigns;
+    for (const auto &[column, value] : sets)
+        assigns.append(Quoted(info.columns[column]) + u"=?"_s);
+    sqlite3_stmt *stmt = s.Get(u"UPDATE "_s + Quoted(info.name) + u" SET "_s +
+                               assigns.join(u", "_s) + u" WHERE "_s + KeyWhere(info));
+    int n = 1;
+    for (const auto &[column, value] : sets)
+        BindJson(stmt, n++, value);
+    BindKey(stmt, n, info, key);
+    s.Run(stmt);
+}
+
+void InsertRow(Statements &s, const TableInfo &info, const QList<QJsonValue> &row,
+               bool withKey = true)
+{
+    QStringList names;
+    QStringList marks;
+    QList<QJsonValue> values;
+    for (int i = 0; i < info.columns.size(); ++i) {
+        if (!withKey && info.key[i])
+            continue;
+        names.append(Quoted(info.columns[i]));
+        marks.append(u"?"_s);
+        values.append(i < row.size() ? row[i] : QJsonValue());
+    }
+    sqlite3_stmt *stmt = s.Get(u"INSERT INTO "_s + Quoted(info.name) + u" ("_s +
+                               names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
+    for (int i = 0; i < values.size(); ++i)
+        BindJson(stmt, i + 1, values[i]);
+    s.Run(stmt);
+}
+
+struct Outcome
+{
+    int conflicts = 0;
+    QList<std::pair<QString, QList<QJsonValue>>> ownDisplaced; // table, row
+};
+
+// Every field the change writes takes the later of its value and this one's.
+void MergeFields(Statements &s, const Change &c, const QList<QJsonValue> &current,
+                 const QString &clock, bool compareOld, Outcome &out)
+{
+    const TableInfo &info = Table(s.Db(), c.table);
+    RowClock rc = ReadClock(s, c.table, c.key);
+    QList<std::pair<int, QJsonValue>> sets;
+    for (int i = 0; i < info.columns.size() && i < c.newv.size(); ++i) {
+        if (info.key[i] || c.newv[i].isUndefined())
+            continue;
+        const QString &column = info.columns[i];
+        const QString local = ColumnClock(rc, column);
+        const bool seen = compareOld ? SameValue(c.oldv.value(i), current.value(i))
+                                     : SameValue(c.newv[i], current.value(i));
+        if (seen) {
+            if (compareOld)
+                sets.append({i, c.newv[i]});
+            rc.clocks.insert(column, std::max(local, clock));
+        } else if (clock > local) {
+            NoteLoser(s, c.table, c.key, column, local, current.value(i), clock);
+            ++out.conflicts;
+            sets.append({i, c.newv[i]});
+            rc.clocks.insert(column, clock);
+        } else {
+            NoteLoser(s, c.table, c.key, column, clock, c.newv[i], local);
+            ++out.conflicts;
+        }
+    }
+    UpdateColumns(s, info, c.key, sets);
+    if (c.op == SQLITE_INSERT)
+        // Made alike on two computers: one record, which edits from either
+        // side reach (no changeset number: every writer knows it).
+        rc.creator = std::max(CreatorClock(rc.creator), clock);
+    WriteClock(s, c.table, c.key, rc);
+}
+
+// An edit of a record deleted here meanwhile: a field it wins (its write is
+// later than the deleted record's) brings the record back with the edit; an
+// edit whose every field the deleter's version had a later write of is a
+// value that lost, and the record stays deleted.
+void Resurrect(Statements &s, const Change &c, const QString &clock, Outcome &out)
+{
+    const TableInfo &info = Table(s.Db(), c.table);
+    sqlite3_stmt *stmt =
+        s.Get(u"select Row, Clocks, Creator from SyncTombstone where Tbl=? and Pk=?"_s);
+    Bind(stmt, 1, c.table);
+    Bind(stmt, 2, c.key);
+    if (sqlite3_step(stmt) != SQLITE_ROW) {
+        sqlite3_reset(stmt);
+        return; // never here: nothing to edit
+    }
+    const QJsonObject row = QJsonDocument::fromJson(Text(stmt, 0).toUtf8()).object();
+    RowClock rc;
+    rc.clocks = QJsonDocument::fromJson(Text(stmt, 1).toUtf8()).object();
+    rc.creator = Text(stmt, 2);
+    sqlite3_reset(stmt);
+    const RowClock deleted = rc;
+    QList<QJsonValue> values;
+    bool wins = false;
+    for (int i = 0; i < info.columns.size(); ++i) {
+        const QString &column = info.columns[i];
+        const QJsonValue was = row.value(column);
+        if (i < c.newv.size() && !c.newv[i].isUndefined() && !info.key[i]) {
+            const QString local = ColumnClock(deleted, column);
+            if (clock > local) {
+                wins = true;
+                values.append(c.newv[i]);
+                rc.clocks.insert(column, clock);
+                if (!SameValue(c.oldv.value(i), was)) {
+                    NoteLoser(s, c.table, c.key, column, local, was, clock);
+                    ++out.conflicts;
+                }
+                continue;
+            }
+            if (!SameValue(c.newv[i], was)) {
+                NoteLoser(s, c.table, c.key, column, clock, c.newv[i], local);
+                ++out.conflicts;
+            }
+        }
+        values.append(was);
+    }
+    if (!wins)
+        return;
+    InsertRow(s, info, values);
+    WriteClock(s, c.table, c.key, rc);
+    stmt = s.Get(u"delete from SyncTombstone where Tbl=? and Pk=?"_s);
+    Bind(stmt, 1, c.table);
+    Bind(stmt, 2, c.key);
+    s.Run(stmt);
+}
+
+void Collide(Statements &s, const Change &c, const QList<QJsonValue> &current, const QString &clock,
+             qint64 seq, const QString &self, Outcome &out)
+{
+    const TableInfo &info = Table(s.Db(), c.table);
+    bool same = true;
+    for (int i = 0; i < info.columns.size(); ++i)
+        same = same && SameValue(c.newv.value(i), current.value(i));
+    if (same) {
+        MergeFields(s, c, current, clock, false, out);
+        return;
+    }
+    RowClock rc = ReadClock(s, c.table, c.key);
+    if (clock <= CreatorClock(rc.creator))
+        return; // this record keeps the key; the other's maker moves it
+    // The key's record becomes the incoming one. Edits made to the one it
+    // displaces travel with it: its maker moves it with them, and they are
+    // not applied to the record now under the key (see Knows).
+    if (ClockComputer(CreatorClock(rc.creator)) == self)
+        out.ownDisplaced.append({c.table, current});
+    QList<std::pair<int, QJsonValue>> sets;
+    for (int i = 0; i < info.columns.size(); ++i) {
+        if (!info.key[i])
+            sets.append({i, c.newv.value(i)});
+    }
+    UpdateColumns(s, info, c.key, sets);
+    RowClock fresh;
+    fresh.clocks.insert(u"*"_s, clock);
+    fresh.creator = CreatorText(clock, seq);
+    WriteClock(s, c.table, c.key, fresh);
+}
+
+// Whether the writer of `file` had the record `creator` made: an edit or
+// delete of a key whose record is another one than its writer knew is not
+// applied to it.
+bool Knows(const SyncLogFile &file, const QString &creator)
+{
+    const qint64 seq = CreatorSeq(creator);
+    if (seq <= 0)
+        return true;
+    const QString computer = ClockComputer(CreatorClock(creator));
+    if (computer == file.computer)
+        return file.seq > seq;
+    return file.seen.value(computer).toInteger() >= seq;
+}
+
+// This computer's record that lost its key moves to a new one: an ID of its
+// own slot, or the next free second's record code.
+void MoveOwnRecord(Statements &s, const QString &table, QList<QJsonValue> row)
+{
+    const TableInfo &info = Table(s.Db(), table);
+    if (info.idKeyed) {
+        InsertRow(s, info, row, false);
+        return;
+    }
+    const int codeAt = static_cast<int>(info.columns.indexOf(u"AccountCode"_s));
+    const int createdAt = static_cast<int>(info.columns.indexOf(u"CreateDate"_s));
+    if (codeAt < 0)
+        return;
+    const QString code = row[codeAt].toString();
+    QDateTime at = QDateTime::fromString(code.mid(2), u"yyyyMMddHHmmss"_s);
+    for (int n = 1;; ++n) {
+        QString next;
+        QString created;
+        if (at.isValid()) {
+            const QDateTime t = at.addSecs(n);
+            next = u"SZ"_s + t.toString(u"yyyyMMddHHmmss"_s);
+            created = t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        } else {
+            next = code + u'-' + QString::number(n + 1);
+        }
+        sqlite3_stmt *stmt = s.Get(u"select count(*) from Account where AccountCode=?"_s);
+        Bind(stmt, 1, next);
+        sqlite3_step(stmt);
+        const bool taken = sqlite3_column_int(stmt, 0) > 0;
+        sqlite3_reset(stmt);
+        if (taken)
+            continue;
+        row[codeAt] = next;
+        if (!created.isEmpty() && createdAt >= 0)
+            row[createdAt] = created;
+        InsertRow(s, info, row);
+        return;
+    }
+}
+
+QHash<QString, qint64> AppliedMap(CppSQLite3DB &db)
+{
+    QHash<QString, qint64> applied;
+    CppSQLite3Query q = db.Query(u"select Computer, Applied from SyncPeer;"_s);
+    for (; !q.AtEnd(); q.Next())
+        applied.insert(q.ColumnText(0), q.ColumnText(1).toLongLong());
+    return applied;
+}
+
+// One file of another computer, in one transaction.
+Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings &self,
+                  const QString &path)
+{
+    sqlite3 *h = db.Handle();
+    Outcome out;
+    Exec(h, "BEGIN IMMEDIATE");
+    try {
+        Statements s(h);
+        Exec(h, "UPDATE SyncSelf SET Applying=1 WHERE One=1");
+        ApplyContext ctx;
+        ctx.db = h;
+        const QList<Change> changes = ReadAll(h, file.changeset);
+        for (const Change &c : changes) {
+            if (c.op == SQLITE_INSERT || MergesByKey(c.table))
+                continue;
+            const RowClock known = ReadClock(s, c.table, c.key);
+            if (known.found && !Knows(file, known.creator))
+                ctx.skipped.insert(HandledKey(c.table, c.key));
+        }
+        const int rc = sqlite3changeset_apply_v2(
+            h, static_cast<int>(file.changeset.size()), const_cast<char *>(file.changeset.data()),
+            nullptr, &OnConflict, &ctx, nullptr, nullptr, SQLITE_CHANGESETAPPLY_NOSAVEPOINT);
+        if (rc != SQLITE_OK || ctx.failed)
+            ThrowSqlite(h, rc != SQLITE_OK ? rc : SQLITE_ERROR);
+        const QString clock = ClockText(file.hlc, file.computer);
+        for (const Deferred &d : std::as_const(ctx.deferred)) {
+            switch (d.kind) {
+            case Deferred::Merge:
+                MergeFields(s, d.change, d.current, clock, true, out);
+                break;
+            case Deferred::Resurrect:
+                Resurrect(s, d.change, clock, out);
+                break;
+            case Deferred::InsertMerge:
+                MergeFields(s, d.change, d.current, clock, false, out);
+                break;
+            case Deferred::Collision:
+                Collide(s, d.change, d.current, clock, file.seq, self.computer, out);
+                break;
+            }
+        }
+        for (const Change &c : changes) {
+            const QString key = HandledKey(c.table, c.key);
+            if (ctx.skipped.contains(key)) {
+                if (ctx.handled.contains(key))
+                    continue; // met a conflict and was left out
+                // Went in without a conflict: taken back out.
+                const TableInfo &info = Table(h, c.table);
+                if (c.op == SQLITE_DELETE) {
+                    InsertRow(s, info, c.oldv);
+                } else {
+                    QList<std::pair<int, QJsonValue>> back;
+                    for (int i = 0; i < info.columns.size(); ++i) {
+                        if (!info.key[i] && !c.newv.value(i).isUndefined())
+                            back.append({i, c.oldv.value(i)});
+                    }
+                    UpdateColumns(s, info, c.key, back);
+                }
+                continue;
+            }
+            if (!ctx.handled.contains(key))
+                NoteApplied(s, c, clock, file.seq);
+        }
+        sqlite3_stmt *peer =
+            s.Get(u"insert into SyncPeer (Computer, Name, Applied, LastHlc, LastWrote) values "
+                  u"(?,?,?,?,?) on conflict(Computer) do update set Name=excluded.Name, "
+                  u"Applied=excluded.Applied, LastHlc=excluded.LastHlc, "
+                  u"LastWrote=excluded.LastWrote"_s);
+        Bind(peer, 1, file.computer);
+        Bind(peer, 2, file.name);
+        sqlite3_bind_int64(peer, 3, file.seq);
+        sqlite3_bind_int64(peer, 4, file.hlc);
+        Bind(peer, 5, file.written);
+        s.Run(peer);
+        sqlite3_stmt *clockUp = s.Get(u"update SyncSelf set Hlc=max(Hlc, ?), Applying=0"_s);
+        sqlite3_bind_int64(clockUp, 1, file.hlc);
+        s.Run(clockUp);
+        if (!out.ownDisplaced.isEmpty()) {
+            // Recorded as this computer's change, so every computer gets the
+            // record under its new key.
+            sqlite3_session *session = nullptr;
+            if (sqlite3session_create(h, "main", &session) != SQLITE_OK)
+                ThrowSqlite(h, SQLITE_NOMEM);
+            for (const QString &table : SyncedTables()) {
+                const QByteArray name = table.toUtf8();
+                sqlite3session_attach(session, name.constData());
+            }
+            try {
+                for (const auto &[table, row] : std::as_const(out.ownDisplaced))
+                    MoveOwnRecord(s, table, row);
+                int size = 0;
+                void *data = nullptr;
+                const int src = sqlite3session_changeset(session, &size, &data);
+                const QByteArray changes = src == SQLITE_OK && data
+                                               ? QByteArray(static_cast<const char *>(data), size)
+                                               : QByteArray();
+                sqlite3_free(data);
+                sqlite3session_delete(session);
+                session = nullptr;
+                if (!changes.isEmpty())
+                    RecordLocalChanges(h, changes, SyncNowMs(path));
+            } catch (...) {
+                if (session)
+                    sqlite3session_delete(session);
+                throw;
+            }
+        }
+        Exec(h, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return out;
+}
+
+bool Ready(const SyncLogFile &file, const QHash<QString, qint64> &applied, const SyncSettings &self)
+{
+    if (file.seq != applied.value(file.computer) + 1)
+        return false;
+    for (auto it = file.seen.begin(); it != file.seen.end(); ++it) {
+        const qint64 need = it.value().toInteger();
+        if (it.key() == self.computer ? need > self.lastSeq : need > applied.value(it.key()))
+            return false;
+    }
+    return true;
+}
+
+// Files said to be unreadable once per run of the program.
+QSet<QString> &SaidUnreadable()
+{
+    static QSet<QString> said;
+    return said;
+}
+QMutex g_saidMutex;
+
+// ---------------------------------------------------------------- writing
+
+int WriteOutbox(CppSQLite3DB &db, const SyncSettings &self)
+{
+    int written = 0;
+    const QString dir = SyncLogRoot(self.folder) + u'/' + self.computer;
+    QList<qint64> done;
+    {
+        CppSQLite3Query q =
+            db.Query(u"select Seq, Hlc, Seen, Written from SyncOutbox order by Seq;"_s);
+        for (; !q.AtEnd(); q.Next()) {
+            const qint64 seq = q.ColumnText(0).toLongLong();
+            const bool wasWritten = q.ColumnInt(3) != 0;
+            const QString file = dir + u'/' + LogFileName(seq);
+            // A file written before and gone since (removed by the user, an
+            // older copy of the folder put back) is written again.
+            if (wasWritten && QFile::exists(file))
+                continue;
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(db.Handle(), "select Data from SyncOutbox where Seq=?", -1, &stmt,
+                               nullptr);
+            sqlite3_bind_int64(stmt, 1, seq);
+            QByteArray data;
+            if (sqlite3_step(stmt) == SQLITE_ROW)
+                data = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, 0)),
+                                  sqlite3_column_bytes(stmt, 0));
+            sqlite3_finalize(stmt);
+            SyncLogFile f;
+            f.computer = self.computer;
+            f.name = self.name;
+            f.seq = seq;
+            f.hlc = q.ColumnText(1).toLongLong();
+            f.seen = QJsonDocument::fromJson(q.ColumnText(2).toUtf8()).object();
+            f.written =
+                QDateTime::fromMSecsSinceEpoch(f.hlc >> 16, QTimeZone::utc()).toString(Qt::ISODate);
+            f.changeset = data;
+            if (!WriteFileAtomically(file, EncodeLogFile(f)))
+                throw CppSQLite3Exception(CPPSQLITE_ERROR, u"cannot write "_s + file);
+            if (!wasWritten)
+                done.append(seq);
+            ++written;
+        }
+    }
+    for (qint64 seq : done)
+        db.ExecuteChecked(u"update SyncOutbox set Written=1 where Seq=?;"_s,
+                          {QString::number(seq)});
+    return written;
+}
+
+void WriteState(CppSQLite3DB &db, const SyncSettings &self, const QString &path)
+{
+    SyncState state;
+    state.computer = self.computer;
+    state.name = self.name;
+    state.slot = self.slot;
+    state.lastSeq = self.lastSeq;
+    state.written = NowText(path);
+    state.applied = AppliedMap(db);
+    WriteFileAtomically(SyncLogRoot(self.folder) + u'/' + self.computer + u"/state.json"_s,
+                        EncodeState(state));
+}
+
+std::atomic<qint64> g_compactAfterMs{qint64(14) * 24 * 3600 * 1000};
+
+int Compact(CppSQLite3DB &db, const SyncSettings &self, const SyncScan &scan, qint64 nowMs)
+{
+    // Every computer known to be in the group: by its state file, its log,
+    // or another's state that read it.
+    QHash<QString, qint64> readOfMine;
+    for (const SyncState &state : scan.states) {
+        for (auto it = state.applied.cbegin(); it != state.applied.cend(); ++it) {
+            if (it.key() != self.computer && !readOfMine.contains(it.key()))
+                readOfMine.insert(it.key(), 0);
+        }
+    }
+    for (const SyncState &state : scan.states) {
+        if (state.computer != self.computer)
+            readOfMine.insert(state.computer, state.applied.value(self.computer));
+    }
+    for (const QString &peer : AppliedMap(db).keys()) {
+        if (!readOfMine.contains(peer))
+            readOfMine.insert(peer, 0);
+    }
+    if (readOfMine.isEmpty())
+        return 0; // a computer alone keeps its log for the one that joins next
+    qint64 upTo = std::numeric_limits<qint64>::max();
+    for (qint64 read : std::as_const(readOfMine))
+        upTo = std::min(upTo, read);
+    // And only what is old enough that a computer that joined and has not
+    // been heard of yet had time to write its state.
+    const qint64 cutoff = (nowMs - g_compactAfterMs.load()) << 16;
+    upTo = std::min<qint64>(
+        upTo, db.QueryInt(u"select coalesce(max(Seq), (select coalesce(min(Seq), 1) - 1 from "
+                          u"SyncOutbox)) from SyncOutbox where Hlc < cast(? as integer);"_s,
+                          {QString::number(cutoff)}));
+    if (upTo <= 0)
+        return 0;
+    int removed = 0;
+    static const QRegularExpression leadingSeq(u"^(\\d{12})"_s);
+    QDir dir(SyncLogRoot(self.folder) + u'/' + self.computer);
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        const auto m = leadingSeq.match(name);
+        if (m.hasMatch() && name.endsWith(u".kcs"_s) && m.captured(1).toLongLong() <= upTo &&
+            dir.remove(name))
+            ++removed;
+    }
+    db.ExecuteChecked(u"delete from SyncOutbox where Seq <= ? and Written = 1;"_s,
+                      {QString::number(upTo)});
+    return removed;
+}
+
+} // namespace
+
+std::optional<SyncSettings> ReadSyncSettings(const Database &database)
+{
+    const NoRecording quiet;
+    CppSQLite3DB db;
+    db.Open(database);
+    if (db.QueryInt(u"select count(*) from sqlite_master where name='SyncSelf';"_s) == 0 ||
+        db.QueryInt(u"select count(*) from SyncSelf;"_s) == 0)
+        return std::nullopt;
+    return ReadSelf(db);
+}
+
+namespace {
+
+QString NewComputerId()
+{
+    const quint64 a = QRandomGenerator::system()->generate64();
+    return u"%1"_s.arg(a, 16, 16, QLatin1Char('0'));
+}
+
+int FreeSlot(const QString &folder, CppSQLite3DB &db)
+{
+    QSet<int> taken;
+    for (const SyncState &s : ScanSyncFolder(folder, {}).states)
+        taken.insert(s.slot);
+    CppSQLite3Query q = db.Query(u"select Slot from SyncPeer where Slot is not null;"_s);
+    for (; !q.AtEnd(); q.Next())
+        taken.insert(q.ColumnInt(0));
+    for (int tries = 0; tries < 10000; ++tries) {
+        const int slot =
+            1 + static_cast<int>(QRandomGenerator::system()->bounded(kSyncSlotCount - 1));
+        if (!taken.contains(slot))
+            return slot;
+    }
+    return 1 + static_cast<int>(QRandomGenerator::system()->bounded(kSyncSlotCount - 1));
+}
+
+// Every record the database holds, as one changeset of inserts: the session's
+// difference from an empty copy of the tables.
+// The caller attached an in-memory database as syncempty.
+QByteArray Snapshot(sqlite3 *h)
+{
+    QByteArray result;
+    sqlite3_session *session = nullptr;
+    try {
+        for (const QString &table : SyncedTables()) {
+            const TableInfo &info = Table(h, table);
+            QStringList defs;
+            QStringList keys;
+            for (int i = 0; i < info.columns.size(); ++i) {
+                defs.append(Quoted(info.columns[i]));
+                if (info.key[i])
+                    keys.append(Quoted(info.columns[i]));
+            }
+            const QByteArray sql =
+                (u"CREATE TABLE syncempty."_s + Quoted(table) + u" ("_s + defs.join(u", "_s) +
+                 u", PRIMARY KEY ("_s + keys.join(u", "_s) + u"))"_s)
+                    .toUtf8();
+            Exec(h, sql.constData());
+        }
+        if (sqlite3session_create(h, "main", &session) != SQLITE_OK)
+            ThrowSqlite(h, SQLITE_NOMEM);
+        for (const QString &table : SyncedTables()) {
+            const QByteArray name = table.toUtf8();
+            sqlite3session_attach(session, name.constData());
+            char *error = nullptr;
+            const int rc = sqlite3session_diff(session, "syncempty", name.constData(), &error);
+            sqlite3_free(error);
+            if (rc != SQLITE_OK)
+                ThrowSqlite(h, rc);
+        }
+        int size = 0;
+        void *data = nullptr;
+        const int rc = sqlite3session_changeset(session, &size, &data);
+        if (rc == SQLITE_OK && data)
+            result = QByteArray(static_cast<const char *>(data), size);
+        sqlite3_free(data);
+        sqlite3session_delete(session);
+        session = nullptr;
+        if (rc != SQLITE_OK)
+            ThrowSqlite(h, rc);
+    } catch (...) {
+        if (session)
+            sqlite3session_delete(session);
+        throw;
+    }
+    return result;
+}
+
+SyncSettings Join(const Database &database, const QString &folder, const QString &name, bool asNew)
+{
+    {
+        const NoRecording quiet;
+        CppSQLite3DB db;
+        db.Open(database);
+        const bool member = db.QueryInt(u"select count(*) from SyncSelf;"_s) > 0;
+        if (member && !asNew) {
+            db.ExecuteChecked(u"update SyncSelf set Folder=?, Name=? where One=1;"_s,
+                              {folder, name});
+        } else {
+            QDir().mkpath(SyncLogRoot(folder));
+            const QString computer = NewComputerId();
+            const int slot = FreeSlot(folder, db);
+            // The user's tables get their keys and the ID rule in the same
+            // transaction that makes this computer a member: a join that
+            // fails leaves the file as it was.
+            if (!member)
+                Exec(db.Handle(), "ATTACH ':memory:' AS syncempty");
+            const auto detach = qScopeGuard([&db, member] {
+                if (!member)
+                    sqlite3_exec(db.Handle(), "DETACH syncempty", nullptr, nullptr, nullptr);
+            });
+            SqlTransaction t(db);
+            if (!member)
+                PrepareForSyncGroup(db);
+            const QByteArray snapshot = member ? QByteArray() : Snapshot(db.Handle());
+            if (member) {
+                // The member this file was copied from: its log was read as
+                // far as this copy holds it.
+                db.ExecuteChecked(
+                    u"insert or replace into SyncPeer (Computer, Name, Applied, LastHlc, Slot) "
+                    u"select Computer, Name, LastSeq, Hlc, Slot from SyncSelf where One=1;"_s);
+                db.ExecuteChecked(
+                    u"update SyncSelf set Computer=?, Name=?, Slot=?, LastSeq=0, Folder=? "
+                    u"where One=1;"_s,
+                    {computer, name, QString::number(slot), folder});
+                db.ExecuteChecked(u"delete from SyncOutbox;"_s);
+            } else {
+                db.ExecuteChecked(u"insert into SyncSelf (One, Computer, Name, Slot, Folder) "
+                                  u"values (1, ?, ?, ?, ?);"_s,
+                                  {computer, name, QString::number(slot), folder});
+                if (!snapshot.isEmpty())
+                    RecordLocalChanges(db.Handle(), snapshot, SyncNowMs(database.Path()));
+            }
+            t.Commit();
+        }
+        db.Close();
+    }
+    StartRecording(database.Path());
+    return *ReadSyncSettings(database);
+}
+
+} // namespace
+
+SyncSettings JoinSyncGroup(const Database &database, const QString &folder, const QString &name)
+{
+    return Join(database, folder, name, false);
+}
+
+SyncSettings JoinAsNewComputer(const Database &database, const QString &folder, const QString &name)
+{
+    return Join(database, folder, name, true);
+}
+
+SyncRunReport SyncNow(const Database &database)
+{
+    SyncRunReport report;
+    const NoRecording quiet;
+    CppSQLite3DB db;
+    db.Open(database);
+    SyncSettings self = ReadSelf(db);
+    if (self.folder.isEmpty())
+        return report;
+    report.written = WriteOutbox(db, self);
+
+    QHash<QString, qint64> applied = AppliedMap(db);
+    SyncScan scan = ScanSyncFolder(self.folder, applied);
+    {
+        const QMutexLocker lock(&g_saidMutex);
+        for (const QString &path : std::as_const(scan.unreadable)) {
+            const QString key =
+                database.Path() + u'|' + path + u'|' + QString::number(QFileInfo(path).size());
+            if (!SaidUnreadable().contains(key)) {
+                SaidUnreadable().insert(key);
+                report.unreadable.append(path);
+            }
+        }
+    }
+    QList<SyncLogFile> pending;
+    for (SyncLogFile &f : scan.files) {
+        if (f.computer != self.computer && f.seq > applied.value(f.computer))
+            pending.append(std::move(f));
+    }
+    std::sort(pending.begin(), pending.end(), [](const SyncLogFile &a, const SyncLogFile &b) {
+        return a.seq != b.seq ? a.seq < b.seq : a.computer < b.computer;
+    });
+    QSet<QString> tables;
+    bool progress = true;
+    while (progress) {
+        progress = false;
+        for (qsizetype i = 0; i < pending.size(); ++i) {
+            if (!Ready(pending[i], applied, self))
+                continue;
+            const Outcome out = ApplyFile(db, pending[i], self, database.Path());
+            report.conflicts += out.conflicts;
+            ++report.applied;
+            for (const Change &c : ReadAll(db.Handle(), pending[i].changeset))
+                tables.insert(c.table);
+            applied[pending[i].computer] = pending[i].seq;
+            if (!out.ownDisplaced.isEmpty()) {
+                for (const auto &[table, row] : out.ownDisplaced)
+                    tables.insert(table);
+                self = ReadSelf(db);
+            }
+            pending.removeAt(i);
+            --i;
+            progress = true;
+        }
+    }
+    report.waiting = static_cast<int>(pending.size());
+    report.tables = QStringList(tables.begin(), tables.end());
+    report.tables.sort();
+    self = ReadSelf(db);
+    report.written += WriteOutbox(db, self);
+    WriteState(db, self, database.Path());
+    report.compacted = Compact(db, self, scan, SyncNowMs(database.Path()));
+    db.Close();
+    return report;
+}
+
+void SetSyncCompactionAge(qint64 ms)
+{
+    g_compactAfterMs = ms;
+}
+
+int CompactSyncLog(const Database &database)
+{
+    const NoRecording quiet;
+    CppSQLite3DB db;
+    db.Open(database);
+    const SyncSettings self = ReadSelf(db);
+    if (self.folder.isEmpty())
+        return 0;
+    const int removed =
+        Compact(db, self, ScanSyncFolder(self.folder, AppliedMap(db)), SyncNowMs(database.Path()));
+    db.Close();
+    return removed;
+}
+
+QList<SyncPeerInfo> SyncPeers(const Database &database)
+{
+    const NoRecording quiet;
+    CppSQLite3DB db;
+    db.Open(database);
+    QList<SyncPeerInfo> peers;
+    CppSQLite3Query q =
+        db.Query(u"select Computer, coalesce(Name,''), Applied, "
+                 u"coalesce(LastWrote,'') from SyncPeer order by Name, Computer;"_s);
+    for (; !q.AtEnd(); q.Next())
+        peers.append(
+            {q.ColumnText(0), q.ColumnText(1), q.ColumnText(2).toLongLong(), q.ColumnText(3)});
+    return peers;
+}
+
+QList<SyncConflictEntry> SyncConflicts(const Database &database)
+{
+    const NoRecording quiet;
+    CppSQLite3DB db;
+    db.Open(database);
+    QList<SyncConflictEntry> list;
+    CppSQLite3Query q = db.Query(
+        u"select c.Tbl, c.Pk, c.Col, c.Loser, coalesce(c.Value,'[null]'), c.TakenBack, "
+        u"coalesce(p.Name, s.Name, '') from SyncConflict c left join SyncPeer p on p.Computer = "
+        u"substr(c.Loser, 18) left join SyncSelf s on s.Computer = substr(c.Loser, 18) order by "
+        u"c.Loser desc;"_s);
+    for (; !q.AtEnd(); q.Next()) {
+        SyncConflictEntry e;
+        e.table = q.ColumnText(0);
+        e.key = q.ColumnText(1);
+        e.column = q.ColumnText(2);
+        e.loser = q.ColumnText(3);
+        e.value = q.ColumnText(4);
+        e.takenBack = q.ColumnInt(5) != 0;
+        e.loserName = q.ColumnText(6);
+        list.append(e);
+    }
+    return list;
+}
+
+bool TakeBackConflict(const Database &database, const SyncConflictEntry &entry)
+{
+    if (!SyncedTables().contains(entry.table))
+        return false;
+    CppSQLite3DB db; // recorded: the value goes to every computer
+    db.Open(database);
+    const TableInfo &info = Table(db.Handle(), entry.table);
+    const int column = static_cast<int>(info.columns.indexOf(entry.column));
+    if (column < 0 || info.key[column])
+        return false;
+    SqlTransaction t(db);
+    bool changed = false;
+    {
+        Statements s(db.Handle());
+        const QJsonValue value = QJsonDocument::fromJson(entry.value.toUtf8()).array().at(0);
+        UpdateColumns(s, info, entry.key, {{column, value}});
+        changed = sqlite3_changes(db.Handle()) > 0;
+        sqlite3_stmt *mark = s.Get(u"update SyncConflict set TakenBack=1 where Tbl=? and Pk=? "
+                                   u"and Col=? and Loser=?"_s);
+        Bind(mark, 1, entry.table);
+        Bind(mark, 2, entry.key);
+        Bind(mark, 3, entry.column);
+        Bind(mark, 4, entry.loser);
+        s.Run(mark);
+    }
+    t.Commit();
+    db.Close();
+    return changed;
+}

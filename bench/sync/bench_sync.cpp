@@ -74,7 +74,10 @@ double Bookings(const QString &path, int from, int count)
 QString Fresh(const QTemporaryDir &dir, const QString &name)
 {
     const QString path = dir.filePath(name);
-    UpgradeSchema(Database(path));
+    if (!UpgradeSchema(Database(path))) {
+        std::fprintf(stderr, "bench_sync: %s could not be made\n", qPrintable(path));
+        std::exit(1);
+    }
     return path;
 }
 

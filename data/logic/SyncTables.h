@@ -2,8 +2,8 @@
 // what joining a group changes in them. The user's tables keep their names
 // and columns, so older copies of the program read the file as before; on
 // joining, the journal and the items gain the key they were always read by
-// (SQLite's session records only tables with a declared primary key), and new notes, contacts, sites and categories of a computer
-// that joined a group take IDs no other computer takes.
+// (SQLite's session records only tables with a declared primary key), and new notes, contacts,
+// sites and categories of a computer that joined a group take IDs no other computer takes.
 #pragma once
 
 #include <QStringList>

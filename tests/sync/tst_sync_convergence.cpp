@@ -627,9 +627,9 @@ private:
         const QString insert =
             u"insert into Account (AccountDate, AccountCode, ProjectName, AccountType, InAmount, "
             u"OutAmount, Remark, CreateDate, CompanyName) values (?,?,?,?,?,?,?,?,?)"_s;
-        const QStringList copy = {u"2026-12-01"_s, u"SZ20261201090000"_s, u"工资"_s, u"收入"_s,
-                                  u"5"_s,          u"0"_s,                u"twice"_s, u"20261201090000"_s,
-                                  u"co"_s};
+        const QStringList copy = {
+            u"2026-12-01"_s, u"SZ20261201090000"_s, u"工资"_s, u"收入"_s, u"5"_s, u"0"_s,
+            u"twice"_s,      u"20261201090000"_s,   u"co"_s};
         Exec(path, insert, copy);
         Exec(path, insert, copy);
         Exec(path, insert, copy);
@@ -640,11 +640,11 @@ private:
              {u"2026-12-01"_s, u"SZ20261201090001"_s, u"餐饮"_s, u"支出"_s, u"0"_s, u"8"_s,
               u"next second"_s, u"20261201090001"_s, u"co"_s});
         Exec(path, insert,
-             {u"2026-12-01"_s, u"J-7"_s, u"餐饮"_s, u"支出"_s, u"0"_s, u"9"_s, u"odd code"_s,
-              u""_s, u"co"_s});
+             {u"2026-12-01"_s, u"J-7"_s, u"餐饮"_s, u"支出"_s, u"0"_s, u"9"_s, u"odd code"_s, u""_s,
+              u"co"_s});
         Exec(path, insert,
-             {u"2026-12-01"_s, u"J-7"_s, u"餐饮"_s, u"支出"_s, u"0"_s, u"9"_s, u"odd code"_s,
-              u""_s, u"co"_s});
+             {u"2026-12-01"_s, u"J-7"_s, u"餐饮"_s, u"支出"_s, u"0"_s, u"9"_s, u"odd code"_s, u""_s,
+              u"co"_s});
         Exec(path, u"insert into Project (ProjectName, AccountType, ShuoMing) values "
                    u"('工资','收入','月薪'), ('工资','收入','年终')"_s);
         Exec(path, u"insert into Memo (Title, Content) values ('note', 'text')"_s);

@@ -34,23 +34,6 @@ bool MergesByKey(const QString &table)
            table == u"ImportLayout"_s;
 }
 
-QString Text(sqlite3_stmt *stmt, int index)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, index));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, index)) : QString();
-}
-
-void Bind(sqlite3_stmt *stmt, int index, const QString &text)
-{
-    if (text.isNull()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
-                      SQLITE_TRANSIENT);
-}
-
 void Exec(sqlite3 *db, const char *sql)
 {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -247,16 +230,16 @@ void Resurrect(Statements &s, const Change &c, const QString &clock, Outcome &ou
     const TableInfo &info = Table(s.Db(), c.table);
     sqlite3_stmt *stmt =
         s.Get(u"select Row, Clocks, Creator from SyncTombstone where Tbl=? and Pk=?"_s);
-    Bind(stmt, 1, c.table);
-    Bind(stmt, 2, c.key);
+    BindText(stmt, 1, c.table);
+    BindText(stmt, 2, c.key);
     if (sqlite3_step(stmt) != SQLITE_ROW) {
         sqlite3_reset(stmt);
         return; // never here: nothing to edit
     }
-    const QJsonObject row = QJsonDocument::fromJson(Text(stmt, 0).toUtf8()).object();
+    const QJsonObject row = QJsonDocument::fromJson(ColumnString(stmt, 0).toUtf8()).object();
     RowClock rc;
-    rc.clocks = QJsonDocument::fromJson(Text(stmt, 1).toUtf8()).object();
-    rc.creator = Text(stmt, 2);
+    rc.clocks = QJsonDocument::fromJson(ColumnString(stmt, 1).toUtf8()).object();
+    rc.creator = ColumnString(stmt, 2);
     sqlite3_reset(stmt);
     const RowClock deleted = rc;
     QList<QJsonValue> values;
@@ -288,8 +271,8 @@ void Resurrect(Statements &s, const Change &c, const QString &clock, Outcome &ou
     InsertRow(s, info, values);
     WriteClock(s, c.table, c.key, rc);
     stmt = s.Get(u"delete from SyncTombstone where Tbl=? and Pk=?"_s);
-    Bind(stmt, 1, c.table);
-    Bind(stmt, 2, c.key);
+    BindText(stmt, 1, c.table);
+    BindText(stmt, 2, c.key);
     s.Run(stmt);
 }
 
@@ -364,7 +347,7 @@ void MoveOwnRecord(Statements &s, const QString &table, QList<QJsonValue> row)
             next = code + u'-' + QString::number(n + 1);
         }
         sqlite3_stmt *stmt = s.Get(u"select count(*) from Account where AccountCode=?"_s);
-        Bind(stmt, 1, next);
+        BindText(stmt, 1, next);
         sqlite3_step(stmt);
         const bool taken = sqlite3_column_int(stmt, 0) > 0;
         sqlite3_reset(stmt);
@@ -456,11 +439,11 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
                   u"(?,?,?,?,?) on conflict(Computer) do update set Name=excluded.Name, "
                   u"Applied=excluded.Applied, LastHlc=excluded.LastHlc, "
                   u"LastWrote=excluded.LastWrote"_s);
-        Bind(peer, 1, file.computer);
-        Bind(peer, 2, file.name);
+        BindText(peer, 1, file.computer);
+        BindText(peer, 2, file.name);
         sqlite3_bind_int64(peer, 3, file.seq);
         sqlite3_bind_int64(peer, 4, file.hlc);
-        Bind(peer, 5, file.written);
+        BindText(peer, 5, file.written);
         s.Run(peer);
         sqlite3_stmt *clockUp = s.Get(u"update SyncSelf set Hlc=max(Hlc, ?), Applying=0"_s);
         sqlite3_bind_int64(clockUp, 1, file.hlc);
@@ -933,10 +916,10 @@ bool TakeBackConflict(const Database &database, const SyncConflictEntry &entry)
         changed = sqlite3_changes(db.Handle()) > 0;
         sqlite3_stmt *mark = s.Get(u"update SyncConflict set TakenBack=1 where Tbl=? and Pk=? "
                                    u"and Col=? and Loser=?"_s);
-        Bind(mark, 1, entry.table);
-        Bind(mark, 2, entry.key);
-        Bind(mark, 3, entry.column);
-        Bind(mark, 4, entry.loser);
+        BindText(mark, 1, entry.table);
+        BindText(mark, 2, entry.key);
+        BindText(mark, 3, entry.column);
+        BindText(mark, 4, entry.loser);
         s.Run(mark);
     }
     t.Commit();

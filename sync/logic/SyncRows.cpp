@@ -228,7 +228,6 @@ void Statements::Run(sqlite3_stmt *stmt)
     sqlite3_reset(stmt);
 }
 
-namespace {
 void BindText(sqlite3_stmt *stmt, int index, const QString &text)
 {
     if (text.isNull()) {
@@ -246,6 +245,7 @@ QString ColumnString(sqlite3_stmt *stmt, int index)
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, index)) : QString();
 }
 
+namespace {
 QString Compact(const QJsonObject &o)
 {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));

@@ -19,6 +19,10 @@
 
 namespace syncrows {
 
+// Text bound as UTF-8, a null QString as NULL; a column read back the same way.
+void BindText(sqlite3_stmt *stmt, int index, const QString &text);
+QString ColumnString(sqlite3_stmt *stmt, int index);
+
 // A hybrid logical clock reading with the computer that made it, as text that
 // sorts as the readings do: 16 hex digits, ':', the computer's id.
 QString ClockText(qint64 hlc, const QString &computer);

@@ -51,26 +51,6 @@ bool HasPrimaryKey(CppSQLite3DB &db, const QString &table)
     return db.QueryInt(u"select count(*) from pragma_table_info(?) where pk > 0;"_s, {table}) > 0;
 }
 
-// A free record code near `code`: the same second's code moved on by whole
-// seconds, with the creation time that goes with it.
-std::pair<QString, QString> FreeCode(CppSQLite3DB &db, const QString &code)
-{
-    QDateTime at = QDateTime::fromString(code.mid(2), u"yyyyMMddHHmmss"_s);
-    if (!code.startsWith(u"SZ"_s) || !at.isValid()) {
-        for (int n = 2;; ++n) {
-            const QString next = code + u'-' + QString::number(n);
-            if (db.QueryInt(u"select count(*) from Account where AccountCode=?;"_s, {next}) == 0)
-                return {next, QString()};
-        }
-    }
-    for (;;) {
-        at = at.addSecs(1);
-        const QString next = u"SZ"_s + at.toString(u"yyyyMMddHHmmss"_s);
-        if (db.QueryInt(u"select count(*) from Account where AccountCode=?;"_s, {next}) == 0)
-            return {next, at.toString(u"yyyy-MM-dd HH:mm:ss"_s)};
-    }
-}
-
 // Rows sharing a key are made one before the key is declared: a journal
 // record that shares its code with an earlier one (an exact copy too: the
 // user may have booked the same thing twice on purpose) takes the next free
@@ -88,7 +68,10 @@ void MergeDuplicateKeys(CppSQLite3DB &db)
             clashes.append({q.ColumnText(0), q.ColumnText(1)});
     }
     for (const auto &[rowid, code] : clashes) {
-        const auto [next, created] = FreeCode(db, code);
+        const auto [next, created] = FreeRecordCode(code, [&db](const QString &candidate) {
+            return db.QueryInt(u"select count(*) from Account where AccountCode=?;"_s,
+                               {candidate}) > 0;
+        });
         if (created.isEmpty())
             db.ExecuteChecked(u"update Account set AccountCode=? where rowid=?;"_s, {next, rowid});
         else
@@ -192,6 +175,25 @@ bool InSyncGroup(CppSQLite3DB &db)
     return db.QueryInt(u"select count(*) from sqlite_master where type='table' and "
                        u"name='SyncSelf';"_s) > 0 &&
            db.QueryInt(u"select count(*) from SyncSelf;"_s) > 0;
+}
+
+std::pair<QString, QString> FreeRecordCode(const QString &code,
+                                           const std::function<bool(const QString &)> &taken)
+{
+    const QDateTime at = QDateTime::fromString(code.mid(2), u"yyyyMMddHHmmss"_s);
+    const bool seconds = code.startsWith(u"SZ"_s) && at.isValid();
+    for (int n = 1;; ++n) {
+        if (!seconds) {
+            const QString next = code + u'-' + QString::number(n + 1);
+            if (!taken(next))
+                return {next, QString()};
+            continue;
+        }
+        const QDateTime t = at.addSecs(n);
+        const QString next = u"SZ"_s + t.toString(u"yyyyMMddHHmmss"_s);
+        if (!taken(next))
+            return {next, t.toString(u"yyyy-MM-dd HH:mm:ss"_s)};
+    }
 }
 
 void CreateSyncTables(CppSQLite3DB &db)

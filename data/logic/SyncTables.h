@@ -8,6 +8,9 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+
 class CppSQLite3DB;
 
 // The tables whose changes travel between computers, in the order they are
@@ -30,6 +33,13 @@ void CreateSyncTables(CppSQLite3DB &db);
 // items are made again with their keys declared, and the ID tables gain the
 // new-ID rule. Safe to run again. Throws CppSQLite3Exception.
 void PrepareForSyncGroup(CppSQLite3DB &db);
+
+// The record code a journal record moves to when another record has its
+// code: the same second's code moved on by whole seconds, with the creation
+// time that goes with it; a code not of the "SZ" + second form gains "-2",
+// "-3", ... and no creation time. `taken` says whether a code is in use.
+std::pair<QString, QString> FreeRecordCode(const QString &code,
+                                           const std::function<bool(const QString &)> &taken);
 
 // Whether the database joined a group (SyncSelf holds its row): two reads on
 // the caller's connection. Throws CppSQLite3Exception.

@@ -334,31 +334,19 @@ void MoveOwnRecord(Statements &s, const QString &table, QList<QJsonValue> row)
     const int createdAt = static_cast<int>(info.columns.indexOf(u"CreateDate"_s));
     if (codeAt < 0)
         return;
-    const QString code = row[codeAt].toString();
-    QDateTime at = QDateTime::fromString(code.mid(2), u"yyyyMMddHHmmss"_s);
-    for (int n = 1;; ++n) {
-        QString next;
-        QString created;
-        if (at.isValid()) {
-            const QDateTime t = at.addSecs(n);
-            next = u"SZ"_s + t.toString(u"yyyyMMddHHmmss"_s);
-            created = t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
-        } else {
-            next = code + u'-' + QString::number(n + 1);
-        }
-        sqlite3_stmt *stmt = s.Get(u"select count(*) from Account where AccountCode=?"_s);
-        BindText(stmt, 1, next);
-        sqlite3_step(stmt);
-        const bool taken = sqlite3_column_int(stmt, 0) > 0;
-        sqlite3_reset(stmt);
-        if (taken)
-            continue;
-        row[codeAt] = next;
-        if (!created.isEmpty() && createdAt >= 0)
-            row[createdAt] = created;
-        InsertRow(s, info, row);
-        return;
-    }
+    const auto [next, created] =
+        FreeRecordCode(row[codeAt].toString(), [&s](const QString &candidate) {
+            sqlite3_stmt *stmt = s.Get(u"select count(*) from Account where AccountCode=?"_s);
+            BindText(stmt, 1, candidate);
+            sqlite3_step(stmt);
+            const bool taken = sqlite3_column_int(stmt, 0) > 0;
+            sqlite3_reset(stmt);
+            return taken;
+        });
+    row[codeAt] = next;
+    if (!created.isEmpty() && createdAt >= 0)
+        row[createdAt] = created;
+    InsertRow(s, info, row);
 }
 
 QHash<QString, qint64> AppliedMap(CppSQLite3DB &db)

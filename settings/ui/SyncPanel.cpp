@@ -313,6 +313,7 @@ void CSyncPanel::OpenSettings()
     m_peerList->setRootIsDecorated(false);
     m_peerList->setHeaderLabels({u"计算机"_s, u"最后写入"_s, u"已读取"_s});
     m_peerList->header()->resizeSection(0, 240);
+    m_peerList->header()->resizeSection(1, 160); // "yyyy-MM-dd HH:mm" whole
     layout->addWidget(m_peerList, 1);
     layout->addWidget(new QLabel(u"同步冲突（在别处被更新的修改落选后保留在这里）"_s, &dialog));
     m_conflictList = new QTreeWidget(&dialog);

@@ -145,8 +145,15 @@ private Q_SLOTS:
         QVERIFY2(m_laptop.Start(),
                  qPrintable(u"the laptop copy's window did not appear: "_s + m_laptop.Said()));
         // Both on the accessibility bus.
-        QVERIFY(a11ytest::WaitFor(m_desk.Pid(), u"push button"_s, u"新建"_s, 30000));
-        QVERIFY(a11ytest::WaitFor(m_laptop.Pid(), u"push button"_s, u"新建"_s, 30000));
+        for (const Computer *c : {&m_desk, &m_laptop}) {
+            if (a11ytest::WaitFor(c->Pid(), u"push button"_s, u"记事"_s, 30000))
+                continue;
+            QStringList seen;
+            for (const a11ytest::Node &n : a11ytest::Tree(c->Pid()))
+                seen.append(n.role + u':' + n.name);
+            QFAIL(qPrintable(u"a copy is not on the accessibility bus; it shows "_s +
+                             seen.join(u", "_s) + u"; it said:\n"_s + c->Said()));
+        }
     }
 
     void cleanupTestCase()
@@ -163,7 +170,12 @@ private Q_SLOTS:
         QVERIFY(x11test::WaitFor(
             [this] { return x11test::ActiveWindow() == m_desk.window.toULongLong(); }, 10000));
         Key(u"alt+1"_s);
-        QVERIFY2(a11ytest::TabTo(m_desk.Pid(), u"新建"_s), "Tab never reached 新建");
+        if (!a11ytest::TabTo(m_desk.Pid(), u"新增"_s)) {
+            QStringList seen;
+            for (const a11ytest::Node &n : a11ytest::Tree(m_desk.Pid()))
+                seen.append(n.role + u':' + n.name);
+            QFAIL(qPrintable(u"Tab never reached 新增; the copy shows "_s + seen.join(u", "_s)));
+        }
         Key(u"space"_s);
         QVERIFY2(a11ytest::WaitFor(m_desk.Pid(), u"dialog"_s, u"新增记事"_s),
                  "the new-note dialog did not open");
@@ -187,6 +199,48 @@ private Q_SLOTS:
         if (const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR"); !shots.isEmpty())
             x11test::Run(u"import"_s,
                          {u"-window"_s, u"root"_s, shots + u"/kestrova-sync-e2e.png"_s});
+    }
+
+    // The laptop's settings page says whom it syncs with; 同步设置… lists the
+    // desk and when it last wrote, and Esc gives the keys back to the button.
+    void settingsPageShowsTheOtherComputer()
+    {
+        Xdotool({u"windowactivate"_s, u"--sync"_s, m_laptop.window});
+        QVERIFY(x11test::WaitFor(
+            [this] { return x11test::ActiveWindow() == m_laptop.window.toULongLong(); }, 10000));
+        Key(u"alt+7"_s);
+        QString status;
+        QVERIFY2(x11test::WaitFor(
+                     [&] {
+                         for (const a11ytest::Node &n : a11ytest::Tree(m_laptop.Pid()))
+                             if (n.name.startsWith(u"同步："_s))
+                                 status = n.name;
+                         return status.contains(u"1 台其他计算机"_s);
+                     },
+                     20000),
+                 qPrintable(u"the 同步 line says: "_s + status));
+        const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR");
+        if (!shots.isEmpty())
+            x11test::Run(u"import"_s,
+                         {u"-window"_s, u"root"_s, shots + u"/kestrova-sync-settings.png"_s});
+        QVERIFY2(a11ytest::TabTo(m_laptop.Pid(), u"同步设置"_s), "Tab never reached 同步设置");
+        Key(u"space"_s);
+        QVERIFY2(a11ytest::WaitFor(m_laptop.Pid(), u"dialog"_s, u"同步"_s), "no 同步 dialog");
+        QVERIFY2(x11test::WaitFor([this] {
+                     const auto peer = a11ytest::Find(m_laptop.Pid(), u"table cell"_s, u"desk"_s);
+                     return peer.has_value();
+                 }),
+                 "the dialog does not list the desk");
+        if (!shots.isEmpty())
+            x11test::Run(u"import"_s,
+                         {u"-window"_s, u"root"_s, shots + u"/kestrova-sync-dialog.png"_s});
+        Key(u"Escape"_s);
+        QVERIFY(x11test::WaitFor(
+            [this] { return !a11ytest::Find(m_laptop.Pid(), u"dialog"_s, u"同步"_s); }));
+        QVERIFY(x11test::WaitFor([this] {
+            const auto f = a11ytest::Focused(m_laptop.Pid());
+            return f && f->name == u"同步设置"_s;
+        }));
     }
 };
 

@@ -9,10 +9,13 @@
 #include "organiser/ui/CategoryList.h"
 #include "organiser/ui/DlgMemo.h"
 #include "organiser/ui/RecordGrid.h"
+#include "resources/KestrovaIds.h"
 #include "settings/ui/DlgSet.h"
 #include "settings/ui/SyncPanel.h"
 #include "sync/logic/SyncEngine.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -212,6 +215,63 @@ private Q_SLOTS:
         QVERIFY2(names.contains(u"旅行"_s) && names.contains(u"家庭"_s) &&
                      names.contains(u"工作"_s),
                  qPrintable(names.join(u", "_s)));
+    }
+
+    // A note's edit dialog is open while a sync brings a note and the page
+    // reads again: what the user typed stays, and saving writes it to the
+    // note the dialog was opened for.
+    void editDialogKeepsItsInputThroughASync()
+    {
+        for (int i = 0; i < 5; ++i)
+            AddNote(m_laptop, u"笔记 %1"_s.arg(i));
+        Database database(m_laptop);
+        QWidget host;
+        host.resize(920, 700);
+        auto *memo = new CDlgMemo(database, &host);
+        auto *settings = new CDlgSet(database, &host);
+        settings->hide();
+        connect(settings, &CDlgSet::SyncChangedRecords, memo, &RecordPage::OnRecordsSynced);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        RecordGrid *grid = memo->Grid();
+        QTRY_VERIFY_WITH_TIMEOUT(!grid->Loading() && grid->RecordCount() == 5, 10000);
+        const QString id = grid->RowId(3);
+        AddNote(m_desk, u"台式机的笔记"_s);
+        SyncNow(Database(m_desk));
+
+        bool checked = false;
+        auto *poll = new QTimer(&host);
+        poll->setInterval(20);
+        connect(poll, &QTimer::timeout, &host, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll->stop();
+            const auto close = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            auto *title = dialog->findChild<QLineEdit *>(QString::number(kid::IDC_MEMO_TITLE));
+            QVERIFY(title);
+            title->setText(u"改过的标题"_s);
+            QSignalSpy reloaded(grid, &RecordGrid::loaded);
+            settings->SyncPanel()->SyncNowClicked();
+            QVERIFY(reloaded.wait(15000));
+            QCOMPARE(grid->RecordCount(), 6);
+            QCOMPARE(title->text(), u"改过的标题"_s);
+            QVERIFY(dialog->isVisible());
+            auto *save = dialog->findChild<QAbstractButton *>(QString::number(kid::IDC_REC_SAVE));
+            QVERIFY(save);
+            save->click();
+            checked = true;
+        });
+        poll->start();
+        grid->EditRow(3);
+        QVERIFY(checked);
+        QCOMPARE(
+            Count(m_laptop, u"select count(*) from Memo where Title='改过的标题' and ID="_s + id),
+            1);
+        QCOMPARE(Count(m_laptop, u"select count(*) from Memo where Title='台式机的笔记'"_s), 1);
     }
 
     // Both computers change one note apart: each ends with the same winner,

@@ -199,6 +199,11 @@ void CSyncPanel::Show(Outcome &out)
     if (m_again) {
         m_again = false;
         SyncLater(0);
+    } else if (!m_later->isActive() && out.joined &&
+               (!out.report.unreadable.isEmpty() || out.report.waiting > 0)) {
+        // A file still arriving (or one waiting for another computer's file):
+        // read again in a while even when the folder says nothing more.
+        SyncLater(kRetryMs);
     }
 }
 

@@ -36,6 +36,8 @@ public:
     // before the run, so that a burst of files makes one run.
     static constexpr int kFolderSettleMs = 1500;
     static constexpr int kLocalSettleMs = 2000;
+    // A file not whole yet is read again after this long.
+    static constexpr int kRetryMs = 30000;
 
     QLabel *StatusLabel() const { return m_status; }
     QPushButton *SyncButton() const { return m_syncNow; }

@@ -76,7 +76,8 @@ void CUGZiJinLiuShui::ReloadKeepingPlace()
 {
     if (m_dropped || !m_loadedFrom.isValid())
         return; // read again when shown
-    Reload(m_loadedFrom, m_loadedTo, m_currentCode);
+    const QString code = m_currentCode; // a copy: the reload clears the member
+    Reload(m_loadedFrom, m_loadedTo, code);
 }
 
 void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to, const QString &keepCode)

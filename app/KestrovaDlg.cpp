@@ -86,7 +86,7 @@ CKestrovaDlg::CKestrovaDlg(AppContext &context, QWidget *parent, Desktop desktop
     // reads them when it is first shown.
     connect(m_dlgSet, &CDlgSet::DatabaseRestored, this, &CKestrovaDlg::ReloadRestoredPages);
     // Records another computer made or changed: the same reading again.
-    connect(m_dlgSet, &CDlgSet::SyncChangedRecords, this, &CKestrovaDlg::ReloadRestoredPages);
+    connect(m_dlgSet, &CDlgSet::SyncChangedRecords, this, &CKestrovaDlg::ReloadSyncedPages);
     // Records put back from the bin show on their pages at once.
     connect(m_dlgTool->RecycleBin(), &CDlgRecycleBin::restored, this,
             &CKestrovaDlg::ReloadRestoredPages);
@@ -133,6 +133,13 @@ void CKestrovaDlg::ReloadRestoredPages()
     for (QWidget *page : findChildren<QWidget *>())
         if (auto *reloading = dynamic_cast<ReloadAfterRestore *>(page))
             reloading->OnDatabaseRestored();
+}
+
+void CKestrovaDlg::ReloadSyncedPages(const QStringList &tables)
+{
+    for (QWidget *page : findChildren<QWidget *>())
+        if (auto *reloading = dynamic_cast<ReloadAfterRestore *>(page))
+            reloading->OnRecordsSynced(tables);
 }
 
 CKestrovaDlg::~CKestrovaDlg()

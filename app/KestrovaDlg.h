@@ -74,6 +74,8 @@ private:
 
     // After a restore: every page that shows records reads them again.
     void ReloadRestoredPages();
+    // Records came by sync in these tables: the pages showing them read again.
+    void ReloadSyncedPages(const QStringList &tables);
 
     AppContext &m_context;
     CDlgMemo *m_dlgMemo = nullptr;

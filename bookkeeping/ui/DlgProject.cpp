@@ -111,3 +111,9 @@ void CDlgProject::OnDatabaseRestored()
     if (RowsLoaded())
         OnKind(Filter());
 }
+
+void CDlgProject::OnRecordsSynced(const QStringList &tables)
+{
+    if (tables.contains(QStringLiteral("Project")))
+        OnDatabaseRestored();
+}

@@ -30,6 +30,7 @@ public:
     QLabel *UndoNote() const { return m_undoNote; }
     // Once loaded, reads the items of the kind it shows again.
     void OnDatabaseRestored() override;
+    void OnRecordsSynced(const QStringList &tables) override;
 
     void OnKind(int filter);
     void OnNew();

@@ -350,3 +350,9 @@ void CDlgZiJinLiuShui::OnDatabaseRestored()
     if (RowsLoaded())
         m_grid->ReloadLoaded();
 }
+
+void CDlgZiJinLiuShui::OnRecordsSynced(const QStringList &tables)
+{
+    if (RowsLoaded() && tables.contains(QStringLiteral("Account")))
+        m_grid->ReloadKeepingPlace();
+}

@@ -36,6 +36,7 @@ public:
     void OnFindChanged();
     // Once loaded, reads the range it shows again.
     void OnDatabaseRestored() override;
+    void OnRecordsSynced(const QStringList &tables) override;
 
     void OnQuery();
     void OnNewIncome();

@@ -13,6 +13,8 @@
 #include "data/ui/UndoKeys.h"
 #include "resources/KestrovaIds.h"
 
+#include <QScrollBar>
+
 #include <optional>
 #include <utility>
 
@@ -58,6 +60,7 @@ struct JournalLoad
 {
     std::shared_ptr<TextRows> rows;
     JournalTotals totals; // of `rows`, worked out on the reader thread
+    int keepRow = -1;     // grid row of the record to keep current
     std::optional<CppSQLite3Exception> error;
 };
 } // namespace
@@ -69,11 +72,20 @@ void CUGZiJinLiuShui::DropRows()
     m_dropped = true;
 }
 
-void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
+void CUGZiJinLiuShui::ReloadKeepingPlace()
+{
+    if (m_dropped || !m_loadedFrom.isValid())
+        return; // read again when shown
+    const QString code = m_currentCode; // a copy: the reload clears the member
+    Reload(m_loadedFrom, m_loadedTo, code);
+}
+
+void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to, const QString &keepCode)
 {
     m_dropped = false;
     m_loadedFrom = from;
     m_loadedTo = to;
+    const int scrolled = verticalScrollBar()->value();
     // Empty first, so two loads never sit in memory together.
     SetRecords({});
     m_currentCode.clear();
@@ -83,7 +95,8 @@ void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
     if (!m_batchWait)
         m_batchWait = std::make_unique<DbErrorBatchWait>();
     m_reads.Start<JournalLoad>(
-        [database, first, last, filter = m_filter](const BackgroundReads::Request &request) {
+        [database, first, last, filter = m_filter,
+         keepCode](const BackgroundReads::Request &request) {
             JournalLoad load;
             load.rows = std::make_shared<TextRows>(journalgrid::kFields);
             try {
@@ -97,14 +110,29 @@ void CUGZiJinLiuShui::Reload(const QDateTime &from, const QDateTime &to)
             if (!request.Cancelled())
                 load.totals = ComputeTotals(*load.rows, journalgrid::kIncomeField,
                                             journalgrid::kExpenseField, QLocale::c());
+            // The row of the record to keep current, found here too.
+            const int codeField = journalgrid::ColumnFields().value(journalgrid::kCodeColumn);
+            if (!keepCode.isEmpty() && !request.Cancelled()) {
+                const QByteArray key = keepCode.toUtf8();
+                for (qsizetype i = 0; i < load.rows->Size(); ++i) {
+                    if (load.rows->Utf8(i, codeField) == QByteArrayView(key)) {
+                        load.keepRow = int(i) + 1;
+                        break;
+                    }
+                }
+            }
             return load;
         },
-        [this](JournalLoad &load) {
+        [this, keepCode, scrolled](JournalLoad &load) {
             m_delivering = true;
             SetRows(GridRows{std::move(load.rows), journalgrid::ColumnFields()});
             m_delivering = false;
             m_totals = load.totals;
-            m_currentCode = Text(1, journalgrid::kCodeColumn);
+            if (load.keepRow > 1)
+                MakeCurrent(load.keepRow);
+            if (!keepCode.isEmpty())
+                verticalScrollBar()->setValue(scrolled);
+            m_currentCode = Text(CurrentRow(), journalgrid::kCodeColumn);
             m_loadFailed = load.error.has_value();
             if (load.error)
                 ShowDbError(this, *load.error);
@@ -151,11 +179,14 @@ void CUGZiJinLiuShui::EditCurrent()
 
 void CUGZiJinLiuShui::DeleteCurrent()
 {
+    // The record asked about is the one deleted, even when the rows are read
+    // again while the question is open (records arriving by sync).
+    const QString code = m_currentCode;
     if (!AskOkCancel(this,
                      QStringLiteral("您确定要删除行号是 %1 的记录吗？").arg(Text(CurrentRow(), 0)) +
                          QString::fromUtf16(kBinDeleteNote)))
         return;
-    DeleteCode(m_currentCode);
+    DeleteCode(code);
 }
 
 void CUGZiJinLiuShui::DeleteCode(const QString &code)
@@ -176,9 +207,9 @@ void CUGZiJinLiuShui::OnButton(int, int, int number)
         if (IsAccountCode(m_currentCode))
             EditCurrent();
     } else if (number == kid::IDC_GRID_BUTTON_DELETE) {
-        if (AskOkCancel(this,
-                        QStringLiteral("您确定要删除编号是 %1 的记录吗？").arg(m_currentCode) +
-                            QString::fromUtf16(kBinDeleteNote)))
-            DeleteCode(m_currentCode);
+        const QString code = m_currentCode;
+        if (AskOkCancel(this, QStringLiteral("您确定要删除编号是 %1 的记录吗？").arg(code) +
+                                  QString::fromUtf16(kBinDeleteNote)))
+            DeleteCode(code);
     }
 }

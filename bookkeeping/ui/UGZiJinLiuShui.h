@@ -26,7 +26,8 @@ public:
     // Stores the range as the loaded range, empties the grid and reads the
     // range on the grid's reader thread; the rows arrive later (loaded()).
     // A newer reload supersedes one still running.
-    void Reload(const QDateTime &from, const QDateTime &to);
+    // `keepCode`: the record to make current again where it is still listed.
+    void Reload(const QDateTime &from, const QDateTime &to, const QString &keepCode = {});
     // True from a reload until its rows are shown.
     bool Loading() const { return m_reads.Busy(); }
     // Runs `then` now, or once the running reload's rows are shown (what
@@ -38,6 +39,9 @@ public:
     const QString &Filter() const { return m_filter; }
     // Again with the loaded range (after an edit or a delete).
     void ReloadLoaded() { Reload(m_loadedFrom, m_loadedTo); }
+    // Again with the loaded range, the current record staying current (by
+    // its code) and the list where it was scrolled: records came by sync.
+    void ReloadKeepingPlace();
     // Lets go of the rows (a page out of sight for a while; not while a read
     // is on its way): the grid is empty until ReloadLoaded() reads the same
     // range again; Dropped() says so meanwhile.

@@ -3,6 +3,8 @@
 #include "data/logic/CppSQLite3.h"
 #include "organiser/logic/RecordStore.h"
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 const CategoryDef &CategoryDefFor(RecordKind kind)
@@ -59,9 +61,21 @@ QList<CategoryEntry> ReadEntries(const CategoryDef &def, const Database &databas
 QList<CategoryEntry> FillCategories(RecordKind kind, const Database &database)
 {
     const CategoryDef &def = CategoryDefFor(kind);
-    QList<CategoryEntry> entries = ReadEntries(def, database);
-    const QString last = entries.isEmpty() ? QString() : entries.last().name;
-    if (last != QStringView(kAddEntry)) {
+    // The add entry is shown once, last. Computers in a sync group each made
+    // its row, and a category another computer made may come after it: the
+    // rows stay, the list shows one entry (the newest row), and a row is
+    // added only where there is none.
+    QList<CategoryEntry> entries;
+    std::optional<CategoryEntry> add;
+    for (CategoryEntry &e : ReadEntries(def, database)) {
+        if (e.name == QStringView(kAddEntry))
+            add = std::move(e);
+        else
+            entries.append(std::move(e));
+    }
+    if (add) {
+        entries.append(*add);
+    } else {
         entries.append({QString::fromUtf16(kAddEntry), QString()});
         try {
             CppSQLite3DB db;
@@ -119,8 +133,17 @@ void RenameCategory(RecordKind kind, const QString &oldName, const QString &newN
     CppSQLite3DB db;
     db.Open(database);
     SqlTransaction transaction(db);
-    db.ExecuteChecked(u"update "_s + def.table + u" set CategoryName=? where CategoryName=?"_s,
-                      {newName, oldName});
+    if (oldName == QStringView(kAddEntry)) {
+        // One row of the add entry becomes the category (the list's: the
+        // newest); where sync brought more, the others stay the add entry.
+        db.ExecuteChecked(u"update "_s + def.table +
+                              u" set CategoryName=? where ID=(select max(ID) from "_s + def.table +
+                              u" where CategoryName=?)"_s,
+                          {newName, oldName});
+    } else {
+        db.ExecuteChecked(u"update "_s + def.table + u" set CategoryName=? where CategoryName=?"_s,
+                          {newName, oldName});
+    }
     if (oldName == QStringView(kAddEntry)) {
         // The add entry becomes a category: it takes every record the entry
         // listed (those without a category as well as "+").
@@ -133,7 +156,9 @@ void RenameCategory(RecordKind kind, const QString &oldName, const QString &newN
                           {newName, oldName});
     }
     if (appendAddEntry)
-        db.ExecuteChecked(AddEntryStatement(def));
+        db.ExecuteChecked(u"insert into "_s + def.table +
+                          u"(CategoryName) select '+' where not exists (select 1 from "_s +
+                          def.table + u" where CategoryName='+')"_s);
     transaction.Commit();
     db.Close();
 }

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -162,12 +163,55 @@ void CategoryList::CancelEdit()
     // The entry keeps its name: it was never changed while editing.
     if (m_editor)
         CloseEditor();
+    RefillIfPutOff();
+}
+
+void CategoryList::Refill()
+{
+    // An edit in place (and its question) works on the rows as they were:
+    // the list is read once it ends, and the user's typing stays.
+    if (m_editor || m_ending) {
+        m_refillPutOff = true;
+        return;
+    }
+    QStringList chosen;
+    for (int row : SelectedRows())
+        chosen.append(GetItemText(row, 0));
+    const QString current = currentRow() >= 0 ? GetItemText(currentRow(), 0) : QString();
+    const int scrolled = verticalScrollBar()->value();
+    const QSignalBlocker quiet(this);
+    Fill();
+    for (int row = 0; row < GetItemCount(); ++row) {
+        const QString name = GetItemText(row, 0);
+        if (name == current)
+            setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
+        if (chosen.contains(name))
+            selectionModel()->select(model()->index(row, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    verticalScrollBar()->setValue(scrolled);
+}
+
+void CategoryList::RefillIfPutOff()
+{
+    if (m_refillPutOff && !m_editor && !m_ending) {
+        m_refillPutOff = false;
+        Refill();
+    }
 }
 
 void CategoryList::EndEdit()
 {
     if (!m_editor)
         return;
+    m_ending = true;
+    EndEditNow();
+    m_ending = false;
+    RefillIfPutOff();
+}
+
+void CategoryList::EndEditNow()
+{
     const QString newName = m_editor->text();
     const int row = m_editRow;
     CloseEditor();

@@ -24,6 +24,9 @@ public:
 
     // Reads the categories (once, at page set-up).
     void Fill();
+    // Reads them again keeping the chosen entries (by name); while an entry
+    // is edited in place, once that edit ends.
+    void Refill();
     const QList<CategoryEntry> &Entries() const { return m_entries; }
 
     // The user's actions, also callable by tests.
@@ -47,6 +50,8 @@ private:
     // when it did.
     bool FollowInGrid(const QString &oldName, const QString &newName);
     void CloseEditor();
+    void EndEditNow();
+    void RefillIfPutOff();
     QList<int> SelectedRows() const;
 
     Database &m_database;
@@ -55,4 +60,6 @@ private:
     QList<CategoryEntry> m_entries;
     QLineEdit *m_editor = nullptr;
     int m_editRow = -1;
+    bool m_ending = false;       // EndEdit runs (it may ask a question)
+    bool m_refillPutOff = false; // Refill came during an edit
 };

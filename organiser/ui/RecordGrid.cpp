@@ -10,6 +10,7 @@
 #include "resources/KestrovaIds.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -25,19 +26,52 @@ RecordGrid::RecordGrid(Database &database, RecordKind kind, const GridLayoutSpec
             [this](int row, int column, int number) { OnButton(row, column, number); });
 }
 
-void RecordGrid::Search(const RecordSearch &search)
+namespace {
+struct GridLoad
+{
+    LoadedRecords records;
+    int keepRow = -1; // grid row of the record to keep current; -1: none
+};
+} // namespace
+
+void RecordGrid::ReloadKeepingPlace()
+{
+    Load(m_search, RowId(CurrentRow()));
+}
+
+void RecordGrid::Load(const RecordSearch &search, const QString &keepId)
 {
     m_search = search;
     const Database database(m_database);
     const RecordGridDef *def = &m_def;
     if (!m_batchWait)
         m_batchWait = std::make_unique<DbErrorBatchWait>();
-    m_reads.Start<LoadedRecords>(
-        [def, search, database](const BackgroundReads::Request &request) {
-            return LoadRecords(*def, search, database, request.CancelCheck());
+    m_reads.Start<GridLoad>(
+        [def, search, database, keepId](const BackgroundReads::Request &request) {
+            GridLoad load;
+            load.records = LoadRecords(*def, search, database, request.CancelCheck());
+            const int field = ColumnFields(*def).value(def->idColumn, -1);
+            if (!keepId.isEmpty() && field >= 0 && !request.Cancelled()) {
+                const QByteArray key = keepId.toUtf8();
+                const TextRows &rows = *load.records.rows;
+                for (qsizetype i = 0; i < rows.Size(); ++i) {
+                    if (rows.Utf8(i, field) == QByteArrayView(key)) {
+                        load.keepRow = int(i) + 1;
+                        break;
+                    }
+                }
+            }
+            return load;
         },
-        [this](LoadedRecords &result) {
+        [this, keepId](GridLoad &load) {
+            LoadedRecords &result = load.records;
+            const int scrolled = verticalScrollBar()->value();
             SetRows(GridRows{std::move(result.rows), ColumnFields(m_def), result.count});
+            if (!keepId.isEmpty()) {
+                if (load.keepRow > 1)
+                    MakeCurrent(load.keepRow);
+                verticalScrollBar()->setValue(scrolled);
+            }
             OnReloaded();
             m_loadFailed = !result.errors.isEmpty();
             for (const QString &error : result.errors)
@@ -76,9 +110,11 @@ void RecordGrid::DeleteRow(int row)
 {
     const QString question = u"您确定要删除 "_s + Text(row, m_def.labelColumn) + u" 吗？"_s +
                              QString::fromUtf16(kBinDeleteNote);
+    // The record is the one asked about, even when the rows are read again
+    // while the question is open (records arriving by sync).
+    const QString id = RowId(row);
     if (!confirm(question))
         return;
-    const QString id = RowId(row);
     try {
         const QList<qint64> binned = DeleteRecord(m_def, id, m_database);
         if (m_undo && !binned.isEmpty())

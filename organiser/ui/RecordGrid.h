@@ -19,10 +19,14 @@ public:
     // Stores kind and text as the current search and reads its records on
     // the grid's reader thread; they replace the shown ones when they arrive
     // (loaded()). A newer search supersedes one still running.
-    void Search(const RecordSearch &search);
+    void Search(const RecordSearch &search) { Load(search, QString()); }
     void Search(int kind, const QString &text) { Search(RecordSearch{kind, text}); }
     // Loads the current search again (after an add, edit or delete).
     void Reload() { Search(m_search); }
+    // Loads the current search again keeping the user's place: the record
+    // that is current stays current where it is still listed (found by its
+    // ID on the reader thread), and the list keeps its scroll position.
+    void ReloadKeepingPlace();
     const RecordSearch &CurrentSearch() const { return m_search; }
     // True from a search until its records are shown.
     bool Loading() const { return m_reads.Busy(); }
@@ -61,6 +65,9 @@ protected:
     Database &m_database;
 
 private:
+    // Reads the search; `keepId` names the record to make current again.
+    void Load(const RecordSearch &search, const QString &keepId);
+
     const RecordGridDef &m_def;
     UndoKeys *m_undo = nullptr;
     RecordSearch m_search;

@@ -103,6 +103,19 @@ void RecordPage::ReloadAll()
     m_grid->Reload();
 }
 
+void RecordPage::OnRecordsSynced(const QStringList &tables)
+{
+    if (!RowsLoaded())
+        return;
+    const RecordGridDef &def = GridDef(m_kind);
+    const bool categories = tables.contains(def.categoryTable);
+    if (categories)
+        m_categories->Refill();
+    // A category renamed elsewhere changes the records' category field too.
+    if (categories || tables.contains(def.table))
+        m_grid->ReloadKeepingPlace();
+}
+
 void RecordPage::PlaceSearchKind()
 {
     // 63 pixels wide, ending where the search box starts; wider to the left

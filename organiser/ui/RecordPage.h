@@ -37,6 +37,9 @@ public:
     // Reads the categories and, once the grid has loaded, its rows again.
     void ReloadAll();
     void OnDatabaseRestored() override { ReloadAll(); }
+    // The page's table or its categories changed by sync: read again
+    // keeping the current record, the chosen category and the scroll.
+    void OnRecordsSynced(const QStringList &tables) override;
 
     // The search box's text changed (typed, or set).
     void OnSearchChanged();

@@ -77,10 +77,6 @@ CDlgSet::CDlgSet(Database &database, QWidget *parent) : QWidget(parent), m_datab
     m_sync = new CSyncPanel(m_database, this);
     m_sync->setGeometry(300, 40, 586, 32);
     connect(m_sync, &CSyncPanel::recordsChanged, this, &CDlgSet::SyncChangedRecords);
-    // Out of sight until computers that edit and delete the same records
-    // apart are shown to end alike (tst_sync_convergence with SYNC_STRICT=1);
-    // a database joins a group only from here, so until then nothing records.
-    m_sync->hide();
 
     Group(QStringLiteral("数据备份"), QRect(20, 104, 878, 150), this);
     Label(kid::IDC_SET_STATIC_BACKUP_PATH, QStringLiteral("请选择备份路径"),

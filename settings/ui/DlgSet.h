@@ -38,8 +38,9 @@ public:
 Q_SIGNALS:
     // The database now holds a restored backup: pages showing records reload.
     void DatabaseRestored();
-    // Records came from other computers by sync: pages showing records reload.
-    void SyncChangedRecords();
+    // Records came from other computers by sync, in these tables: pages
+    // showing them read their rows again, keeping the user's place.
+    void SyncChangedRecords(const QStringList &tables);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -6,7 +6,9 @@
 #include "settings/ui/BrowseEdit.h"
 #include "sync/logic/SyncCapture.h"
 #include "sync/logic/SyncFolder.h"
+#include "sync/logic/SyncRecorded.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -78,11 +80,31 @@ CSyncPanel::CSyncPanel(Database &database, QWidget *parent) : QWidget(parent), m
     m_later = new QTimer(this);
     m_later->setSingleShot(true);
     m_watcher = new QFileSystemWatcher(this);
+    m_syncNow->setAccessibleName(u"立即同步"_s);
+    m_settings->setAccessibleName(u"同步设置"_s);
     connect(m_later, &QTimer::timeout, this, &CSyncPanel::SyncNowClicked);
     connect(m_syncNow, &QPushButton::clicked, this, &CSyncPanel::SyncNowClicked);
     connect(m_settings, &QPushButton::clicked, this, &CSyncPanel::OpenSettings);
-    // Another computer's file arrived: read it once the engine is done.
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { SyncLater(1500); });
+    // Another computer's file arrived (or a file of a computer not seen
+    // before): read it once the sync engine is done with the burst.
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            [this] { SyncLater(kFolderSettleMs); });
+    // A change made here waits in the database for the run that writes it
+    // into the folder: that run comes a moment after the change, so the
+    // other computers see it without a click. The listener runs on the
+    // thread that recorded; only the window's thread touches the panel.
+    m_alive = std::make_shared<CSyncPanel *>(this);
+    const std::weak_ptr<CSyncPanel *> alive = m_alive;
+    m_listener = AddRecordedListener([alive](const QString &path) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, path] {
+                if (const auto panel = alive.lock();
+                    panel && *panel && (*panel)->m_database.Path() == path)
+                    (*panel)->SyncLater(kLocalSettleMs);
+            },
+            Qt::QueuedConnection);
+    });
     // The first run after start-up, once the window is up: only for a
     // database in a group (start-up found it and records its changes) or one
     // start-up could not look at yet. A database that never joined costs no
@@ -91,13 +113,31 @@ CSyncPanel::CSyncPanel(Database &database, QWidget *parent) : QWidget(parent), m
         SyncLater(3000);
 }
 
+CSyncPanel::~CSyncPanel()
+{
+    RemoveRecordedListener(m_listener);
+    *m_alive = nullptr;
+}
+
 void CSyncPanel::SyncLater(int ms)
 {
     m_later->start(ms);
 }
 
+QStringList CSyncPanel::WatchedFolders() const
+{
+    return m_watcher->directories();
+}
+
 void CSyncPanel::SyncNowClicked()
 {
+    m_later->stop();
+    // One run at a time: a newer run would make the running one's result
+    // stale, and the pages would miss what it applied. One more follows.
+    if (m_reads.Busy()) {
+        m_again = true;
+        return;
+    }
     m_status->setText(u"同步：正在同步…"_s);
     const Database database(m_database);
     m_reads.Start<Outcome>(
@@ -141,25 +181,65 @@ void CSyncPanel::Show(Outcome &out)
         if (!out.report.unreadable.isEmpty())
             text += u"，%1 个文件暂不完整"_s.arg(out.report.unreadable.size());
         m_status->setText(text);
-        Watch(out.settings->folder);
+        QStringList tips;
+        for (const SyncPeerInfo &p : std::as_const(out.peers))
+            tips.append(u"%1：最后写入 %2"_s.arg(p.name.isEmpty() ? p.computer : p.name,
+                                                 WhenText(p.lastWrote)));
+        m_status->setToolTip(tips.join(u'\n'));
+        Watch(out.settings->folder, out.settings->computer);
+    }
+    if (!out.joined || !out.error.isEmpty()) {
+        if (!m_watcher->directories().isEmpty())
+            m_watcher->removePaths(m_watcher->directories());
     }
     FillDialogLists();
     if (!out.report.tables.isEmpty())
-        Q_EMIT recordsChanged();
+        Q_EMIT recordsChanged(out.report.tables);
     Q_EMIT synced();
+    if (m_again) {
+        m_again = false;
+        SyncLater(0);
+    } else if (!m_later->isActive() && out.joined &&
+               (!out.report.unreadable.isEmpty() || out.report.waiting > 0)) {
+        // A file still arriving (or one waiting for another computer's file):
+        // read again in a while even when the folder says nothing more.
+        SyncLater(kRetryMs);
+    }
 }
 
-void CSyncPanel::Watch(const QString &folder)
+void CSyncPanel::Watch(const QString &folder, const QString &computer)
 {
-    QStringList dirs{SyncLogRoot(folder)};
-    const QDir root(SyncLogRoot(folder));
-    for (const QString &d : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        dirs.append(root.filePath(d));
-    const QStringList watched = m_watcher->directories();
-    for (const QString &d : dirs) {
-        if (!watched.contains(d))
-            m_watcher->addPath(d);
+    // The folder of the logs and every other computer's folder in it; this
+    // computer's own folder is left out (its own writes are no news). Before
+    // any computer wrote, the chosen folder itself, to see the logs' folder
+    // appear.
+    const QString rootPath = SyncLogRoot(folder);
+    const QDir root(rootPath);
+    QStringList dirs;
+    if (root.exists()) {
+        dirs.append(rootPath);
+        for (const QString &d : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (d != computer)
+                dirs.append(root.filePath(d));
+        }
+    } else if (QFileInfo(folder).isDir()) {
+        dirs.append(folder);
     }
+    const QStringList watched = m_watcher->directories();
+    QStringList gone;
+    for (const QString &d : watched) {
+        if (!dirs.contains(d))
+            gone.append(d);
+    }
+    if (!gone.isEmpty())
+        m_watcher->removePaths(gone);
+    QStringList added;
+    for (const QString &d : std::as_const(dirs)) {
+        if (!watched.contains(d))
+            added.append(d);
+    }
+    if (!added.isEmpty())
+        m_watcher->addPaths(added);
 }
 
 void CSyncPanel::FillDialogLists()
@@ -170,14 +250,32 @@ void CSyncPanel::FillDialogLists()
     for (const SyncPeerInfo &p : std::as_const(m_last.peers))
         new QTreeWidgetItem(m_peerList, {p.name.isEmpty() ? p.computer : p.name,
                                          WhenText(p.lastWrote), QString::number(p.applied)});
+    // The user's choice in the list stays on the same lost value.
+    const auto identity = [](const SyncConflictEntry &c) {
+        return QStringList{c.table, c.key, c.column, c.loser}.join(u'\x1f');
+    };
+    QString chosen;
+    if (const QTreeWidgetItem *item = m_conflictList->currentItem())
+        chosen = item->data(0, Qt::UserRole + 1).toString();
+    const bool hadFocus = m_conflictList->hasFocus();
     m_conflictList->clear();
     int index = 0;
+    QTreeWidgetItem *again = nullptr;
     for (const SyncConflictEntry &c : std::as_const(m_last.conflicts)) {
         auto *item = new QTreeWidgetItem(m_conflictList, {TableText(c.table), KeyText(c.key),
                                                           c.column, ValueText(c.value), c.loserName,
                                                           c.takenBack ? u"已取回"_s : QString()});
         item->setData(0, Qt::UserRole, index++);
+        item->setData(0, Qt::UserRole + 1, identity(c));
+        if (!chosen.isEmpty() && identity(c) == chosen)
+            again = item;
     }
+    if (again)
+        m_conflictList->setCurrentItem(again);
+    else if (m_conflictList->topLevelItemCount() > 0)
+        m_conflictList->setCurrentItem(m_conflictList->topLevelItem(0));
+    if (hadFocus)
+        m_conflictList->setFocus();
     if (m_dialogStatus)
         m_dialogStatus->setText(m_status->text());
 }
@@ -220,6 +318,7 @@ void CSyncPanel::OpenSettings()
     m_peerList->setRootIsDecorated(false);
     m_peerList->setHeaderLabels({u"计算机"_s, u"最后写入"_s, u"已读取"_s});
     m_peerList->header()->resizeSection(0, 240);
+    m_peerList->header()->resizeSection(1, 160); // "yyyy-MM-dd HH:mm" whole
     layout->addWidget(m_peerList, 1);
     layout->addWidget(new QLabel(u"同步冲突（在别处被更新的修改落选后保留在这里）"_s, &dialog));
     m_conflictList = new QTreeWidget(&dialog);
@@ -248,26 +347,38 @@ void CSyncPanel::OpenSettings()
         }
     });
     connect(now, &QPushButton::clicked, this, &CSyncPanel::SyncNowClicked);
-    connect(takeBack, &QPushButton::clicked, &dialog, [&, this] {
-        const QTreeWidgetItem *item = m_conflictList->currentItem();
-        if (!item)
-            return;
-        const int index = item->data(0, Qt::UserRole).toInt();
-        if (index < 0 || index >= m_last.conflicts.size())
-            return;
-        try {
-            if (!TakeBackConflict(m_database, m_last.conflicts[index]))
-                ShowNotice(&dialog, u"这条记录已不存在。"_s, u"同步"_s);
-            Q_EMIT recordsChanged();
-            SyncNowClicked();
-        } catch (const CppSQLite3Exception &e) {
-            ShowNotice(&dialog, e.Message(), u"同步"_s);
-        }
-    });
+    takeBack->setAccessibleName(u"取回所选的值"_s);
+    connect(takeBack, &QPushButton::clicked, &dialog,
+            [&dialog, this] { TakeBackSelected(&dialog); });
+    connect(m_conflictList, &QTreeWidget::itemActivated, &dialog,
+            [&dialog, this] { TakeBackSelected(&dialog); });
     m_dialog = &dialog;
     dialog.exec();
     m_dialog = nullptr;
     m_peerList = nullptr;
     m_conflictList = nullptr;
     m_dialogStatus = nullptr;
+}
+
+void CSyncPanel::TakeBackSelected(QWidget *dialog)
+{
+    const QTreeWidgetItem *item = m_conflictList ? m_conflictList->currentItem() : nullptr;
+    if (!item) {
+        ShowNotice(dialog, u"请先在同步冲突中选择一个落选的值。"_s, u"同步"_s);
+        return;
+    }
+    const int index = item->data(0, Qt::UserRole).toInt();
+    if (index < 0 || index >= m_last.conflicts.size())
+        return;
+    const SyncConflictEntry entry = m_last.conflicts[index];
+    try {
+        if (!TakeBackConflict(m_database, entry))
+            ShowNotice(dialog, u"这条记录已不存在。"_s, u"同步"_s);
+        else
+            Q_EMIT recordsChanged({entry.table});
+        // Writes the value taken back into the folder and lists it as taken.
+        SyncNowClicked();
+    } catch (const CppSQLite3Exception &e) {
+        ShowNotice(dialog, e.Message(), u"同步"_s);
+    }
 }

@@ -3,6 +3,7 @@
 #include "data/logic/ConnectionHooks.h"
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/SyncTables.h"
+#include "sync/logic/SyncRecorded.h"
 #include "sync/logic/SyncRows.h"
 
 #include <QDateTime>
@@ -106,6 +107,7 @@ public:
             return;
         RecordLocalChanges(db, changes, Now(entry.path));
         Renew(db, entry);
+        NotifyRecorded(entry.path);
     }
 
     void Closing(sqlite3 *db) noexcept override
@@ -120,8 +122,10 @@ public:
         try {
             if (sqlite3_get_autocommit(db)) {
                 const QByteArray changes = Changes(entry.session);
-                if (!changes.isEmpty())
+                if (!changes.isEmpty()) {
                     RecordOnItsOwn(db, changes, Now(entry.path));
+                    NotifyRecorded(entry.path);
+                }
             }
         } catch (const CppSQLite3Exception &e) {
             qCWarning(lcCapture) << "changes not recorded for sync:" << e.Message();

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void lookOfHeadingNumbersAndCurrentRow();
     void presetsAndPickers();
     void deleteAsksByRowNumberAndReloads();
+    void recordsFromSyncKeepTheCurrentRecord();
     void ctrlZBringsDeletedRowBack();
     void findBoxFiltersRowsAndTotals();
     void editWithoutRecordSaysSo_data();
@@ -252,6 +253,48 @@ void TestJournalPage::presetsAndPickers()
     Click(&page, 1000);
     WaitLoaded(page.Grid());
     QCOMPARE(page.Grid()->RecordCount(), 1);
+}
+
+// Records another computer made arrive while the user is on a record: the
+// page reads again and the same record stays current; a delete asked about
+// while that happens deletes the record asked about. Other tables do not
+// make the journal read again.
+void TestJournalPage::recordsFromSyncKeepTheCurrentRecord()
+{
+    Fixture f;
+    for (int i = 1; i <= 4; ++i)
+        f.AddAccount(Today(), QStringLiteral("SZ%1").arg(i), "a", "收入", QString::number(i), "0");
+    Database database(f.Path());
+    CDlgZiJinLiuShui page(database);
+    WaitLoaded(page.Grid());
+    page.show();
+    CUGZiJinLiuShui *grid = page.Grid();
+    ClickCell(grid, 3, 1);
+    const QString code = grid->CurrentCode();
+    QVERIFY(!code.isEmpty());
+
+    page.OnRecordsSynced({QStringLiteral("Memo")});
+    QVERIFY(!grid->Loading());
+    for (int i = 5; i <= 6; ++i)
+        f.AddAccount(Today(), QStringLiteral("SZ%1").arg(i), "b", "收入", QString::number(i), "0");
+    page.OnRecordsSynced({QStringLiteral("Account")});
+    WaitLoaded(grid);
+    QCOMPARE(grid->RecordCount(), 6);
+    QCOMPARE(grid->CurrentCode(), code);
+    QCOMPARE(grid->Text(grid->CurrentRow(), 2), code);
+
+    // The question is open while the rows are read again.
+    BoxSeen box;
+    OnNextModal<QMessageBox>([&](QMessageBox *confirm) {
+        f.AddAccount(Today(), QStringLiteral("SZ7"), "c", "收入", "7", "0");
+        page.OnRecordsSynced({QStringLiteral("Account")});
+        WaitLoaded(grid);
+        confirm->done(QMessageBox::Ok);
+    });
+    Click(&page, 1042);
+    WaitLoaded(grid);
+    QCOMPARE(f.Count("select count(*) from Account where AccountCode=?;", {code}), 0);
+    QCOMPARE(grid->RecordCount(), 6);
 }
 
 void TestJournalPage::deleteAsksByRowNumberAndReloads()

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void freshCategoryList();
     void categoryEditDecisions_data();
     void categoryEditDecisions();
+    void addEntryRowsFromSeveralComputers();
     void addEntryBecomesCategory();
     void deleteCategoryMovesRecordsToAddEntry();
     void failingRenameChangesNothing();
@@ -367,6 +368,32 @@ void TestOrganiserLogic::addEntryBecomesCategory()
     QCOMPARE(Column(m_db, u"select Name from Website where CategoryName='N'"_s),
              QStringList{u"news"_s});
     QCOMPARE(FillCategories(RecordKind::Website, m_db).size(), 3);
+}
+
+// Computers in a sync group each made the add entry's row, and one's
+// category may come after another's "+": the list shows one "+", last, adds
+// no row, and naming it makes one category.
+void TestOrganiserLogic::addEntryRowsFromSeveralComputers()
+{
+    {
+        CppSQLite3DB db;
+        db.Open(m_db);
+        db.ExecuteChecked(u"insert into CategoryMemo (ID, CategoryName) values (1025, '+'), "
+                          u"(2049, '工作'), (3073, '+')"_s);
+        db.Close();
+    }
+    QList<CategoryEntry> entries = FillCategories(RecordKind::Memo, m_db);
+    QCOMPARE(entries, (QList<CategoryEntry>{
+                          {u"默认"_s, u"1"_s}, {u"工作"_s, u"2049"_s}, {u"+"_s, u"3073"_s}}));
+    QCOMPARE(Column(m_db, u"select count(*) from CategoryMemo"_s), QStringList{u"4"_s});
+    RenameCategory(RecordKind::Memo, u"+"_s, u"家庭"_s, true, m_db);
+    QCOMPARE(Column(m_db, u"select count(*) from CategoryMemo where CategoryName='家庭'"_s),
+             QStringList{u"1"_s});
+    entries = FillCategories(RecordKind::Memo, m_db);
+    QStringList names;
+    for (const CategoryEntry &e : entries)
+        names.append(e.name);
+    QCOMPARE(names, (QStringList{u"默认"_s, u"工作"_s, u"家庭"_s, u"+"_s}));
 }
 
 void TestOrganiserLogic::deleteCategoryMovesRecordsToAddEntry()

@@ -162,6 +162,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("copy");
         QTest::newRow("syncthing") << u"a.sync-conflict-20261216-101500-ABCDEFG"_qs;
         QTest::newRow("dropbox") << u"a (conflicted copy 2026-12-16)"_qs;
+        QTest::newRow("conflicted copy") << u"a (conflicted copy)"_qs;
+        QTest::newRow("chinese copy") << u"a (台式机 的冲突副本)"_qs;
+        QTest::newRow("chinese copy dated") << u"a (台式机 的冲突副本 2026-12-16)"_qs;
     }
 
     void syncConflictCopiesAreNotesNeverOverwritten()

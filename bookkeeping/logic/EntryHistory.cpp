@@ -19,8 +19,8 @@
 // those with the prefix sort from the prefix itself up to the prefix followed
 // by the highest character), in text order, not use order. Three ways, the
 // cheapest first, each stopping when it knows the answer:
-//  1. the range read in key order: when it holds few texts, they are all
-//     read and ordered here;
+//  1. the range read in key order: when it holds no more texts than asked
+//     for, they are all read and ordered here;
 //  2. else the texts of the same first character in use order, keeping those
 //     with the prefix: when enough are found among the first few hundred,
 //     they are the most used (a prefix that many texts share is found at once);
@@ -71,8 +71,6 @@ struct HistoryLookUp::Statements
 
 namespace {
 
-// Texts of a range read and ordered here at most (way 1).
-constexpr int kFewTexts = 48;
 // Texts of the first character looked at in use order at most (way 2).
 constexpr int kLeadLooks = 384;
 
@@ -186,7 +184,7 @@ QStringList HistoryLookUp::Completions(HistoryField field, const QString &prefix
         bool short_ = true;
         bindRange(m_statements->range);
         Each(db, m_statements->range, [&] {
-            if (int(few.size()) == kFewTexts) {
+            if (int(few.size()) == limit) {
                 short_ = false;
                 return false;
             }

@@ -29,44 +29,50 @@
 // text, as UTF-8, which is how SQLite keeps it.
 struct HistoryLookUp::Statements
 {
-    sqlite3_stmt *lead = nullptr;   // ?1 field, ?2 first character: by use
-    sqlite3_stmt *range = nullptr;  // ?1 field, ?2 low, ?3 high: by text
-    sqlite3_stmt *sorted = nullptr; // the same by use, ?4 limit
-
-    explicit Statements(sqlite3 *db)
+    explicit Statements(sqlite3 *db) : m_db(db) {}
+    ~Statements()
     {
-        const auto prepare = [db](const char *sql, sqlite3_stmt **stmt) {
-            const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt,
-                                              nullptr);
-            if (rc != SQLITE_OK)
-                throw CppSQLite3Exception(rc, QString::fromUtf8(sqlite3_errmsg(db)));
-        };
-        try {
-            prepare("select Text from EntryHistoryUse where Field=?1 and Lead=?2 "
-                    "order by Uses desc, Text;",
-                    &lead);
-            prepare("select Text, Uses from EntryHistoryUse where Field=?1 and Text>=?2 "
-                    "and Text<?3 order by Text;",
-                    &range);
-            prepare("select Text from EntryHistoryUse where Field=?1 and Text>=?2 "
-                    "and Text<?3 order by Uses desc, Text limit ?4;",
-                    &sorted);
-        } catch (...) {
-            Finalize();
-            throw;
-        }
+        for (sqlite3_stmt *stmt : m_stmts)
+            sqlite3_finalize(stmt);
     }
-    ~Statements() { Finalize(); }
     Statements(const Statements &) = delete;
     Statements &operator=(const Statements &) = delete;
 
-    void Finalize()
+    // Each prepared at its first use: a look-up made once prepares only
+    // what it runs.
+    // ?1 field, ?2 first character: by use
+    sqlite3_stmt *Lead()
     {
-        sqlite3_finalize(lead);
-        sqlite3_finalize(range);
-        sqlite3_finalize(sorted);
-        lead = range = sorted = nullptr;
+        return Get(0, "select Text from EntryHistoryUse where Field=?1 and Lead=?2 "
+                      "order by Uses desc, Text;");
     }
+    // ?1 field, ?2 low, ?3 high: by text
+    sqlite3_stmt *Range()
+    {
+        return Get(1, "select Text, Uses from EntryHistoryUse where Field=?1 and Text>=?2 "
+                      "and Text<?3 order by Text;");
+    }
+    // the same by use, ?4 limit
+    sqlite3_stmt *Sorted()
+    {
+        return Get(2, "select Text from EntryHistoryUse where Field=?1 and Text>=?2 "
+                      "and Text<?3 order by Uses desc, Text limit ?4;");
+    }
+
+private:
+    sqlite3_stmt *Get(int which, const char *sql)
+    {
+        if (!m_stmts[which]) {
+            const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT,
+                                              &m_stmts[which], nullptr);
+            if (rc != SQLITE_OK)
+                throw CppSQLite3Exception(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
+        return m_stmts[which];
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmts[3] = {nullptr, nullptr, nullptr};
 };
 
 namespace {
@@ -146,7 +152,7 @@ QStringList HistoryLookUp::Completions(HistoryField field, const QString &prefix
             // The texts of the first character in use order; those with the
             // prefix, until `limit` of them or `looks` texts looked at.
             // True when it found `limit` (or read every text).
-            sqlite3_stmt *stmt = m_statements->lead;
+            sqlite3_stmt *stmt = m_statements->Lead();
             sqlite3_bind_text(stmt, 1, kind, 1, SQLITE_STATIC);
             sqlite3_bind_text(stmt, 2, text.constData(), int(leadBytes), SQLITE_STATIC);
             int looked = 0;
@@ -182,14 +188,14 @@ QStringList HistoryLookUp::Completions(HistoryField field, const QString &prefix
         };
         std::vector<Found> few;
         bool short_ = true;
-        bindRange(m_statements->range);
-        Each(db, m_statements->range, [&] {
+        sqlite3_stmt *range = m_statements->Range();
+        bindRange(range);
+        Each(db, range, [&] {
             if (int(few.size()) == limit) {
                 short_ = false;
                 return false;
             }
-            few.push_back({ColumnUtf8(m_statements->range, 0).toByteArray(),
-                           sqlite3_column_int64(m_statements->range, 1)});
+            few.push_back({ColumnUtf8(range, 0).toByteArray(), sqlite3_column_int64(range, 1)});
             return true;
         });
         if (short_) {
@@ -209,7 +215,7 @@ QStringList HistoryLookUp::Completions(HistoryField field, const QString &prefix
             return out;
         // 3. The range ordered by the engine.
         out.clear();
-        sqlite3_stmt *stmt = m_statements->sorted;
+        sqlite3_stmt *stmt = m_statements->Sorted();
         bindRange(stmt);
         sqlite3_bind_int(stmt, 4, limit);
         Each(db, stmt, [&] {

@@ -13,6 +13,8 @@
 #include "sync/logic/SyncEngine.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -20,12 +22,58 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <thread>
+
 namespace {
 
 bool FileWritable(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     return ::access(native.constData(), W_OK) == 0;
+}
+
+// The upgrade on a thread of its own while this one keeps answering: a
+// step that takes a while on a large file (indexing every note) shows a
+// progress window saying how far it has come, instead of a program that
+// seems not to start.
+SchemaUpgradeResult UpgradeShowingProgress(const Database &database)
+{
+    std::optional<SchemaUpgradeResult> result;
+    QEventLoop loop;
+    std::thread worker([&result, &loop, database] {
+        result = UpgradeSchema(database);
+        // The loop outlives this: the thread is joined after the loop ends.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QProgressDialog progress(QStringLiteral("正在更新数据库，请稍候…"), QString(), 0, 0);
+    progress.setObjectName(QStringLiteral("SchemaUpgradeProgress"));
+    progress.setWindowTitle(QApplication::applicationName());
+    progress.setCancelButton(nullptr);
+    progress.setMinimumDuration(400);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &progress, [&progress] {
+        const SchemaUpgradeProgress p = CurrentSchemaUpgradeProgress();
+        if (p.total > 0) {
+            progress.setMaximum(static_cast<int>(std::min<qint64>(p.total, INT_MAX)));
+            progress.setValue(static_cast<int>(std::min(p.done, p.total)));
+            progress.setLabelText(QStringLiteral("正在建立查找索引：%1 / %2 条记录…").arg(p.done).arg(p.total));
+        } else {
+            progress.setMaximum(0); // busy, how long unknown
+            progress.setValue(0);
+            progress.setLabelText(QStringLiteral("正在更新数据库，请稍候…"));
+        }
+    });
+    poll.start(100);
+    loop.exec();
+    worker.join();
+    poll.stop();
+    progress.close();
+    return *result;
 }
 
 } // namespace
@@ -53,7 +101,7 @@ void PrepareDatabase(Database &database, DbErrorBatch &startupErrors)
     // A newer program's file is said once here; the connections then only
     // read it, so a save fails with the read-only message. A failed step left
     // the file as it was and is said once here too.
-    const SchemaUpgradeResult schema = UpgradeSchema(database);
+    const SchemaUpgradeResult schema = UpgradeShowingProgress(database);
     if (!schema.ok())
         startupErrors.Add(schema);
     // A database in a sync group records its changes from the first write;

@@ -1,8 +1,11 @@
 #include "bookkeeping/logic/BillImport.h"
 
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/EntryHistoryUses.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +28,32 @@ QString ContentKeyOf(const BillRow &row)
 QString TradeKeyOf(const BillRow &row)
 {
     return row.tradeNo.isEmpty() ? QString() : QStringLiteral("no:") + row.tradeNo;
+}
+
+// From this many rows on, and when they are at least as many as the records
+// the journal holds, the journal's indexes and those of the completion's
+// counts are made anew after the rows are in: building an index sorts its
+// entries once, where adding rows one by one puts each entry in its place in
+// every index. Dropping and making them again happens inside the import's
+// transaction, so a failure or 取消 gives them back as they were.
+constexpr int kRebuildFrom = 4096;
+
+// The indexes of the tables a booking writes that can be made again from
+// their statement (not those of a primary key), by name and statement.
+QList<std::pair<QString, QString>> RebuildableIndexes(CppSQLite3DB &db)
+{
+    QList<std::pair<QString, QString>> out;
+    CppSQLite3Query q = db.Query(
+        QStringLiteral("select name, sql from sqlite_master where type='index' and tbl_name in "
+                       "('Account', 'EntryHistoryUse') and sql is not null order by name;"));
+    for (; !q.AtEnd(); q.Next())
+        out.append({q.ColumnText(0), q.ColumnText(1)});
+    return out;
+}
+
+QString Quoted(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 } // namespace
@@ -270,9 +299,8 @@ ImportResult BookImport(const Database &database, const QList<ImportRow> &rows,
     db.Open(database);
     // A bill's rows touch the journal's indexes all over: with SQLite's
     // small default page cache the transaction would write pages out and
-    // read them back many times before it commits; and each row's statement
-    // keeps what it changed in a statement journal (its triggers write other
-    // tables), which must stay in memory, not go to a file row after row.
+    // read them back many times before it commits; and a statement journal,
+    // should one be needed, stays in memory, not in a file row after row.
     db.ExecuteChecked(QStringLiteral("PRAGMA cache_size = -131072;"));
     db.ExecuteChecked(QStringLiteral("PRAGMA temp_store = MEMORY;"));
     SqlTransaction transaction(db);
@@ -300,9 +328,23 @@ ImportResult BookImport(const Database &database, const QList<ImportRow> &rows,
         CppSQLite3Statement insertKey(db,
                                       QStringLiteral("insert into ImportedTrade (TradeKey, "
                                                      "AccountCode, ImportDate) values (?, ?, ?);"));
+        // The completion's counts of the added texts, kept in one pass at the end.
+        EntryHistoryBulkAdd uses(db);
+        QList<std::pair<QString, QString>> indexes;
+        int ticked = 0;
+        for (const ImportRow &row : rows)
+            ticked += row.ticked && !row.item.isEmpty() ? 1 : 0;
+        if (ticked >= kRebuildFrom &&
+            ticked >= db.QueryInt(QStringLiteral("select coalesce(max(rowid), 0) from Account;"))) {
+            indexes = RebuildableIndexes(db);
+            for (const auto &index : indexes)
+                db.ExecuteChecked(QStringLiteral("DROP INDEX ") + Quoted(index.first) + u';');
+        }
+        // The trade keys go in after the records, in key order: each goes next
+        // to the one before in the key's index.
+        QList<std::pair<QString, QString>> keys; // key, record code
+        keys.reserve(ticked);
         QStringList record(9);
-        QStringList key(3);
-        key[2] = result.stamp;
         bool first = true;
         for (int i = 0; i < total; ++i) {
             if (progress && i % 256 == 0 && !progress(i, total)) {
@@ -339,12 +381,22 @@ ImportResult BookImport(const Database &database, const QList<ImportRow> &rows,
             record[7] = clock.CreateText();
             record[8] = row.bill.company;
             insertRecord.Run(record);
-            const QString trade = TradeKeyOf(row.bill);
-            key[0] = trade.isEmpty() ? QStringLiteral("row:") + code : trade;
-            key[1] = code;
-            insertKey.Run(key);
+            QString trade = TradeKeyOf(row.bill);
+            keys.append({trade.isEmpty() ? QStringLiteral("row:") + code : std::move(trade), code});
+            uses.Add(row.bill.company, row.bill.remark);
             ++result.booked;
         }
+        std::sort(keys.begin(), keys.end());
+        QStringList key(3);
+        key[2] = result.stamp;
+        for (auto &[trade, code] : keys) {
+            key[0] = std::move(trade);
+            key[1] = std::move(code);
+            insertKey.Run(key);
+        }
+        uses.Finish();
+        for (const auto &index : indexes)
+            db.ExecuteChecked(index.second);
     }
     if (progress && !progress(total, total)) {
         result.cancelled = true;

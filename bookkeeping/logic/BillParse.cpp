@@ -265,6 +265,7 @@ BillParse ServiceRows(const Table &t, qsizetype headerIndex, const ServiceColumn
 {
     BillParse out;
     out.format = format;
+    out.rows.reserve(t.records.size() - headerIndex - 1);
     const int widest = c.Widest();
     for (qsizetype i = headerIndex + 1; i < t.records.size(); ++i) {
         const QStringList &r = t.records.at(i);

@@ -23,7 +23,8 @@ QStringList HistoryCompletions(const Database &database, HistoryField field, con
                                int limit = 12);
 
 // The same through one connection kept open between look-ups (a completer's
-// reader asks at every key): opened at the first, and again after a failure.
+// reader asks at every key): opened at the first, and again after a failure,
+// with its two statements prepared once and only bound anew for each key.
 // Use it from one thread at a time.
 class HistoryLookUp
 {
@@ -37,8 +38,10 @@ public:
     QStringList Completions(HistoryField field, const QString &prefix, int limit = 12);
 
 private:
+    struct Statements;
     Database m_database;
     std::unique_ptr<CppSQLite3DB> m_db;
+    std::unique_ptr<Statements> m_statements; // go before the connection closes
 };
 
 // What was last booked with a company in records of one kind: the newest by

@@ -8,7 +8,9 @@
 #include "bookkeeping/ui/DlgZiJinLiuShuiShouRu.h"
 #include "bookkeeping/ui/DlgZiJinLiuShuiZhiChu.h"
 #include "bookkeeping/ui/UGZiJinLiuShui.h"
+#include "data/logic/CppSQLite3.h"
 #include "data/logic/RecordUndo.h"
+#include "data/ui/BackgroundWrite.h"
 #include "data/ui/UndoKeys.h"
 #include "export/ui/ExportDialog.h"
 #include "resources/KestrovaIds.h"
@@ -279,15 +281,55 @@ void CDlgZiJinLiuShui::OnImportBill()
     if (dlg.Booked() > 0) {
         // The whole import is one step: undone, its records and their trade
         // numbers go; redone, the same rows are booked again as they were.
+        // Both run on a thread of their own with a progress dialog, as the
+        // import did: the window keeps answering, and 取消 stops a redo
+        // before anything is kept.
         auto stamp = std::make_shared<QString>(dlg.Stamp());
         const QList<ImportRow> rows = dlg.BookedRows();
         const QDateTime saveTime = dlg.SaveTime();
-        m_undo->Push(
-            UndoStep{QStringLiteral("导入 %1 条流水记录").arg(dlg.Booked()),
-                     [&database = m_database, stamp] { (void)UndoImport(database, *stamp); },
-                     [&database = m_database, stamp, rows, saveTime] {
-                         *stamp = BookImport(database, rows, saveTime).stamp;
-                     }});
+        const int booked = dlg.Booked();
+        m_undo->Push(UndoStep{
+            QStringLiteral("导入 %1 条流水记录").arg(booked),
+            [this, stamp, booked] {
+                const Database database = m_database;
+                const QString taken = *stamp;
+                std::optional<CppSQLite3Exception> failure;
+                const std::optional<QString> error = RunWriteWithProgress(
+                    this, QStringLiteral("正在撤销导入…"), booked,
+                    [&](const std::function<void(int)> &) {
+                        try {
+                            (void)UndoImport(database, taken);
+                        } catch (const CppSQLite3Exception &e) {
+                            failure = e;
+                        }
+                    });
+                if (failure)
+                    throw *failure;
+                if (error)
+                    throw CppSQLite3Exception(CPPSQLITE_ERROR, *error);
+            },
+            [this, stamp, rows, saveTime] {
+                const Database database = m_database;
+                ImportResult result;
+                std::optional<CppSQLite3Exception> failure;
+                const std::optional<QString> error = RunCancellableWrite(
+                    this, QStringLiteral("正在重做导入…"), static_cast<int>(rows.size()),
+                    [&](const std::function<bool(int)> &progress) {
+                        try {
+                            result = BookImport(database, rows, saveTime,
+                                                [&](int done, int) { return progress(done); });
+                        } catch (const CppSQLite3Exception &e) {
+                            failure = e;
+                        }
+                    });
+                if (failure)
+                    throw *failure;
+                if (error)
+                    throw CppSQLite3Exception(CPPSQLITE_ERROR, *error);
+                if (result.cancelled)
+                    throw UndoCancelled{};
+                *stamp = result.stamp;
+            }});
     }
     OnQuery();
 }

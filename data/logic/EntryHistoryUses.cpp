@@ -63,3 +63,45 @@ void CreateEntryHistoryUses(CppSQLite3DB &db)
     db.ExecuteChecked(u"CREATE TRIGGER EntryHistoryUseUpdate AFTER UPDATE OF "_s + fieldList +
                       u" ON Account BEGIN "_s + removed + added + u"END;"_s);
 }
+
+namespace {
+const QString kInsertTrigger = u"EntryHistoryUseInsert"_s;
+} // namespace
+
+EntryHistoryBulkAdd::EntryHistoryBulkAdd(CppSQLite3DB &db) : m_db(db)
+{
+    {
+        CppSQLite3Query q = m_db.Query(
+            u"select sql from sqlite_master where type='trigger' and name=? and tbl_name='Account';"_s,
+            {kInsertTrigger});
+        if (!q.AtEnd())
+            m_trigger = q.ColumnText(0);
+    }
+    if (!m_trigger.isEmpty())
+        m_db.ExecuteChecked(u"DROP TRIGGER "_s + kInsertTrigger + u';');
+}
+
+void EntryHistoryBulkAdd::Add(const QString &company, const QString &remark)
+{
+    // What the trigger counts: texts that are not empty.
+    if (!company.isEmpty())
+        ++m_companies[company];
+    if (!remark.isEmpty())
+        ++m_remarks[remark];
+}
+
+void EntryHistoryBulkAdd::Finish()
+{
+    if (m_trigger.isEmpty())
+        return; // a file without the counts: nothing to keep in step
+    CppSQLite3Statement add(m_db, u"INSERT INTO EntryHistoryUse (Field, Text, Lead, Uses) "
+                                  u"VALUES (?1, ?2, substr(?2, 1, 1), ?3) ON CONFLICT (Field, Text) "
+                                  u"DO UPDATE SET Uses = Uses + excluded.Uses;"_s);
+    for (const auto &[key, counts] :
+         {std::pair{u"c"_s, &m_companies}, std::pair{u"r"_s, &m_remarks}}) {
+        for (auto it = counts->cbegin(); it != counts->cend(); ++it)
+            add.Run({key, it.key(), it.value()});
+    }
+    m_db.ExecuteChecked(m_trigger);
+    m_trigger.clear();
+}

@@ -1,8 +1,11 @@
 #include "data/logic/RecordTextIndex.h"
 
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/SchemaUpgrade.h"
 
 #include <QScopeGuard>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +40,9 @@ QString TailRows(const QString &table, const QStringList &fields, const QString 
     return selects.join(u" union all "_s);
 }
 
+// Records indexed at a time while the index is made.
+constexpr int kFillPart = 20000;
+
 } // namespace
 
 void CreateRecordTextIndex(CppSQLite3DB &db)
@@ -59,6 +65,14 @@ void CreateRecordTextIndex(CppSQLite3DB &db)
     db.ExecuteChecked(u"CREATE INDEX RecordTailsT1 ON RecordTails(TableName, T1);"_s);
     db.ExecuteChecked(u"CREATE INDEX RecordTailsT2 ON RecordTails(TableName, T2);"_s);
     db.ExecuteChecked(u"CREATE INDEX RecordTailsT12 ON RecordTails(TableName, T12);"_s);
+    struct Filled
+    {
+        QString table;
+        QString fts;
+        QString fields;
+        QStringList fieldList;
+    };
+    QList<Filled> filled;
     for (const Indexed &t : IndexedTables()) {
         const QString table = QString::fromUtf16(t.table);
         const QString fts = table + u"Text"_s;
@@ -88,9 +102,42 @@ void CreateRecordTextIndex(CppSQLite3DB &db)
                           u" BEGIN "_s + dropOld + u"END;"_s);
         db.ExecuteChecked(u"CREATE TRIGGER "_s + fts + u"Update AFTER UPDATE ON "_s + table +
                           u" BEGIN "_s + dropOld + addNew + u"END;"_s);
-        db.ExecuteChecked(u"INSERT INTO "_s + fts + u'(' + fts + u") VALUES ('rebuild');"_s);
-        db.ExecuteChecked(u"INSERT INTO RecordTails "_s +
-                          TailRows(table, t.fields, table, u" from "_s + table) + u";"_s);
+        filled.append({table, fts, fields, t.fields});
+    }
+    // The records go in a part at a time, in the order of their IDs, so that
+    // start-up can show how far the step has come on a large file.
+    qint64 total = 0;
+    for (const Filled &f : filled)
+        total += db.QueryInt(u"select count(*) from "_s + f.table + u';');
+    qint64 done = 0;
+    ReportSchemaUpgradeProgress(done, total);
+    for (const Filled &f : filled) {
+        const QString part = u" where "_s + f.table + u".ID > ?1 and "_s + f.table + u".ID <= ?2"_s;
+        qint64 last = std::numeric_limits<qint64>::min();
+        for (;;) {
+            qint64 next = 0;
+            qint64 count = 0;
+            {
+                CppSQLite3Query q = db.Query(u"select max(ID), count(*) from (select ID from "_s +
+                                                 f.table + u" where ID > ? order by ID limit "_s +
+                                                 QString::number(kFillPart) + u");"_s,
+                                             {last});
+                next = q.ColumnInt64(0);
+                count = q.ColumnInt64(1);
+            }
+            if (count == 0)
+                break;
+            db.ExecuteChecked(u"INSERT INTO "_s + f.fts + u"(rowid, "_s + f.fields + u") SELECT ID, "_s +
+                                  f.fields + u" FROM "_s + f.table + part + u';',
+                              {last, next});
+            db.ExecuteChecked(u"INSERT INTO RecordTails "_s +
+                                  TailRows(f.table, f.fieldList, f.table, u" from "_s + f.table + part) +
+                                  u";"_s,
+                              {last, next});
+            done += count;
+            last = next;
+            ReportSchemaUpgradeProgress(done, total);
+        }
     }
 }
 

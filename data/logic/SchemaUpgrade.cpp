@@ -181,6 +181,9 @@ SchemaWatch &TheWatch()
 
 thread_local bool t_upgrading = false;
 
+std::atomic<qint64> g_progressDone{0};
+std::atomic<qint64> g_progressTotal{0};
+
 void MarkNewer(const QString &path, bool newer)
 {
     SchemaWatch &w = TheWatch();
@@ -227,7 +230,9 @@ SchemaUpgradeResult Upgrade(const QString &path, int busyTimeoutMs,
             if (version >= latest)
                 break; // nothing was written: leaving the scope ends it
             const SchemaMigration &next = migrations[static_cast<size_t>(version)];
+            ReportSchemaUpgradeProgress(0, 0);
             next.apply(db);
+            ReportSchemaUpgradeProgress(0, 0);
             // A number the program chose; PRAGMA takes no bound values.
             db.ExecuteChecked(QStringLiteral("PRAGMA user_version = %1;").arg(next.version));
             step.Commit();
@@ -252,6 +257,17 @@ SchemaUpgradeResult Upgrade(const QString &path, int busyTimeoutMs,
 }
 
 } // namespace
+
+SchemaUpgradeProgress CurrentSchemaUpgradeProgress()
+{
+    return {g_progressDone.load(), g_progressTotal.load()};
+}
+
+void ReportSchemaUpgradeProgress(qint64 done, qint64 total)
+{
+    g_progressTotal.store(total);
+    g_progressDone.store(done);
+}
 
 std::span<const SchemaMigration> SchemaMigrations()
 {

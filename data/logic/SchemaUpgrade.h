@@ -63,6 +63,19 @@ struct [[nodiscard]] SchemaUpgradeResult
 [[nodiscard]] SchemaUpgradeResult UpgradeSchema(const Database &database,
                                                 std::span<const SchemaMigration> migrations);
 
+// How far the upgrade running now has come, for start-up to show while a
+// long step runs (the text index of many records): `done` of `total` rows of
+// the step that says; `total` is 0 while no step has said. Read from any
+// thread.
+struct SchemaUpgradeProgress
+{
+    qint64 done = 0;
+    qint64 total = 0;
+};
+[[nodiscard]] SchemaUpgradeProgress CurrentSchemaUpgradeProgress();
+// For a step, on the upgrade's thread: how far it has come.
+void ReportSchemaUpgradeProgress(qint64 done, qint64 total);
+
 // True once an upgrade found `path` written by a newer program (and until
 // one finds it otherwise): the program must only read it.
 [[nodiscard]] bool SchemaNewerThanProgram(const QString &path);

@@ -10,6 +10,13 @@
 
 #include <functional>
 
+// Thrown by a step the user stopped while it ran (取消 on its progress): it
+// changed nothing and stays where it was, as after a failure, but there is
+// nothing to show.
+struct UndoCancelled
+{
+};
+
 struct UndoStep
 {
     QString text;               // "删除 3 条记事"

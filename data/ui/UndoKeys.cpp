@@ -8,6 +8,8 @@
 #include <QShortcut>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 UndoKeys::UndoKeys(QWidget *page, QLabel *note, std::function<void()> changed)
     : QObject(page), m_page(page), m_note(note), m_changed(std::move(changed))
 {
@@ -41,14 +43,18 @@ QString UndoKeys::Redo()
 
 QString UndoKeys::Run(bool undo)
 {
-    if (undo ? !m_history.CanUndo() : !m_history.CanRedo())
+    if (m_running || (undo ? !m_history.CanUndo() : !m_history.CanRedo()))
         return {};
     QString note;
+    m_running = true;
     try {
         note = undo ? m_history.Undo() : m_history.Redo();
     } catch (const CppSQLite3Exception &e) {
         ShowDbError(m_page, e);
+    } catch (const UndoCancelled &) {
+        note = undo ? u"已取消撤销"_s : u"已取消重做"_s;
     }
+    m_running = false;
     m_lastNote = note;
     if (m_note)
         m_note->setText(note);

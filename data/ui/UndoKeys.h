@@ -1,7 +1,9 @@
 // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y on a page: they take back and do again the
 // page's last changes (UndoHistory), say what they did in a line of the page,
 // and let the page show its records again. A failing step is shown with the
-// database box and stays where it was.
+// database box and stays where it was; a step stopped by the user stays where
+// it was too. While a long step runs (its write on a thread of its own, the
+// window answering), the keys wait for it to end.
 #pragma once
 
 #include "data/logic/UndoHistory.h"
@@ -41,4 +43,5 @@ private:
     std::function<void()> m_changed;
     UndoHistory m_history;
     QString m_lastNote;
+    bool m_running = false; // a step runs (a long one keeps the window answering)
 };

@@ -27,8 +27,11 @@
 #include "settings/ui/DlgSet.h"
 #include "skin/ui/FirstShowLoad.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -138,6 +141,7 @@ private Q_SLOTS:
     void restoreReachesEveryReloadingPage();
     void heldAtStartReadsOnceLetGo();
     void newerFileAtStartIsReadNotWritten();
+    void longUpgradeAtStartShowsProgress();
 
 private:
     DataFolderFixture m_data;
@@ -429,6 +433,65 @@ void PageLoadingTest::newerFileAtStartIsReadNotWritten()
         QVERIFY2(e.IsReadOnly(), qPrintable(e.Message()));
     }
     QCOMPARE(bytes(), untouched);
+}
+
+// A file of many notes from before the text index: start-up builds the index
+// on a thread of its own, its progress window counts the notes as they go in,
+// and the window's thread goes on answering meanwhile.
+void PageLoadingTest::longUpgradeAtStartShowsProgress()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Kestrova.db3"_s);
+    OwnContext own(path);
+    constexpr int kNotes = 120000;
+    QVERIFY(UpgradeSchema(path, SchemaMigrations().first(4)));
+    Execute(u"with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+            u"insert into Memo(MemoTime, Title, Content, CategoryName) select '2024-01-01', "
+            u"'标题'||i, '牛奶面包 apples '||i, '默认' from n;"_s.arg(kNotes),
+            {});
+
+    int ticks = 0;
+    int ticksWhenShown = -1;
+    int firstValue = -1;
+    int lastValue = -1;
+    int maximum = -1;
+    QString label;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        ++ticks;
+        const auto *progress = qobject_cast<QProgressDialog *>(
+            [] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->objectName() == u"SchemaUpgradeProgress"_s && w->isVisible())
+                        return w;
+                return static_cast<QWidget *>(nullptr);
+            }());
+        if (!progress || progress->maximum() <= 0)
+            return;
+        if (ticksWhenShown < 0)
+            ticksWhenShown = ticks;
+        if (firstValue < 0)
+            firstValue = progress->value();
+        lastValue = progress->value();
+        maximum = progress->maximum();
+        label = progress->labelText();
+    });
+    probe.start(20);
+    DbErrorBatch startupErrors;
+    PrepareDatabase(own.context.database, startupErrors);
+    probe.stop();
+    QVERIFY(startupErrors.IsEmpty());
+    QVERIFY2(ticksWhenShown >= 0, "the progress window never counted");
+    QCOMPARE(maximum, kNotes);
+    QVERIFY2(lastValue > firstValue, qPrintable(u"%1 .. %2"_s.arg(firstValue).arg(lastValue)));
+    QVERIFY2(label.contains(u"/ %1"_s.arg(kNotes)), qPrintable(label));
+    QVERIFY2(ticks >= ticksWhenShown + 5, qPrintable(QString::number(ticks - ticksWhenShown)));
+    // The file is current and its index finds a word inside a note.
+    CppSQLite3DB db;
+    db.Open(path);
+    QCOMPARE(db.QueryInt(u"PRAGMA user_version;"_s), ProgramSchemaVersion());
+    QCOMPARE(db.QueryInt(u"select count(*) from MemoText where MemoText match '\"apples 11999\"';"_s),
+             11);
 }
 
 QTEST_MAIN(PageLoadingTest)

@@ -9,6 +9,7 @@
 #include "data/logic/CppSQLite3.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
@@ -137,6 +138,8 @@ private Q_SLOTS:
     void undoRemovesOneImport();
     void rowsAreToldAsTheyAreRead();
     void codesCountOnPastThoseTaken();
+    void bigImportKeepsSchemaAndCounts_data();
+    void bigImportKeepsSchemaAndCounts();
 };
 
 void TestBillImport::amounts_data()
@@ -516,6 +519,115 @@ void TestBillImport::codesCountOnPastThoseTaken()
                  .value(0),
              u"SZ20240401235958@2024-04-01 23:59:58;SZ20240401235959@2000-01-01 00:00:00;"
              "SZ20240402000000@2024-04-02 00:00:00;SZ20240402000001@2024-04-02 00:00:01"_qs);
+}
+
+
+namespace {
+
+// An Alipay bill of `rows` payments of 40 companies, each with its own trade
+// number and remark.
+QByteArray ManyPayments(int rows)
+{
+    QByteArray out = "支付宝交易明细\n"
+                     "交易时间,交易分类,交易对方,对方账号,商品说明,收/支,金额,收/付款方式,交易状态,"
+                     "交易订单号,商家订单号,备注,\n";
+    for (int i = 0; i < rows; ++i)
+        out += QStringLiteral("2024-03-%1 12:00:00,餐饮美食,示例商户%2,,商品%3,%4,%5.50,余额,"
+                              "交易成功,2024%3,,备注%6,\n")
+                   .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                   .arg(i % 40)
+                   .arg(i, 10, 10, QLatin1Char('0'))
+                   .arg(i % 9 == 0 ? u"收入"_s : u"支出"_s)
+                   .arg(1 + i % 300)
+                   .arg(i % 700)
+                   .toUtf8();
+    return out;
+}
+
+// The statements of the journal's and the counts' indexes and triggers.
+QString SchemaOfJournal(const Fixture &db)
+{
+    return db.Row(u"select group_concat(name || ':' || sql, ';') from (select name, sql from "
+                  u"sqlite_master where tbl_name in ('Account', 'EntryHistoryUse', "
+                  u"'ImportedTrade') order by name);"_s)
+        .value(0);
+}
+
+// The completion's counts, and what counting the records gives.
+QString Counts(const Fixture &db)
+{
+    return db.Row(u"select group_concat(Field || Text || Lead || Uses, ';') from (select * from "
+                  u"EntryHistoryUse order by Field, Text);"_s)
+        .value(0);
+}
+QString Recounted(const Fixture &db)
+{
+    return db.Row(u"select group_concat(f || t || substr(t, 1, 1) || n, ';') from ("
+                  u"select 'c' f, CompanyName t, count(*) n from Account where CompanyName<>'' "
+                  u"group by CompanyName union all select 'r', Remark, count(*) from Account "
+                  u"where Remark<>'' group by Remark order by 1, 2);"_s)
+        .value(0);
+}
+
+} // namespace
+
+void TestBillImport::bigImportKeepsSchemaAndCounts_data()
+{
+    QTest::addColumn<int>("journal"); // records there before
+    QTest::addColumn<int>("cancelAt"); // -1: never; else the progress call that says stop
+    QTest::newRow("into an empty journal") << 0 << -1;
+    QTest::newRow("into a journal of fewer records") << 30 << -1;
+    QTest::newRow("into a journal of more records") << 7000 << -1;
+    QTest::newRow("cancelled mid-way") << 30 << 5;
+    QTest::newRow("cancelled at the end") << 30 << (6000 + 255) / 256; // the last call
+}
+
+// A bill of thousands of rows is booked as a small one is: the completion's
+// counts follow the records, the indexes and triggers are as before, a
+// second import books nothing; 取消 leaves everything as it was.
+void TestBillImport::bigImportKeepsSchemaAndCounts()
+{
+    QFETCH(int, journal);
+    QFETCH(int, cancelAt);
+    constexpr int kRows = 6000;
+    Fixture db;
+    db.Exec(u"with recursive n(i) as (select 1 union all select i+1 from n where i<?1) "
+            u"insert into Account select '2023-01-01', 'SZ2023'||i, '餐饮', '支出', '0', '1', "
+            u"'备注'||(i%50), '2023-01-01 00:00:00', '示例商户'||(i%60) from n where i<=?1;"_s
+                .replace(u"?1"_s, QString::number(journal)));
+    const QString schema = SchemaOfJournal(db);
+    const QString counts = Counts(db);
+    QVERIFY(schema.contains(u"EntryHistoryUseInsert"_s));
+    QCOMPARE(counts, Recounted(db));
+
+    const QList<ImportRow> rows = Prepared(db, ParseBill(ManyPayments(kRows)).rows);
+    QCOMPARE(rows.size(), kRows);
+    int calls = 0;
+    const ImportResult r =
+        BookImport(db.Path(), rows, QDateTime(QDate(2024, 4, 1), QTime(9, 0)), [&](int, int) {
+            return cancelAt < 0 || calls++ < cancelAt;
+        });
+    QCOMPARE(SchemaOfJournal(db), schema);
+    QCOMPARE(db.Row(u"pragma integrity_check;"_s).value(0), u"ok"_s);
+    if (cancelAt >= 0) {
+        QVERIFY(r.cancelled);
+        QCOMPARE(db.Count(u"select count(*) from Account;"_qs), journal);
+        QCOMPARE(db.Count(u"select count(*) from ImportedTrade;"_qs), 0);
+        QCOMPARE(Counts(db), counts);
+        return;
+    }
+    QCOMPARE(r.booked, kRows);
+    QCOMPARE(db.Count(u"select count(*) from Account;"_qs), journal + kRows);
+    QCOMPARE(db.Count(u"select count(*) from ImportedTrade;"_qs), kRows);
+    QCOMPARE(Counts(db), Recounted(db));
+    // The trigger is back: a record added now is counted.
+    db.Exec(u"insert into Account values ('2024-05-01', 'SZX', '餐饮', '支出', '0', '1', "
+            u"'新备注', '2024-05-01 00:00:00', '新商户');"_s);
+    QCOMPARE(Counts(db), Recounted(db));
+    // A second import finds every row booked.
+    const QList<ImportRow> again = Prepared(db, ParseBill(ManyPayments(kRows)).rows);
+    QVERIFY(std::all_of(again.begin(), again.end(), [](const ImportRow &x) { return x.duplicate; }));
+    QCOMPARE(BookImport(db.Path(), again, QDateTime(QDate(2024, 4, 1), QTime(10, 0))).booked, 0);
 }
 
 QTEST_GUILESS_MAIN(TestBillImport)

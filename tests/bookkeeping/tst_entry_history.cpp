@@ -12,6 +12,8 @@ private Q_SLOTS:
     void useCountsFollowTheJournal();
     void oneCharacterReadsTheUseIndex();
     void lookUpKeepsItsConnection();
+    void longerBeginningsOfManyTexts_data();
+    void longerBeginningsOfManyTexts();
 };
 
 namespace {
@@ -241,6 +243,43 @@ void TestEntryHistory::lookUpKeepsItsConnection()
     QCOMPARE(lookUp.Completions(HistoryField::Company, QStringLiteral("超")),
              (QStringList{QStringLiteral("超值店"), QStringLiteral("超市")}));
     QVERIFY(lookUp.Completions(HistoryField::Company, QString()).isEmpty());
+}
+
+void TestEntryHistory::longerBeginningsOfManyTexts_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("a short range") << QStringLiteral("乙店");
+    QTest::newRow("a range many of the first character's most used share")
+        << QStringLiteral("丙a1");
+    QTest::newRow("a range of seldom used texts among many") << QStringLiteral("丁c");
+    QTest::newRow("a range of one text") << QStringLiteral("丁b1999");
+    QTest::newRow("a range of none") << QStringLiteral("丁x");
+    QTest::newRow("the whole first character, longer") << QStringLiteral("丙a");
+}
+
+// A longer beginning offers what counting the records offers, whichever way
+// the look-up finds it: a range of few texts, a prefix shared by many of
+// the most used, a range of texts seldom used among many others.
+void TestEntryHistory::longerBeginningsOfManyTexts()
+{
+    QFETCH(QString, prefix);
+    Fixture f;
+    // 乙店0..9 once each; 丙a0..999 used 1 to 7 times; 丁b0..1999 used twice
+    // and 丁c0..59 once.
+    f.Exec(QStringLiteral(
+        "with recursive n(i) as (select 0 union all select i+1 from n where i<1999), "
+        "texts(t, uses) as (select '乙店'||i, 1 from n where i<10 "
+        "union all select '丙a'||i, 1+i%7 from n where i<1000 "
+        "union all select '丁b'||i, 2 from n union all select '丁c'||i, 1 from n where i<60), "
+        "m(j) as (select 1 union all select j+1 from m where j<7) "
+        "insert into Account select '2012-01-01', 'SZ'||t||j, '餐饮', '支出', '0', '1', t, "
+        "'2012-01-01 00:00:00', t from texts join m on j<=uses;"));
+    HistoryLookUp lookUp(f.Path());
+    for (const int limit : {12, 3}) {
+        const QStringList counted = Counted(f, "CompanyName", prefix).mid(0, limit);
+        QCOMPARE(lookUp.Completions(HistoryField::Company, prefix, limit), counted);
+        QCOMPARE(lookUp.Completions(HistoryField::Remark, prefix, limit), counted);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestEntryHistory)

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 // Last: Xlib's macros would clash with the Qt headers above.
@@ -176,13 +177,18 @@ private:
 void WaitUntil(const std::function<bool()> &done)
 {
     // A run that never gets there says so and goes on, rather than hang.
+    // The wait sleeps until an event comes (the timer wakes it to look at
+    // the deadline): processEvents() with a time limit drops the wait and
+    // would spin, taking a core from the reader thread being measured.
     QDeadlineTimer deadline(120000);
+    QTimer wake;
+    wake.start(100);
     while (!done()) {
         if (deadline.hasExpired()) {
             std::fprintf(stderr, "gave up waiting after two minutes\n");
             return;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -231,6 +237,9 @@ int ReloadChild(const QString &path)
     WaitUntil([&] { return delivered && rowsPainted.Painted(); });
     const double painted = benchprobe::NowMs();
     const benchprobe::ReplyTimes replies = probe.Stop();
+    // The memory once every slice of rows reached the view (its per-row
+    // bookkeeping included).
+    WaitUntil([grid] { return grid->Model()->ShownRows() == grid->RowCount(); });
     const long after = benchprobe::StatusKb("VmRSS:");
     const int rows = grid->RecordCount();
 

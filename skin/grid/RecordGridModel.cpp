@@ -183,10 +183,37 @@ QColor RecordGridModel::Foreground(int row, int column) const
 
 GridTextSource RecordGridModel::TextSource() const
 {
+    // A copy of what the texts come from: the rows are shared, never
+    // changed once loaded, so the export may read them on a thread of its
+    // own while the grid goes on (even reloads).
+    struct Snapshot
+    {
+        GridLayoutSpec layout;
+        std::shared_ptr<const TextRows> data;
+        QList<int> columnField;
+        int records;
+        int rows;
+    };
+    auto snap = std::make_shared<const Snapshot>(
+        Snapshot{m_layout, m_data, m_columnField, m_records, m_rows});
     GridTextSource source;
     source.rows = RowCount();
     source.columns = ColumnCount();
-    source.text = [this](int row, int column) { return Text(row, column); };
+    source.text = [snap](int row, int column) -> QString {
+        if (row < 0 || row >= snap->rows || column < 0 || column >= snap->layout.columns.size())
+            return {};
+        if (row == 0)
+            return snap->layout.columns.at(column).title;
+        if (column == 0)
+            return QString::number(row);
+        if (row > snap->records)
+            return {};
+        const GridColumnSpec &columnLayout = snap->layout.columns.at(column);
+        if (!columnLayout.buttonText.isEmpty())
+            return columnLayout.buttonText;
+        const int field = column < snap->columnField.size() ? snap->columnField.at(column) : -1;
+        return field < 0 || !snap->data ? QString() : snap->data->Text(row - 1, field);
+    };
     return source;
 }
 

@@ -292,6 +292,14 @@ void TestRecordGrid::textSourceForExport()
     QCOMPARE(source.text(0, 1), u"时间"_s);
     QCOMPARE(source.text(2, 3), u"body 1"_s);
     QCOMPARE(source.text(21, 3), QString());
+
+    // The source is the grid as it was: a reload meanwhile changes nothing
+    // of what it reads (the export reads it on a thread of its own).
+    grid.SetRecords(Records(40));
+    grid.SetLayout(NotesLikeLayout(5));
+    QCOMPARE(source.text(2, 3), u"body 1"_s);
+    QCOMPARE(source.text(3, 3), QString());
+    QCOMPARE(source.text(0, 1), u"时间"_s);
 }
 
 void TestRecordGrid::ellipsisPerColumn()

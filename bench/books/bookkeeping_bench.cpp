@@ -242,6 +242,9 @@ int ReloadChild(const QString &path)
     WaitUntil([grid] { return grid->Model()->ShownRows() == grid->RowCount(); });
     const long after = benchprobe::StatusKb("VmRSS:");
     const int rows = grid->RecordCount();
+    if (qEnvironmentVariableIsSet("BOOKS_BENCH_ABS") && rows)
+        std::fprintf(stderr, "rows held: %.1f bytes a row\n",
+                     double(grid->Model()->Rows()->HeldBytes()) / rows);
 
     // 统计 on the rows shown: until its figures are painted.
     auto *income = page.findChild<QLineEdit *>(QString::number(kid::IDC_ZJLS_INCOME_TOTAL));

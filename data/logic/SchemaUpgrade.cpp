@@ -130,12 +130,12 @@ void JournalFigureIndexes(CppSQLite3DB &db)
 {
     db.ExecuteChecked(QStringLiteral("CREATE INDEX IF NOT EXISTS AccountDateFigures ON "
                                      "Account(AccountDate, ProjectName, InAmount, OutAmount);"));
-    db.ExecuteChecked(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS JinhuoDanLiShiDateFigures ON "
-        "JinhuoDanLiShi(XiaoShouRiQi, ProjectName, Sync, ShouKuanJinE);"));
-    db.ExecuteChecked(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS XiaoShouDanLiShiDateFigures ON "
-        "XiaoShouDanLiShi(XiaoShouRiQi, ProjectName, ShouKuanJinE, Sync);"));
+    db.ExecuteChecked(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS JinhuoDanLiShiDateFigures ON "
+                       "JinhuoDanLiShi(XiaoShouRiQi, ProjectName, Sync, ShouKuanJinE);"));
+    db.ExecuteChecked(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS XiaoShouDanLiShiDateFigures ON "
+                       "XiaoShouDanLiShi(XiaoShouRiQi, ProjectName, ShouKuanJinE, Sync);"));
 }
 
 // The program's migrations. A change of the schema is one more entry here,

@@ -30,7 +30,8 @@ qsizetype TextRows::HeldBytes() const
 {
     qsizetype bytes = sizeof(*this);
     for (const Block &b : m_blocks)
-        bytes += qsizetype(sizeof(Block) + b.text.capacity() + b.starts.capacity() * sizeof(quint32));
+        bytes +=
+            qsizetype(sizeof(Block) + b.text.capacity() + b.starts.capacity() * sizeof(quint32));
     return bytes;
 }
 

@@ -217,9 +217,8 @@ void TestCashFlowLogic::yearReadFromTheIndexesAlone()
 
     CppSQLite3DB db;
     db.Open(f.Path());
-    CppSQLite3Query q =
-        db.Query(QStringLiteral("EXPLAIN QUERY PLAN ") + CashFlowSql(),
-                 JournalBindings(QDate(2021, 1, 1), QDate(2021, 12, 31)));
+    CppSQLite3Query q = db.Query(QStringLiteral("EXPLAIN QUERY PLAN ") + CashFlowSql(),
+                                 JournalBindings(QDate(2021, 1, 1), QDate(2021, 12, 31)));
     QStringList steps;
     for (; !q.AtEnd(); q.Next())
         steps << q.ColumnText(QStringLiteral("detail"));
@@ -228,8 +227,9 @@ void TestCashFlowLogic::yearReadFromTheIndexesAlone()
     const QString plan = steps.join(u'\n');
     for (const char *index :
          {"AccountDateFigures", "JinhuoDanLiShiDateFigures", "XiaoShouDanLiShiDateFigures"})
-        QVERIFY2(plan.contains(QStringLiteral("USING COVERING INDEX %1").arg(QLatin1StringView(index))),
-                 qPrintable(plan));
+        QVERIFY2(
+            plan.contains(QStringLiteral("USING COVERING INDEX %1").arg(QLatin1StringView(index))),
+            qPrintable(plan));
     for (const char *table : {"Account", "JinhuoDanLiShi", "XiaoShouDanLiShi"})
         QVERIFY2(!plan.contains(QStringLiteral("SCAN %1").arg(QLatin1StringView(table))),
                  qPrintable(plan));

@@ -214,8 +214,8 @@ void TestExportDialog::unwritableFileIsReported()
                 ++onWindowThread;
             return inner(row, column);
         };
-        QVERIFY(ExportGridTo(nullptr, grid, kContactsColumns,
-                             dir.filePath(QString::fromLatin1(name))));
+        QVERIFY(
+            ExportGridTo(nullptr, grid, kContactsColumns, dir.filePath(QString::fromLatin1(name))));
         QCOMPARE(onWindowThread.load(), 0);
         const QString plain = dir.filePath(QStringLiteral("plain-") + QString::fromLatin1(name));
         const ExportTable table{TwoRowGrid().rows, TwoRowGrid().text};

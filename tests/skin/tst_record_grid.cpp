@@ -378,7 +378,8 @@ void TestRecordGrid::largeLoadReachesTheViewInSlices()
     QCOMPARE(grid.CurrentRow(), records);
     QCOMPARE(grid.Model()->rowCount(), records);
     QVERIFY(grid.CellRect(records, 1).isValid());
-    QVERIFY(grid.viewport()->rect().intersects(grid.visualRect(grid.Model()->index(records - 1, 0))));
+    QVERIFY(
+        grid.viewport()->rect().intersects(grid.visualRect(grid.Model()->index(records - 1, 0))));
 }
 
 QTEST_MAIN(TestRecordGrid)

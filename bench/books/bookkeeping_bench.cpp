@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 // Last: Xlib's macros would clash with the Qt headers above.
@@ -176,13 +177,18 @@ private:
 void WaitUntil(const std::function<bool()> &done)
 {
     // A run that never gets there says so and goes on, rather than hang.
+    // The wait sleeps until an event comes (the timer wakes it to look at
+    // the deadline): processEvents() with a time limit drops the wait and
+    // would spin, taking a core from the reader thread being measured.
     QDeadlineTimer deadline(120000);
+    QTimer wake;
+    wake.start(100);
     while (!done()) {
         if (deadline.hasExpired()) {
             std::fprintf(stderr, "gave up waiting after two minutes\n");
             return;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -193,8 +199,10 @@ void WaitExposed(QWidget *w)
 
 // Child: the journal page as a window of a fresh process; the first query of
 // the year, from the click on "查询" until the grid has painted rows of the
-// finished read, then 统计 until its totals are painted. Prints
-// "ms worst-ms p99-ms bytes-per-row rows totals-ms totals-worst-ms".
+// finished read, then 统计 until its totals are painted; before the click,
+// the idle window's replies for a second (the floor on a loaded machine).
+// Prints "ms worst-ms p99-ms bytes-per-row rows totals-ms totals-worst-ms
+// idle-worst-ms idle-p99-ms".
 int ReloadChild(const QString &path)
 {
     Database database(path);
@@ -223,6 +231,16 @@ int ReloadChild(const QString &path)
         delivered = true;
         rowsPainted.Arm(); // the next paint shows rows of the finished read
     });
+    // The floor of the replies: the same window idle for a second, on the
+    // machine as loaded as it is now.
+    benchprobe::ReplyTimes idle;
+    {
+        benchprobe::PingProbe idleProbe(page.winId());
+        idleProbe.Start();
+        const double until = benchprobe::NowMs() + 1000;
+        WaitUntil([until] { return benchprobe::NowMs() >= until; });
+        idle = idleProbe.Stop();
+    }
     const long before = benchprobe::StatusKb("VmRSS:");
     benchprobe::PingProbe probe(page.winId());
     probe.Start();
@@ -231,8 +249,14 @@ int ReloadChild(const QString &path)
     WaitUntil([&] { return delivered && rowsPainted.Painted(); });
     const double painted = benchprobe::NowMs();
     const benchprobe::ReplyTimes replies = probe.Stop();
+    // The memory once every slice of rows reached the view (its per-row
+    // bookkeeping included).
+    WaitUntil([grid] { return grid->Model()->ShownRows() == grid->RowCount(); });
     const long after = benchprobe::StatusKb("VmRSS:");
     const int rows = grid->RecordCount();
+    if (qEnvironmentVariableIsSet("BOOKS_BENCH_ABS") && rows)
+        std::fprintf(stderr, "rows held: %.1f bytes a row\n",
+                     double(grid->Model()->Rows()->HeldBytes()) / rows);
 
     // 统计 on the rows shown: until its figures are painted.
     auto *income = page.findChild<QLineEdit *>(QString::number(kid::IDC_ZJLS_INCOME_TOTAL));
@@ -245,9 +269,9 @@ int ReloadChild(const QString &path)
     WaitUntil([&] { return !income->text().isEmpty() && totalsPainted.Painted(); });
     const double shown = benchprobe::NowMs();
     const benchprobe::ReplyTimes totalsReplies = totalsProbe.Stop();
-    std::printf("%f %f %f %f %d %f %f\n", painted - clicked, replies.worst, replies.p99,
+    std::printf("%f %f %f %f %d %f %f %f %f\n", painted - clicked, replies.worst, replies.p99,
                 rows ? (after - before) * 1024.0 / rows : 0.0, rows, shown - asked,
-                totalsReplies.worst);
+                totalsReplies.worst, idle.worst, idle.p99);
     return 0;
 }
 
@@ -436,7 +460,7 @@ int main(int argc, char **argv)
     for (int n : sizes) {
         const QString db = dir.filePath(QStringLiteral("j%1.db3").arg(n));
         MakeJournal(db, n);
-        QList<double> ours, floors, worst, p99, bytes, totalsMs, totalsWorst;
+        QList<double> ours, floors, worst, p99, bytes, totalsMs, totalsWorst, idleWorst, idleP99;
         int rows = 0;
         for (int i = 0; i < runs; ++i) {
             floors.append(benchprobe::RunWallMs(QStringLiteral("sqlite3"), {db, CliSql()}));
@@ -449,16 +473,20 @@ int main(int argc, char **argv)
             rows = out.value(4).toInt();
             totalsMs.append(out.value(5).toDouble());
             totalsWorst.append(out.value(6).toDouble());
+            idleWorst.append(out.value(7).toDouble());
+            idleP99.append(out.value(8).toDouble());
         }
         const double o = benchprobe::Median(ours);
         const double f = benchprobe::Median(floors);
         std::printf("  %8d records (%d rows listed): ratio %.2f (%.0f / %.0f ms), window's reply "
                     "worst %.0f ms (worst run %.0f), p99 %.0f ms, %.0f bytes per loaded row; "
-                    "统计 painted in %.0f ms, worst reply %.0f ms; load %s\n",
+                    "统计 painted in %.0f ms, worst reply %.0f ms; the idle window's reply "
+                    "worst %.0f ms, p99 %.0f ms; load %s\n",
                     n, rows, o / f, o, f, benchprobe::Median(worst),
                     *std::max_element(worst.begin(), worst.end()), benchprobe::Median(p99),
                     benchprobe::Median(bytes), benchprobe::Median(totalsMs),
-                    benchprobe::Median(totalsWorst), benchprobe::LoadAverage().constData());
+                    benchprobe::Median(totalsWorst), benchprobe::Median(idleWorst),
+                    benchprobe::Median(idleP99), benchprobe::LoadAverage().constData());
         std::fflush(stdout);
         QFile::remove(db);
     }

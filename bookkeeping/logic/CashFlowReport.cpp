@@ -272,6 +272,24 @@ QString DateText(QDate d)
 
 } // namespace
 
+// With the date-and-figures indexes every table is read from its index
+// alone, and only the rows of one date are put in row-id order.
+QString CashFlowSql()
+{
+    return QStringLiteral(
+        "select RiQi, ShouRu, ZhiChu, ProjectName from ("
+        "select AccountDate as RiQi, 0 as Part, rowid as Row, InAmount as ShouRu, "
+        "OutAmount as ZhiChu, ProjectName as ProjectName "
+        "from Account where AccountDate >= ? and AccountDate <= ? "
+        "union all "
+        "select XiaoShouRiQi, 1, rowid, Sync, ShouKuanJinE, ProjectName "
+        "from JinhuoDanLiShi where XiaoShouRiQi >= ? and XiaoShouRiQi <= ? "
+        "union all "
+        "select XiaoShouRiQi, 2, rowid, ShouKuanJinE, Sync, ProjectName "
+        "from XiaoShouDanLiShi where XiaoShouRiQi >= ? and XiaoShouRiQi <= ? "
+        "order by RiQi, Part, Row)");
+}
+
 QDate MonthFirstDay(int year, int month)
 {
     return QDate(year, month, 1);
@@ -386,13 +404,9 @@ CashFlowReport ReadCashFlow(const Database &database, int year,
     if (rc != SQLITE_OK)
         throw CppSQLite3Exception(rc, QString::fromUtf8(sqlite3_errmsg(db.Handle())));
 
-    // The journal's statement as it is, so rows come in its order.
-    QString journal = JournalSql().trimmed();
-    if (journal.endsWith(u';'))
-        journal.chop(1);
     CppSQLite3Query q = db.Query(
         QStringLiteral("select kestrova_cash_flow(RiQi, ShouRu, ZhiChu, ProjectName) from (") +
-            journal + QStringLiteral(");"),
+            CashFlowSql() + QStringLiteral(");"),
         JournalBindings(MonthFirstDay(year, 1), MonthLastDay(year, 12)));
     q.Finalize();
     db.Close();

@@ -52,6 +52,13 @@ JournalTotals TotalsOf(double income, double expense);
 // then throws as well.
 QList<int> ReadJournalYears(const Database &database, const std::function<bool()> &cancelled = {});
 
+// The journal's rows for a range of dates (bound as JournalBindings() says),
+// only the columns the sums need (RiQi, ShouRu, ZhiChu, ProjectName), in the
+// journal's order: by date, then Account, the purchase history and the sales
+// history, each table's rows in the order they were written (the journal
+// reads them through the date index, whose ties go by the row id).
+QString CashFlowSql();
+
 // The year's sums, computed inside SQLite by one pass over the journal's
 // rows. Throws CppSQLite3Exception; `cancelled` returning true interrupts
 // the query, which then throws as well.

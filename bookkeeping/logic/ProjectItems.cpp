@@ -39,6 +39,27 @@ void ReadProjects(const Database &database, const QString &filter, QList<Project
     db.Close();
 }
 
+void ReadProjectRows(const Database &database, const QString &filter, TextRows &out,
+                     const std::function<bool()> &cancelled)
+{
+    CppSQLite3DB db;
+    db.SetCancelCheck(cancelled);
+    db.Open(database);
+    CppSQLite3Query q =
+        FilterSelectsKind(filter)
+            ? db.Query(QStringLiteral("select * from Project where AccountType=?;"), {filter})
+            : db.Query(QStringLiteral("select * from Project ;"));
+    const int columns[] = {q.ColumnIndex(QStringLiteral("ProjectName")),
+                           q.ColumnIndex(QStringLiteral("AccountType")),
+                           q.ColumnIndex(QStringLiteral("ShuoMing"))};
+    for (; !q.AtEnd(); q.Next()) {
+        for (int column : columns)
+            out.Add(q.ColumnUtf8(column));
+    }
+    q.Finalize();
+    db.Close();
+}
+
 int CountProjectName(const Database &database, const QString &name)
 {
     CppSQLite3DB db;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/logic/Database.h"
+#include "data/logic/TextRows.h"
 #include <QDateTime>
 
 #include <QList>
@@ -26,6 +27,11 @@ bool FilterSelectsKind(const QString &filter);
 // stay in `out`. `cancelled` returning true stops the read (it throws then).
 void ReadProjects(const Database &database, const QString &filter, QList<ProjectItem> &out,
                   const std::function<bool()> &cancelled = {});
+
+// The same items as compact rows of three fields (name, kind, note), read
+// straight from SQLite's text: no QString per field on the way.
+void ReadProjectRows(const Database &database, const QString &filter, TextRows &out,
+                     const std::function<bool()> &cancelled = {});
 
 // Items named exactly `name` (read by the result name COUNTProjectName).
 int CountProjectName(const Database &database, const QString &name);

@@ -189,7 +189,8 @@ void CDlgZiJinLiuShui::showEvent(QShowEvent *event)
     // The same range read again; the view goes back where it was.
     m_grid->ReloadLoaded();
     m_grid->WhenLoaded([this, scroll = m_droppedScroll] {
-        // Laid out now, so the scroll range holds the rows.
+        // Every slice in and laid out now, so the scroll range holds the rows.
+        m_grid->Model()->ShowAllRows();
         m_grid->doItemsLayout();
         m_grid->verticalScrollBar()->setValue(scroll);
     });

@@ -53,16 +53,13 @@ void CUGProjectEdit::LoadItems(const QString &filter)
     const Database database(m_database);
     m_reads.Start<ItemsLoad>(
         [database, filter](const BackgroundReads::Request &request) {
-            QList<ProjectItem> items;
             ItemsLoad load;
+            load.rows = std::make_shared<TextRows>(3);
             try {
-                ReadProjects(database, filter, items, request.CancelCheck());
+                ReadProjectRows(database, filter, *load.rows, request.CancelCheck());
             } catch (const CppSQLite3Exception &e) {
                 load.error = e; // the grid shows the items read before the failure
             }
-            load.rows = std::make_shared<TextRows>(3);
-            for (const ProjectItem &i : items)
-                load.rows->AddRow({i.name, i.accountType, i.shuoMing});
             return load;
         },
         [this](ItemsLoad &load) {

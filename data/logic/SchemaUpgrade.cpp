@@ -121,6 +121,23 @@ void JournalDateIndexes(CppSQLite3DB &db)
                                      "XiaoShouDanLiShi(XiaoShouRiQi);"));
 }
 
+// Version 9: the chart's figures of a year read from the indexes alone: each
+// table's date with the item and the two amounts, so a year's sums never
+// look up the rows themselves (a look-up per row, all over the file, on a
+// large book). Rows of one date keep their own order by the row id, which
+// every index holds last.
+void JournalFigureIndexes(CppSQLite3DB &db)
+{
+    db.ExecuteChecked(QStringLiteral("CREATE INDEX IF NOT EXISTS AccountDateFigures ON "
+                                     "Account(AccountDate, ProjectName, InAmount, OutAmount);"));
+    db.ExecuteChecked(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS JinhuoDanLiShiDateFigures ON "
+                       "JinhuoDanLiShi(XiaoShouRiQi, ProjectName, Sync, ShouKuanJinE);"));
+    db.ExecuteChecked(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS XiaoShouDanLiShiDateFigures ON "
+                       "XiaoShouDanLiShi(XiaoShouRiQi, ProjectName, ShouKuanJinE, Sync);"));
+}
+
 // The program's migrations. A change of the schema is one more entry here,
 // numbered one above the last, whose step adds what it needs (a new table, a
 // new index); a step never changes what an earlier one made, since other
@@ -132,6 +149,7 @@ constexpr SchemaMigration kMigrations[] = {
     {6, &CreateEntryHistoryUses}, // EntryHistoryUses.cpp: the completion's use counts
     {7, &JournalDateIndexes},     // above: the journal's and histories' dates
     {8, &CreateSyncTables},       // SyncTables.cpp: sync between computers
+    {9, &JournalFigureIndexes},   // above: the chart's year from the indexes
 };
 
 constexpr bool NumberedInOrder(std::span<const SchemaMigration> migrations)

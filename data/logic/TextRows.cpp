@@ -16,7 +16,7 @@ TextRows::Block &TextRows::NewBlock()
     const size_t lastBytes = m_blocks.back().text.size();
     Block &b = m_blocks.emplace_back();
     b.text.reserve(lastBytes + lastBytes / 8);
-    b.ends.reserve(kBlockRows * size_t(m_fields));
+    b.starts.reserve(kBlockRows);
     return b;
 }
 
@@ -30,7 +30,8 @@ qsizetype TextRows::HeldBytes() const
 {
     qsizetype bytes = sizeof(*this);
     for (const Block &b : m_blocks)
-        bytes += qsizetype(sizeof(Block) + b.text.capacity() + b.ends.capacity() * sizeof(quint32));
+        bytes +=
+            qsizetype(sizeof(Block) + b.text.capacity() + b.starts.capacity() * sizeof(quint32));
     return bytes;
 }
 

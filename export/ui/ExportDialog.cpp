@@ -1,10 +1,12 @@
 #include "export/ui/ExportDialog.h"
+#include "data/ui/BackgroundWrite.h"
 #include "data/ui/Notice.h"
 #include "export/ui/SaveFolders.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -36,6 +38,13 @@ const FileType &TypeOfFilter(const QString &filter)
 void ExportGrid(QWidget *parent, const GridTextSource &grid, const QString &defaultName,
                 const ExportColumns &columns, const ExportCellKinds &kinds)
 {
+    // The window answers while an export writes: a second click meanwhile
+    // starts no second export.
+    static bool exporting = false;
+    if (exporting)
+        return;
+    exporting = true;
+    const auto done = qScopeGuard([] { exporting = false; });
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -68,18 +77,33 @@ bool ExportGridTo(QWidget *parent, const GridTextSource &grid, const ExportColum
                   const QString &path, const ExportCellKinds &kinds, ExportFormat fallback)
 {
     QString reason;
-    const ExportTable table{grid.rows, grid.text};
     bool written = false;
-    switch (ExportFormatOfPath(path, fallback)) {
-    case ExportFormat::Xls:
-        written = WriteGridWorkbook(table, columns, path, &reason);
-        break;
-    case ExportFormat::Xlsx:
-        written = WriteGridXlsx(table, columns, kinds, path, &reason);
-        break;
-    case ExportFormat::Csv:
-        written = WriteGridCsv(table, columns, path, &reason);
-        break;
+    const ExportFormat format = ExportFormatOfPath(path, fallback);
+    // Every row is read and written on a thread of its own (the source is a
+    // copy of the grid, safe to read there); the window goes on painting,
+    // and a progress dialog counts the rows once it takes a moment.
+    const std::optional<QString> failed = RunWriteWithProgress(
+        parent, QStringLiteral("正在导出…"), grid.rows,
+        [&](const std::function<void(int)> &progress) {
+            const ExportTable table{grid.rows, [&grid, &progress](int row, int column) {
+                                        progress(row);
+                                        return grid.text(row, column);
+                                    }};
+            switch (format) {
+            case ExportFormat::Xls:
+                written = WriteGridWorkbook(table, columns, path, &reason);
+                break;
+            case ExportFormat::Xlsx:
+                written = WriteGridXlsx(table, columns, kinds, path, &reason);
+                break;
+            case ExportFormat::Csv:
+                written = WriteGridCsv(table, columns, path, &reason);
+                break;
+            }
+        });
+    if (failed) {
+        written = false;
+        reason = *failed;
     }
     if (written)
         return true; // the caller tells of the success

@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <climits>
 
-RecordGridModel::RecordGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+RecordGridModel::RecordGridModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &RecordGridModel::ShowNextSlice);
+}
 
 void RecordGridModel::SetLayout(const GridLayoutSpec &layout)
 {
@@ -15,6 +19,8 @@ void RecordGridModel::SetLayout(const GridLayoutSpec &layout)
     if (m_layout.columns.isEmpty())
         m_layout.columns.append(GridColumnSpec{});
     m_rows = std::max(m_records + 1, std::max(1, m_layout.minimumRows));
+    m_shown = m_rows;
+    m_slices.stop();
     m_currentRow = 1;
     m_textColors.clear();
     endResetModel();
@@ -44,10 +50,39 @@ void RecordGridModel::SetRows(GridRows rows)
     m_columnField = std::move(rows.columnField);
     m_records = m_data ? int(std::min<qsizetype>(m_data->Size(), INT_MAX - 1)) : 0;
     m_rows = std::max(std::max(m_records, rows.count) + 1, std::max(1, m_layout.minimumRows));
+    m_shown = std::min(m_rows, kSliceRows + 1);
     m_currentRow = 1;
     m_textColors.clear();
     endResetModel();
+    if (m_shown < m_rows)
+        m_slices.start();
+    else
+        m_slices.stop();
     TextRows::Release(std::move(old));
+}
+
+void RecordGridModel::ShowNextSlice()
+{
+    if (m_shown >= m_rows) {
+        m_slices.stop();
+        return;
+    }
+    const int next = m_rows - m_shown > kSliceRows ? m_shown + kSliceRows : m_rows;
+    beginInsertRows({}, m_shown - 1, next - 2);
+    m_shown = next;
+    endInsertRows();
+    if (m_shown >= m_rows)
+        m_slices.stop();
+}
+
+void RecordGridModel::ShowAllRows()
+{
+    m_slices.stop();
+    if (m_shown >= m_rows)
+        return;
+    beginInsertRows({}, m_shown - 1, m_rows - 2);
+    m_shown = m_rows;
+    endInsertRows();
 }
 
 int RecordGridModel::RowCount() const
@@ -96,8 +131,8 @@ bool RecordGridModel::MakeCurrent(int row)
 
 void RecordGridModel::EmitRowChanged(int row)
 {
-    if (row <= 0 || row >= m_rows)
-        return;
+    if (row <= 0 || row >= m_shown)
+        return; // a row Qt's side does not hold yet has nothing drawn to change
     if (columnCount() > 0)
         Q_EMIT dataChanged(index(row - 1, 0), index(row - 1, columnCount() - 1));
     Q_EMIT headerDataChanged(Qt::Vertical, row - 1, row - 1);
@@ -106,13 +141,13 @@ void RecordGridModel::EmitRowChanged(int row)
 void RecordGridModel::SetTextColor(int row, int column, const QColor &color)
 {
     m_textColors.insert(Key(row, column), color);
-    if (row > 0 && column > 0 && row < m_rows && column < ColumnCount())
+    if (row > 0 && column > 0 && row < m_shown && column < ColumnCount())
         Q_EMIT dataChanged(index(row - 1, column - 1), index(row - 1, column - 1));
 }
 
 void RecordGridModel::ResetTextColor(int row, int column)
 {
-    if (m_textColors.remove(Key(row, column)) && row > 0 && column > 0 && row < m_rows &&
+    if (m_textColors.remove(Key(row, column)) && row > 0 && column > 0 && row < m_shown &&
         column < ColumnCount())
         Q_EMIT dataChanged(index(row - 1, column - 1), index(row - 1, column - 1));
 }
@@ -148,16 +183,43 @@ QColor RecordGridModel::Foreground(int row, int column) const
 
 GridTextSource RecordGridModel::TextSource() const
 {
+    // A copy of what the texts come from: the rows are shared, never
+    // changed once loaded, so the export may read them on a thread of its
+    // own while the grid goes on (even reloads).
+    struct Snapshot
+    {
+        GridLayoutSpec layout;
+        std::shared_ptr<const TextRows> data;
+        QList<int> columnField;
+        int records;
+        int rows;
+    };
+    auto snap = std::make_shared<const Snapshot>(
+        Snapshot{m_layout, m_data, m_columnField, m_records, m_rows});
     GridTextSource source;
     source.rows = RowCount();
     source.columns = ColumnCount();
-    source.text = [this](int row, int column) { return Text(row, column); };
+    source.text = [snap](int row, int column) -> QString {
+        if (row < 0 || row >= snap->rows || column < 0 || column >= snap->layout.columns.size())
+            return {};
+        if (row == 0)
+            return snap->layout.columns.at(column).title;
+        if (column == 0)
+            return QString::number(row);
+        if (row > snap->records)
+            return {};
+        const GridColumnSpec &columnLayout = snap->layout.columns.at(column);
+        if (!columnLayout.buttonText.isEmpty())
+            return columnLayout.buttonText;
+        const int field = column < snap->columnField.size() ? snap->columnField.at(column) : -1;
+        return field < 0 || !snap->data ? QString() : snap->data->Text(row - 1, field);
+    };
     return source;
 }
 
 int RecordGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows - 1;
+    return parent.isValid() ? 0 : m_shown - 1;
 }
 
 int RecordGridModel::columnCount(const QModelIndex &parent) const

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -98,7 +99,21 @@ public:
     void SetRecords(const QList<QStringList> &records, int count = -1);
     // The same for compact rows (what the pages' loads hand over). The rows
     // replaced are freed off the calling thread when they are many.
+    //
+    // A large load reaches the view in slices: the reset shows the first
+    // kSliceRows rows, and each later turn of the event loop appends the
+    // next slice (rowsInserted), so the window never stops for the view's
+    // per-row bookkeeping of a million rows at once. The grid's own
+    // numbering (RowCount, RecordCount, Text, the export's TextSource) holds
+    // every row from the start; only Qt's rowCount() grows.
     void SetRows(GridRows rows);
+    static constexpr int kSliceRows = 32768;
+    // Rows Qt's side holds so far (grid numbering, the heading row counted);
+    // RowCount() once every slice is in.
+    int ShownRows() const { return m_shown; }
+    // Appends every slice still to come now (before a jump to the last row,
+    // or a scroll position that needs the whole height).
+    void ShowAllRows();
     // Empties the grid down to its minimum rows (row 1 current).
     void Clear() { SetRecords({}); }
 
@@ -137,12 +152,15 @@ public:
 private:
     static quint64 Key(int row, int column) { return (quint64(row) << 32) | quint32(column); }
     void EmitRowChanged(int row);
+    void ShowNextSlice();
 
     GridLayoutSpec m_layout;
     std::shared_ptr<const TextRows> m_data;
     QList<int> m_columnField;
     int m_records = 0;
     int m_rows = 1;
+    int m_shown = 1; // grid rows Qt's side holds: rowCount() + 1
+    QTimer m_slices; // appends the next slice, a turn of the event loop each
     int m_currentRow = 1;
     QHash<quint64, QColor> m_textColors;
 };

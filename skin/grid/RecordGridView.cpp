@@ -369,6 +369,8 @@ void RecordGridView::MoveToRow(int row, int column)
 {
     if (row < 1 || row > RecordCount())
         return;
+    if (row >= m_model->ShownRows())
+        m_model->ShowAllRows(); // the row is scrolled to: the view needs it
     if (row != CurrentRow()) {
         MakeCurrent(row);
         Q_EMIT leftClick(row, 0, false);

@@ -103,6 +103,7 @@ private Q_SLOTS:
     void agreesWithJournal();
     void knownFigures();
     void sumsInJournalOrder();
+    void yearReadFromTheIndexesAlone();
     void amountRule_data();
     void amountRule();
     void yearsWithRecords_data();
@@ -191,6 +192,48 @@ void TestCashFlowLogic::sumsInJournalOrder()
     const CashFlowReport r = ReadCashFlow(f.Path(), 2021);
     QCOMPARE(TotalsOf(r.months[5].income, 0).income, QStringLiteral("0.00"));
     QCOMPARE(TotalsOf(r.whole.income, 0).income, QStringLiteral("0.00"));
+}
+
+// The year's rows come from the date-and-figures indexes alone (no look-up
+// of a row, no sort of the whole year), in the journal's order even where
+// the index's own order of one date's rows differs from it: the item and
+// the amounts order the index, the order of writing orders the journal.
+void TestCashFlowLogic::yearReadFromTheIndexesAlone()
+{
+    Fixture f;
+    f.AddAccount("2021-06-10", "SZ1", "乙", "收入", "1e17", "0");
+    f.AddAccount("2021-06-10", "SZ2", "甲", "收入", "0.006", "0");
+    f.AddAccount("2021-06-10", "SZ3", "甲", "收入", "-1e17", "0");
+    f.AddDocument("XiaoShouDanLiShi", "2021-06-10", "XS1", "", "0.004", "0", "甲", "");
+    const QList<JournalRow> rows = Rows(f, QDate(2021, 6, 1), QDate(2021, 6, 30));
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.at(0).bianHao, QStringLiteral("SZ1"));
+    // 1e17 + 0.006 - 1e17 + 0.004 in this order is 0.004 ("0.00"); in the
+    // index's order (乙 before 甲, then "-1e17" before "0.006") it would be
+    // 1e17 - 1e17 + 0.006 + 0.004 ("0.01").
+    QCOMPARE(JournalFigures(rows).income, QStringLiteral("0.00"));
+    const CashFlowReport r = ReadCashFlow(f.Path(), 2021);
+    QCOMPARE(TotalsOf(r.months[5].income, 0).income, JournalFigures(rows).income);
+
+    CppSQLite3DB db;
+    db.Open(f.Path());
+    CppSQLite3Query q = db.Query(QStringLiteral("EXPLAIN QUERY PLAN ") + CashFlowSql(),
+                                 JournalBindings(QDate(2021, 1, 1), QDate(2021, 12, 31)));
+    QStringList steps;
+    for (; !q.AtEnd(); q.Next())
+        steps << q.ColumnText(QStringLiteral("detail"));
+    q.Finalize();
+    db.Close();
+    const QString plan = steps.join(u'\n');
+    for (const char *index :
+         {"AccountDateFigures", "JinhuoDanLiShiDateFigures", "XiaoShouDanLiShiDateFigures"})
+        QVERIFY2(
+            plan.contains(QStringLiteral("USING COVERING INDEX %1").arg(QLatin1StringView(index))),
+            qPrintable(plan));
+    for (const char *table : {"Account", "JinhuoDanLiShi", "XiaoShouDanLiShi"})
+        QVERIFY2(!plan.contains(QStringLiteral("SCAN %1").arg(QLatin1StringView(table))),
+                 qPrintable(plan));
+    QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY")), qPrintable(plan));
 }
 
 void TestCashFlowLogic::amountRule_data()

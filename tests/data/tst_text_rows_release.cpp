@@ -17,6 +17,8 @@ class TestTextRowsRelease : public QObject
 private Q_SLOTS:
     void releasedWhereAndWhen_data();
     void releasedWhereAndWhen();
+    void textsComeBackAsAdded_data();
+    void textsComeBackAsAdded();
 };
 
 void TestTextRowsRelease::releasedWhereAndWhen_data()
@@ -64,6 +66,40 @@ void TestTextRowsRelease::releasedWhereAndWhen()
     QCOMPARE(freedAtOnce, !elsewhere);
     QVERIFY(freed);
     QCOMPARE(freedOn.load() != here, elsewhere);
+}
+
+void TestTextRowsRelease::textsComeBackAsAdded_data()
+{
+    // Lengths on both sides of where a length takes one more byte.
+    QTest::addColumn<int>("length");
+    for (int n : {0, 1, 127, 128, 129, 16383, 16384, 70000})
+        QTest::newRow(qPrintable(QString::number(n))) << n;
+}
+
+// Every field of every row as it was added, whatever its length, over more
+// rows than one block holds, with empty fields around long ones.
+void TestTextRowsRelease::textsComeBackAsAdded()
+{
+    QFETCH(int, length);
+    const QByteArray longText(length, 'x');
+    const QString wide = QStringLiteral("往来单位");
+    TextRows rows(4);
+    const int count = 9000;
+    for (int r = 0; r < count; ++r) {
+        rows.Add(QByteArrayView(QByteArray::number(r)));
+        rows.Add(r % 3 ? QByteArrayView(longText) : QByteArrayView());
+        rows.Add(wide + QString::number(r));
+        rows.Add(QByteArrayView());
+    }
+    QCOMPARE(rows.Size(), count);
+    for (int r : {0, 1, 2, 4095, 4096, 4097, 8191, 8192, count - 1}) {
+        QCOMPARE(rows.Utf8(r, 0), QByteArray::number(r));
+        QCOMPARE(rows.Utf8(r, 1), r % 3 ? longText : QByteArray());
+        QCOMPARE(rows.Text(r, 2), wide + QString::number(r));
+        QCOMPARE(rows.Utf8(r, 3).size(), 0);
+    }
+    QVERIFY(rows.Utf8(count, 0).isNull());
+    QVERIFY(rows.Utf8(0, 4).isNull());
 }
 
 QTEST_APPLESS_MAIN(TestTextRowsRelease)

@@ -13,7 +13,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -198,6 +201,37 @@ void TestExportDialog::unwritableFileIsReported()
     QVERIFY(ExportGridTo(nullptr, TwoRowGrid(), kContactsColumns,
                          dir.filePath(QStringLiteral("ok.xls"))));
     QVERIFY(!QApplication::activeModalWidget());
+
+    // The rows are read and written off the window's thread, whose events
+    // go on meanwhile; the file is the same as ever.
+    for (const char *name : {"t.xls", "t.xlsx", "t.csv"}) {
+        GridTextSource grid = TwoRowGrid();
+        std::atomic<int> onWindowThread{0};
+        const auto inner = grid.text;
+        QThread *window = QThread::currentThread();
+        grid.text = [&, inner](int row, int column) {
+            if (QThread::currentThread() == window)
+                ++onWindowThread;
+            return inner(row, column);
+        };
+        QVERIFY(
+            ExportGridTo(nullptr, grid, kContactsColumns, dir.filePath(QString::fromLatin1(name))));
+        QCOMPARE(onWindowThread.load(), 0);
+        const QString plain = dir.filePath(QStringLiteral("plain-") + QString::fromLatin1(name));
+        const ExportTable table{TwoRowGrid().rows, TwoRowGrid().text};
+        QString reason;
+        const bool ok = QString::fromLatin1(name).endsWith(u"xlsx")
+                            ? WriteGridXlsx(table, kContactsColumns, {}, plain, &reason)
+                        : QString::fromLatin1(name).endsWith(u"csv")
+                            ? WriteGridCsv(table, kContactsColumns, plain, &reason)
+                            : WriteGridWorkbook(table, kContactsColumns, plain, &reason);
+        QVERIFY2(ok, qPrintable(reason));
+        if (!QString::fromLatin1(name).endsWith(u"xlsx")) { // an .xlsx holds its time of writing
+            QFile a(dir.filePath(QString::fromLatin1(name))), b(plain);
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            QCOMPARE(a.readAll(), b.readAll());
+        }
+    }
 }
 
 void TestExportDialog::dialogStartsInTheLastExportFolder()

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void keysMoveTheCurrentRow();
     void textSourceForExport();
     void ellipsisPerColumn();
+    void largeLoadReachesTheViewInSlices();
 };
 
 void TestRecordGrid::rowCounts_data()
@@ -291,6 +292,14 @@ void TestRecordGrid::textSourceForExport()
     QCOMPARE(source.text(0, 1), u"时间"_s);
     QCOMPARE(source.text(2, 3), u"body 1"_s);
     QCOMPARE(source.text(21, 3), QString());
+
+    // The source is the grid as it was: a reload meanwhile changes nothing
+    // of what it reads (the export reads it on a thread of its own).
+    grid.SetRecords(Records(40));
+    grid.SetLayout(NotesLikeLayout(5));
+    QCOMPARE(source.text(2, 3), u"body 1"_s);
+    QCOMPARE(source.text(3, 3), QString());
+    QCOMPARE(source.text(0, 1), u"时间"_s);
 }
 
 void TestRecordGrid::ellipsisPerColumn()
@@ -325,6 +334,52 @@ void TestRecordGrid::ellipsisPerColumn()
     QCOMPARE(
         again.copy(QRect(grid.CellRect(1, 1).topLeft() * dpr, grid.CellRect(1, 1).size() * dpr)),
         again.copy(QRect(grid.CellRect(1, 2).topLeft() * dpr, grid.CellRect(1, 2).size() * dpr)));
+}
+
+// A load larger than a slice: the grid's numbering holds every row at once,
+// Qt's side grows a slice per turn of the event loop, a new load stops the
+// old one's slices, and End reaches the last row before the slices are in.
+void TestRecordGrid::largeLoadReachesTheViewInSlices()
+{
+    const int records = RecordGridModel::kSliceRows * 3 + 5;
+    auto rows = std::make_shared<TextRows>(2);
+    for (int i = 0; i < records; ++i) {
+        rows->Add(QString::number(i + 1));
+        rows->Add(u"x"_s);
+    }
+    RecordGridView grid;
+    grid.SetLayout(NotesLikeLayout(22));
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy resets(grid.Model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(grid.Model(), &QAbstractItemModel::rowsInserted);
+    grid.SetRows(GridRows{rows, {-1, 0, 1}});
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(grid.RecordCount(), records);
+    QCOMPARE(grid.RowCount(), records + 1);
+    QCOMPARE(grid.Text(records, 1), QString::number(records));
+    QCOMPARE(grid.Model()->rowCount(), RecordGridModel::kSliceRows);
+    QTRY_COMPARE(grid.Model()->rowCount(), records);
+    QCOMPARE(inserts.size(), 3);
+    QCOMPARE(grid.verticalHeader()->count(), records);
+
+    // A second load while the first's slices are coming: only its own rows.
+    grid.SetRows(GridRows{rows, {-1, 0, 1}});
+    QCOMPARE(grid.Model()->rowCount(), RecordGridModel::kSliceRows);
+    grid.SetRecords(Records(3));
+    QTest::qWait(50);
+    QCOMPARE(grid.Model()->rowCount(), 21);
+
+    // End right after a load: the last record becomes current and in view.
+    grid.SetRows(GridRows{rows, {-1, 0, 1}});
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End);
+    QCOMPARE(grid.CurrentRow(), records);
+    QCOMPARE(grid.Model()->rowCount(), records);
+    QVERIFY(grid.CellRect(records, 1).isValid());
+    QVERIFY(
+        grid.viewport()->rect().intersects(grid.visualRect(grid.Model()->index(records - 1, 0))));
 }
 
 QTEST_MAIN(TestRecordGrid)

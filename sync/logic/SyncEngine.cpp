@@ -28,6 +28,11 @@ namespace {
 
 // Tables whose key is a name the user gives: the same key made twice is one
 // record. In the others a key names one record made on one computer.
+// The kept conflicts travel like the user's tables: every computer writes the
+// values it saw lose into its own log, so every computer ends with the same
+// list, whichever order the changes reached it in.
+const QString kConflictTable = u"SyncConflict"_s;
+
 bool MergesByKey(const QString &table)
 {
     return table == u"Project"_s || table == u"ImportedTrade"_s || table == u"ImportRule"_s ||
@@ -95,6 +100,8 @@ int OnConflict(void *context, int kind, sqlite3_changeset_iter *it)
     auto *ctx = static_cast<ApplyContext *>(context);
     try {
         Change c = Read(ctx->db, it);
+        if (c.table == kConflictTable)
+            return SQLITE_CHANGESET_OMIT; // noted here already
         ctx->handled.insert(HandledKey(c.table, c.key));
         if (ctx->skipped.contains(HandledKey(c.table, c.key)))
             return SQLITE_CHANGESET_OMIT;
@@ -179,10 +186,19 @@ void InsertRow(Statements &s, const TableInfo &info, const QList<QJsonValue> &ro
     s.Run(stmt);
 }
 
+struct Displaced
+{
+    QString table;
+    QList<QJsonValue> row;
+    QString key;     // the key it lost
+    QString creator; // its creator
+};
+
 struct Outcome
 {
     int conflicts = 0;
-    QList<std::pair<QString, QList<QJsonValue>>> ownDisplaced; // table, row
+    QList<Displaced> ownDisplaced;
+    bool recorded = false; // this computer wrote a changeset of its own
 };
 
 // Every field the change writes takes the later of its value and this one's.
@@ -221,10 +237,11 @@ void MergeFields(Statements &s, const Change &c, const QList<QJsonValue> &curren
     WriteClock(s, c.table, c.key, rc);
 }
 
-// An edit of a record deleted here meanwhile: a field it wins (its write is
-// later than the deleted record's) brings the record back with the edit; an
-// edit whose every field the deleter's version had a later write of is a
-// value that lost, and the record stays deleted.
+// An edit of a record deleted here meanwhile: the editor did not know of the
+// delete, so the record comes back, each field with the later of its write
+// in the deleted record and in the edit (the other one is a value that lost).
+// Where the edit arrived first the delete finds the record changed and is
+// left out: both orders end with the record.
 void Resurrect(Statements &s, const Change &c, const QString &clock, Outcome &out)
 {
     const TableInfo &info = Table(s.Db(), c.table);
@@ -243,14 +260,12 @@ void Resurrect(Statements &s, const Change &c, const QString &clock, Outcome &ou
     sqlite3_reset(stmt);
     const RowClock deleted = rc;
     QList<QJsonValue> values;
-    bool wins = false;
     for (int i = 0; i < info.columns.size(); ++i) {
         const QString &column = info.columns[i];
         const QJsonValue was = row.value(column);
         if (i < c.newv.size() && !c.newv[i].isUndefined() && !info.key[i]) {
             const QString local = ColumnClock(deleted, column);
             if (clock > local) {
-                wins = true;
                 values.append(c.newv[i]);
                 rc.clocks.insert(column, clock);
                 if (!SameValue(c.oldv.value(i), was)) {
@@ -266,8 +281,6 @@ void Resurrect(Statements &s, const Change &c, const QString &clock, Outcome &ou
         }
         values.append(was);
     }
-    if (!wins)
-        return;
     InsertRow(s, info, values);
     WriteClock(s, c.table, c.key, rc);
     stmt = s.Get(u"delete from SyncTombstone where Tbl=? and Pk=?"_s);
@@ -294,7 +307,7 @@ void Collide(Statements &s, const Change &c, const QList<QJsonValue> &current, c
     // displaces travel with it: its maker moves it with them, and they are
     // not applied to the record now under the key (see Knows).
     if (ClockComputer(CreatorClock(rc.creator)) == self)
-        out.ownDisplaced.append({c.table, current});
+        out.ownDisplaced.append({c.table, current, c.key, rc.creator});
     QList<std::pair<int, QJsonValue>> sets;
     for (int i = 0; i < info.columns.size(); ++i) {
         if (!info.key[i])
@@ -323,17 +336,23 @@ bool Knows(const SyncLogFile &file, const QString &creator)
 
 // This computer's record that lost its key moves to a new one: an ID of its
 // own slot, or the next free second's record code.
-void MoveOwnRecord(Statements &s, const QString &table, QList<QJsonValue> row)
+QString KeyText(const QJsonArray &values)
+{
+    return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+}
+
+// Returns the record's new key as text; empty when it was not moved.
+QString MoveOwnRecord(Statements &s, const QString &table, QList<QJsonValue> row)
 {
     const TableInfo &info = Table(s.Db(), table);
     if (info.idKeyed) {
         InsertRow(s, info, row, false);
-        return;
+        return KeyText({static_cast<qint64>(sqlite3_last_insert_rowid(s.Db()))});
     }
     const int codeAt = static_cast<int>(info.columns.indexOf(u"AccountCode"_s));
     const int createdAt = static_cast<int>(info.columns.indexOf(u"CreateDate"_s));
     if (codeAt < 0)
-        return;
+        return {};
     const auto [next, created] =
         FreeRecordCode(row[codeAt].toString(), [&s](const QString &candidate) {
             sqlite3_stmt *stmt = s.Get(u"select count(*) from Account where AccountCode=?"_s);
@@ -347,6 +366,77 @@ void MoveOwnRecord(Statements &s, const QString &table, QList<QJsonValue> row)
     if (!created.isEmpty() && createdAt >= 0)
         row[createdAt] = created;
     InsertRow(s, info, row);
+    QJsonArray key;
+    for (int i = 0; i < info.columns.size(); ++i) {
+        if (info.key[i])
+            key.append(row.value(i));
+    }
+    return KeyText(key);
+}
+
+// Where this computer moved its record that lost `key`: the key of the
+// record it became, when the writer of `file` knew the record it was.
+QString MovedTo(Statements &s, const SyncLogFile &file, const QString &table, const QString &key)
+{
+    sqlite3_stmt *stmt = s.Get(u"select Pk, json_extract(Clocks, '$.\"@was\"') from SyncRowClock "
+                               u"where Tbl=? and json_extract(Clocks, '$.\"@from\"')=?"_s);
+    BindText(stmt, 1, table);
+    BindText(stmt, 2, key);
+    QString found;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (Knows(file, ColumnString(stmt, 1)))
+            found = ColumnString(stmt, 0);
+    }
+    sqlite3_reset(stmt);
+    return found;
+}
+
+QList<QJsonValue> ReadRow(Statements &s, const TableInfo &info, const QString &key)
+{
+    sqlite3_stmt *stmt =
+        s.Get(u"SELECT * FROM "_s + Quoted(info.name) + u" WHERE "_s + KeyWhere(info));
+    BindKey(stmt, 1, info, key);
+    QList<QJsonValue> row;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            row.append(ToJson(sqlite3_column_value(stmt, i)));
+    }
+    sqlite3_reset(stmt);
+    return row;
+}
+
+// An edit made elsewhere of this computer's record before it moved to a new
+// key: it reaches the record there, as this computer's own edit (so every
+// computer gets it the same way). A field changed there meanwhile keeps the
+// later write; the other value is kept as lost.
+void Forward(Statements &s, const SyncLogFile &file, const Change &c, const QString &clock,
+             Outcome &out)
+{
+    const QString to = MovedTo(s, file, c.table, c.key);
+    if (to.isEmpty())
+        return;
+    const TableInfo &info = Table(s.Db(), c.table);
+    const QList<QJsonValue> current = ReadRow(s, info, to);
+    if (current.isEmpty())
+        return;
+    const RowClock rc = ReadClock(s, c.table, to);
+    QList<std::pair<int, QJsonValue>> sets;
+    for (int i = 0; i < info.columns.size() && i < c.newv.size(); ++i) {
+        if (info.key[i] || c.newv[i].isUndefined() || SameValue(c.newv[i], current.value(i)))
+            continue;
+        const QString local = ColumnClock(rc, info.columns[i]);
+        if (SameValue(c.oldv.value(i), current.value(i))) {
+            sets.append({i, c.newv[i]});
+        } else if (clock > local) {
+            NoteLoser(s, c.table, to, info.columns[i], local, current.value(i), clock);
+            ++out.conflicts;
+            sets.append({i, c.newv[i]});
+        } else {
+            NoteLoser(s, c.table, to, info.columns[i], clock, c.newv[i], local);
+            ++out.conflicts;
+        }
+    }
+    UpdateColumns(s, info, to, sets);
 }
 
 QHash<QString, qint64> AppliedMap(CppSQLite3DB &db)
@@ -372,7 +462,7 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
         ctx.db = h;
         const QList<Change> changes = ReadAll(h, file.changeset);
         for (const Change &c : changes) {
-            if (c.op == SQLITE_INSERT || MergesByKey(c.table))
+            if (c.op == SQLITE_INSERT || MergesByKey(c.table) || c.table == kConflictTable)
                 continue;
             const RowClock known = ReadClock(s, c.table, c.key);
             if (known.found && !Knows(file, known.creator))
@@ -384,6 +474,21 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
         if (rc != SQLITE_OK || ctx.failed)
             ThrowSqlite(h, rc != SQLITE_OK ? rc : SQLITE_ERROR);
         const QString clock = ClockText(file.hlc, file.computer);
+        // What this computer does of its own while applying (the values it
+        // saw lose, its records moved to new keys, edits forwarded to them)
+        // becomes a changeset of its own.
+        sqlite3_session *session = nullptr;
+        if (sqlite3session_create(h, "main", &session) != SQLITE_OK)
+            ThrowSqlite(h, SQLITE_NOMEM);
+        const auto dropSession = qScopeGuard([&session] {
+            if (session)
+                sqlite3session_delete(session);
+        });
+        {
+            const QByteArray name = kConflictTable.toUtf8();
+            if (sqlite3session_attach(session, name.constData()) != SQLITE_OK)
+                ThrowSqlite(h, SQLITE_ERROR);
+        }
         for (const Deferred &d : std::as_const(ctx.deferred)) {
             switch (d.kind) {
             case Deferred::Merge:
@@ -400,9 +505,14 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
                 break;
             }
         }
+        QList<Change> forward;
         for (const Change &c : changes) {
+            if (c.table == kConflictTable)
+                continue;
             const QString key = HandledKey(c.table, c.key);
             if (ctx.skipped.contains(key)) {
+                if (c.op == SQLITE_UPDATE)
+                    forward.append(c);
                 if (ctx.handled.contains(key))
                     continue; // met a conflict and was left out
                 // Went in without a conflict: taken back out.
@@ -436,35 +546,46 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
         sqlite3_stmt *clockUp = s.Get(u"update SyncSelf set Hlc=max(Hlc, ?), Applying=0"_s);
         sqlite3_bind_int64(clockUp, 1, file.hlc);
         s.Run(clockUp);
-        if (!out.ownDisplaced.isEmpty()) {
-            // Recorded as this computer's change, so every computer gets the
-            // record under its new key.
-            sqlite3_session *session = nullptr;
-            if (sqlite3session_create(h, "main", &session) != SQLITE_OK)
-                ThrowSqlite(h, SQLITE_NOMEM);
-            for (const QString &table : SyncedTables()) {
-                const QByteArray name = table.toUtf8();
-                sqlite3session_attach(session, name.constData());
-            }
-            try {
-                for (const auto &[table, row] : std::as_const(out.ownDisplaced))
-                    MoveOwnRecord(s, table, row);
-                int size = 0;
-                void *data = nullptr;
-                const int src = sqlite3session_changeset(session, &size, &data);
-                const QByteArray changes = src == SQLITE_OK && data
-                                               ? QByteArray(static_cast<const char *>(data), size)
-                                               : QByteArray();
-                sqlite3_free(data);
-                sqlite3session_delete(session);
-                session = nullptr;
-                if (!changes.isEmpty())
-                    RecordLocalChanges(h, changes, SyncNowMs(path));
-            } catch (...) {
-                if (session)
-                    sqlite3session_delete(session);
-                throw;
-            }
+        // Recorded as this computer's change, so every computer gets the
+        // record under its new key.
+        for (const QString &table : SyncedTables()) {
+            const QByteArray name = table.toUtf8();
+            sqlite3session_attach(session, name.constData());
+        }
+        QList<std::pair<QString, Displaced>> moved; // new key, record
+        for (const Displaced &d : std::as_const(out.ownDisplaced)) {
+            const QString to = MoveOwnRecord(s, d.table, d.row);
+            if (!to.isEmpty())
+                moved.append({to, d});
+        }
+        for (const Change &c : std::as_const(forward))
+            Forward(s, file, c, clock, out);
+        int size = 0;
+        void *data = nullptr;
+        const int src = sqlite3session_changeset(session, &size, &data);
+        const QByteArray changes2 = src == SQLITE_OK && data
+                                        ? QByteArray(static_cast<const char *>(data), size)
+                                        : QByteArray();
+        sqlite3_free(data);
+        if (src != SQLITE_OK)
+            ThrowSqlite(h, src);
+        sqlite3session_delete(session);
+        session = nullptr;
+        if (!changes2.isEmpty()) {
+            RecordLocalChanges(h, changes2, SyncNowMs(path));
+            out.recorded = true;
+        }
+        // The moved record remembers where it came from, for edits made
+        // elsewhere before the move (Forward).
+        for (const auto &[to, d] : std::as_const(moved)) {
+            sqlite3_stmt *mark = s.Get(
+                u"update SyncRowClock set Clocks=json_set(Clocks, '$.\"@from\"', ?, "
+                u"'$.\"@was\"', ?) where Tbl=? and Pk=?"_s);
+            BindText(mark, 1, d.key);
+            BindText(mark, 2, d.creator);
+            BindText(mark, 3, d.table);
+            BindText(mark, 4, to);
+            s.Run(mark);
         }
         Exec(h, "COMMIT");
     } catch (...) {
@@ -802,14 +923,15 @@ SyncRunReport SyncNow(const Database &database)
             const Outcome out = ApplyFile(db, pending[i], self, database.Path());
             report.conflicts += out.conflicts;
             ++report.applied;
-            for (const Change &c : ReadAll(db.Handle(), pending[i].changeset))
-                tables.insert(c.table);
-            applied[pending[i].computer] = pending[i].seq;
-            if (!out.ownDisplaced.isEmpty()) {
-                for (const auto &[table, row] : out.ownDisplaced)
-                    tables.insert(table);
-                self = ReadSelf(db);
+            for (const Change &c : ReadAll(db.Handle(), pending[i].changeset)) {
+                if (c.table != kConflictTable)
+                    tables.insert(c.table);
             }
+            applied[pending[i].computer] = pending[i].seq;
+            for (const Displaced &d : out.ownDisplaced)
+                tables.insert(d.table);
+            if (out.recorded)
+                self = ReadSelf(db);
             pending.removeAt(i);
             --i;
             progress = true;

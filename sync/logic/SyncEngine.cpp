@@ -190,8 +190,7 @@ struct Displaced
 {
     QString table;
     QList<QJsonValue> row;
-    QString key;     // the key it lost
-    QString creator; // its creator
+    QJsonArray moves; // the keys it had, each with its creator then
 };
 
 struct Outcome
@@ -237,11 +236,14 @@ void MergeFields(Statements &s, const Change &c, const QList<QJsonValue> &curren
     WriteClock(s, c.table, c.key, rc);
 }
 
-// An edit of a record deleted here meanwhile: the editor did not know of the
-// delete, so the record comes back, each field with the later of its write
-// in the deleted record and in the edit (the other one is a value that lost).
-// Where the edit arrived first the delete finds the record changed and is
-// left out: both orders end with the record.
+// An edit of a record deleted here meanwhile (its editor did not know of the
+// delete): a field it wins (its write is later than the deleted record's)
+// brings the record back with the edit, the other fields as they were. An
+// edit whose every field the deleter's version had a later write of is a
+// value that lost, and the record stays deleted. Where the edit arrives
+// first it is the same: a won field makes the delete meet a changed record,
+// and the delete is left out; a lost one leaves the record as the deleter
+// saw it, and the delete goes in.
 void Resurrect(Statements &s, const Change &c, const QString &clock, Outcome &out)
 {
     const TableInfo &info = Table(s.Db(), c.table);
@@ -260,12 +262,14 @@ void Resurrect(Statements &s, const Change &c, const QString &clock, Outcome &ou
     sqlite3_reset(stmt);
     const RowClock deleted = rc;
     QList<QJsonValue> values;
+    bool wins = false;
     for (int i = 0; i < info.columns.size(); ++i) {
         const QString &column = info.columns[i];
         const QJsonValue was = row.value(column);
         if (i < c.newv.size() && !c.newv[i].isUndefined() && !info.key[i]) {
             const QString local = ColumnClock(deleted, column);
             if (clock > local) {
+                wins = true;
                 values.append(c.newv[i]);
                 rc.clocks.insert(column, clock);
                 if (!SameValue(c.oldv.value(i), was)) {
@@ -281,6 +285,8 @@ void Resurrect(Statements &s, const Change &c, const QString &clock, Outcome &ou
         }
         values.append(was);
     }
+    if (!wins)
+        return;
     InsertRow(s, info, values);
     WriteClock(s, c.table, c.key, rc);
     stmt = s.Get(u"delete from SyncTombstone where Tbl=? and Pk=?"_s);
@@ -290,7 +296,7 @@ void Resurrect(Statements &s, const Change &c, const QString &clock, Outcome &ou
 }
 
 void Collide(Statements &s, const Change &c, const QList<QJsonValue> &current, const QString &clock,
-             qint64 seq, const QString &self, Outcome &out)
+             qint64 seq, const QSet<QString> &own, Outcome &out)
 {
     const TableInfo &info = Table(s.Db(), c.table);
     bool same = true;
@@ -301,13 +307,23 @@ void Collide(Statements &s, const Change &c, const QList<QJsonValue> &current, c
         return;
     }
     RowClock rc = ReadClock(s, c.table, c.key);
-    if (clock <= CreatorClock(rc.creator))
-        return; // this record keeps the key; the other's maker moves it
+    if (clock <= CreatorClock(rc.creator)) {
+        // This record keeps the key; the other's maker moves it. One this
+        // database made under an id it no longer writes under (it went back
+        // to a backup) is moved here.
+        if (own.contains(ClockComputer(clock)))
+            out.ownDisplaced.append(
+                {c.table, c.newv, QJsonArray{QJsonArray{c.key, CreatorText(clock, seq)}}});
+        return;
+    }
     // The key's record becomes the incoming one. Edits made to the one it
     // displaces travel with it: its maker moves it with them, and they are
     // not applied to the record now under the key (see Knows).
-    if (ClockComputer(CreatorClock(rc.creator)) == self)
-        out.ownDisplaced.append({c.table, current, c.key, rc.creator});
+    if (own.contains(ClockComputer(CreatorClock(rc.creator)))) {
+        QJsonArray moves = rc.clocks.value(u"@moves"_s).toArray();
+        moves.append(QJsonArray{c.key, rc.creator});
+        out.ownDisplaced.append({c.table, current, moves});
+    }
     QList<std::pair<int, QJsonValue>> sets;
     for (int i = 0; i < info.columns.size(); ++i) {
         if (!info.key[i])
@@ -346,8 +362,19 @@ QString MoveOwnRecord(Statements &s, const QString &table, QList<QJsonValue> row
 {
     const TableInfo &info = Table(s.Db(), table);
     if (info.idKeyed) {
-        InsertRow(s, info, row, false);
-        return KeyText({static_cast<qint64>(sqlite3_last_insert_rowid(s.Db()))});
+        // A new ID of this computer's slot, as the database gives one (its
+        // rule is off while others' changes go in).
+        const int keyAt = static_cast<int>(info.key.indexOf(true));
+        sqlite3_stmt *stmt =
+            s.Get(u"select (coalesce(max("_s + Quoted(info.columns[keyAt]) + u"), 0) / %1 + 1) * "
+                  u"%1 + (select coalesce(Slot, 0) from SyncSelf) from "_s.arg(kSyncSlotCount) +
+                  Quoted(info.name));
+        sqlite3_step(stmt);
+        const qint64 id = sqlite3_column_int64(stmt, 0);
+        sqlite3_reset(stmt);
+        row[keyAt] = id;
+        InsertRow(s, info, row);
+        return KeyText({id});
     }
     const int codeAt = static_cast<int>(info.columns.indexOf(u"AccountCode"_s));
     const int createdAt = static_cast<int>(info.columns.indexOf(u"CreateDate"_s));
@@ -378,8 +405,11 @@ QString MoveOwnRecord(Statements &s, const QString &table, QList<QJsonValue> row
 // record it became, when the writer of `file` knew the record it was.
 QString MovedTo(Statements &s, const SyncLogFile &file, const QString &table, const QString &key)
 {
-    sqlite3_stmt *stmt = s.Get(u"select Pk, json_extract(Clocks, '$.\"@was\"') from SyncRowClock "
-                               u"where Tbl=? and json_extract(Clocks, '$.\"@from\"')=?"_s);
+    sqlite3_stmt *stmt =
+        s.Get(u"select r.Pk, json_extract(m.value, '$[1]') from SyncRowClock r, "
+              u"json_each(r.Clocks, '$.\"@moves\"') m where r.Tbl=? and "
+              u"json_extract(r.Clocks, '$.\"@moves\"') is not null and "
+              u"json_extract(m.value, '$[0]')=?"_s);
     BindText(stmt, 1, table);
     BindText(stmt, 2, key);
     QString found;
@@ -461,9 +491,27 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
         ApplyContext ctx;
         ctx.db = h;
         const QList<Change> changes = ReadAll(h, file.changeset);
+        const QString fileClock = ClockText(file.hlc, file.computer);
+        sqlite3_stmt *tomb = s.Get(u"select Creator from SyncTombstone where Tbl=? and Pk=?"_s);
         for (const Change &c : changes) {
-            if (c.op == SQLITE_INSERT || MergesByKey(c.table) || c.table == kConflictTable)
+            if (MergesByKey(c.table) || c.table == kConflictTable)
                 continue;
+            if (c.op == SQLITE_INSERT) {
+                // A record made under the key of a later one deleted here
+                // that its maker did not know of: the deleted one keeps the
+                // key (an edit made meanwhile brings it back), and the new
+                // one's maker moves it, as where the later one was not deleted.
+                BindText(tomb, 1, c.table);
+                BindText(tomb, 2, c.key);
+                if (sqlite3_step(tomb) == SQLITE_ROW) {
+                    const QString creator = ColumnString(tomb, 0);
+                    if (!creator.isEmpty() && !Knows(file, creator) &&
+                        fileClock < CreatorClock(creator))
+                        ctx.skipped.insert(HandledKey(c.table, c.key));
+                }
+                sqlite3_reset(tomb);
+                continue;
+            }
             const RowClock known = ReadClock(s, c.table, c.key);
             if (known.found && !Knows(file, known.creator))
                 ctx.skipped.insert(HandledKey(c.table, c.key));
@@ -474,6 +522,13 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
         if (rc != SQLITE_OK || ctx.failed)
             ThrowSqlite(h, rc != SQLITE_OK ? rc : SQLITE_ERROR);
         const QString clock = ClockText(file.hlc, file.computer);
+        QSet<QString> own{self.computer};
+        {
+            sqlite3_stmt *retired = s.Get(u"select Computer from SyncPeer where Slot = -1"_s);
+            while (sqlite3_step(retired) == SQLITE_ROW)
+                own.insert(ColumnString(retired, 0));
+            sqlite3_reset(retired);
+        }
         // What this computer does of its own while applying (the values it
         // saw lose, its records moved to new keys, edits forwarded to them)
         // becomes a changeset of its own.
@@ -501,7 +556,7 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
                 MergeFields(s, d.change, d.current, clock, false, out);
                 break;
             case Deferred::Collision:
-                Collide(s, d.change, d.current, clock, file.seq, self.computer, out);
+                Collide(s, d.change, d.current, clock, file.seq, own, out);
                 break;
             }
         }
@@ -519,6 +574,11 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
                 const TableInfo &info = Table(h, c.table);
                 if (c.op == SQLITE_DELETE) {
                     InsertRow(s, info, c.oldv);
+                } else if (c.op == SQLITE_INSERT) {
+                    sqlite3_stmt *del = s.Get(u"DELETE FROM "_s + Quoted(info.name) +
+                                              u" WHERE "_s + KeyWhere(info));
+                    BindKey(del, 1, info, c.key);
+                    s.Run(del);
                 } else {
                     QList<std::pair<int, QJsonValue>> back;
                     for (int i = 0; i < info.columns.size(); ++i) {
@@ -578,13 +638,12 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
         // The moved record remembers where it came from, for edits made
         // elsewhere before the move (Forward).
         for (const auto &[to, d] : std::as_const(moved)) {
-            sqlite3_stmt *mark = s.Get(
-                u"update SyncRowClock set Clocks=json_set(Clocks, '$.\"@from\"', ?, "
-                u"'$.\"@was\"', ?) where Tbl=? and Pk=?"_s);
-            BindText(mark, 1, d.key);
-            BindText(mark, 2, d.creator);
-            BindText(mark, 3, d.table);
-            BindText(mark, 4, to);
+            sqlite3_stmt *mark = s.Get(u"update SyncRowClock set Clocks=json_set(Clocks, "
+                                       u"'$.\"@moves\"', json(?)) where Tbl=? and Pk=?"_s);
+            BindText(mark, 1,
+                     QString::fromUtf8(QJsonDocument(d.moves).toJson(QJsonDocument::Compact)));
+            BindText(mark, 2, d.table);
+            BindText(mark, 3, to);
             s.Run(mark);
         }
         Exec(h, "COMMIT");
@@ -881,6 +940,93 @@ SyncSettings JoinAsNewComputer(const Database &database, const QString &folder, 
     return Join(database, folder, name, true);
 }
 
+namespace {
+
+// Whether this database went back in time (a backup put back, an older copy
+// of the file): the folder holds more of its log than it knows it wrote.
+bool Rewound(const SyncSettings &self, const SyncScan &scan)
+{
+    for (const SyncLogFile &f : scan.files) {
+        if (f.computer == self.computer && f.seq > self.lastSeq)
+            return true;
+    }
+    for (const SyncState &state : scan.states) {
+        if (state.computer == self.computer ? state.lastSeq > self.lastSeq
+                                            : state.applied.value(self.computer) > self.lastSeq)
+            return true;
+    }
+    return false;
+}
+
+// A database that went back goes on as a new computer of the group: what it
+// wrote before it went back stays another computer's log, read here like any
+// other (so nothing written after the backup is lost), and its own numbers
+// start again under a new id and slot, so no file is written twice under
+// one name.
+void TakeNewIdentity(CppSQLite3DB &db, const SyncSettings &self)
+{
+    const QString computer = NewComputerId();
+    const int slot = FreeSlot(self.folder, db);
+    const QString oldDir = SyncLogRoot(self.folder) + u'/' + self.computer + u'/';
+    SqlTransaction t(db);
+    // Its changesets not in the folder as they are (made after the backup
+    // was put back, under numbers the old log already used) go on under the
+    // new id, numbered from 1; their clocks in the bookkeeping with them.
+    QList<std::pair<qint64, qint64>> moved; // seq, hlc
+    {
+        CppSQLite3Query q = db.Query(u"select Seq, Hlc, Data from SyncOutbox where Written=0 "
+                                     u"order by Seq;"_s);
+        for (; !q.AtEnd(); q.Next()) {
+            const qint64 seq = q.ColumnText(0).toLongLong();
+            QFile existing(oldDir + LogFileName(seq));
+            if (existing.open(QIODevice::ReadOnly)) {
+                const auto there = DecodeLogFile(existing.readAll());
+                if (there && there->changeset == q.ColumnBlob(2))
+                    continue; // written before the backup was made
+            }
+            moved.append({seq, q.ColumnText(1).toLongLong()});
+        }
+    }
+    // Its old log is read from where the backup stops; a slot of -1 marks
+    // an id this database wrote under before.
+    const qint64 backupSeq = moved.isEmpty() ? self.lastSeq : moved.first().first - 1;
+    db.ExecuteChecked(
+        u"insert or replace into SyncPeer (Computer, Name, Applied, LastHlc, Slot) "
+        u"select Computer, Name, ?, Hlc, -1 from SyncSelf where One=1;"_s,
+        {QString::number(backupSeq)});
+    db.ExecuteChecked(u"delete from SyncOutbox where Written=1;"_s);
+    qint64 next = 0;
+    for (const auto &[seq, hlc] : std::as_const(moved)) {
+        ++next;
+        const QString was = ClockText(hlc, self.computer);
+        const QString now = ClockText(hlc, computer);
+        const QStringList values = {was, now, was + u'#' + QString::number(seq),
+                                    now + u'#' + QString::number(next)};
+        db.ExecuteChecked(u"update SyncRowClock set Clocks=replace(Clocks, ?1, ?2), Creator=case "
+                          u"when Creator=?3 then ?4 else Creator end where instr(Clocks, ?1) > "
+                          u"0 or Creator=?3;"_s,
+                          values);
+        db.ExecuteChecked(u"update SyncTombstone set Clocks=replace(Clocks, ?1, ?2), Creator=case "
+                          u"when Creator=?3 then ?4 else Creator end, Deleted=replace(Deleted, "
+                          u"?1, ?2) where instr(Clocks, ?1) > 0 or Creator=?3 or Deleted=?1;"_s,
+                          values);
+        db.ExecuteChecked(u"update or ignore SyncConflict set Loser=replace(Loser, ?1, ?2), "
+                          u"Winner=replace(Winner, ?1, ?2) where Loser=?1 or Winner=?1;"_s,
+                          values.first(2));
+        // It had read its own log as far as the backup held it.
+        db.ExecuteChecked(u"update SyncOutbox set Seq=?, Seen=json_set(Seen, ?, cast(? as integer)) where Seq=?;"_s,
+                          {QString::number(-next), u"$.\""_s + self.computer + u'"',
+                           QString::number(backupSeq), QString::number(seq)});
+    }
+    db.ExecuteChecked(u"delete from SyncOutbox where Seq > 0;"_s);
+    db.ExecuteChecked(u"update SyncOutbox set Seq=-Seq;"_s);
+    db.ExecuteChecked(u"update SyncSelf set Computer=?, Slot=?, LastSeq=? where One=1;"_s,
+                      {computer, QString::number(slot), QString::number(next)});
+    t.Commit();
+}
+
+} // namespace
+
 SyncRunReport SyncNow(const Database &database)
 {
     SyncRunReport report;
@@ -890,10 +1036,15 @@ SyncRunReport SyncNow(const Database &database)
     SyncSettings self = ReadSelf(db);
     if (self.folder.isEmpty())
         return report;
-    report.written = WriteOutbox(db, self);
-
     QHash<QString, qint64> applied = AppliedMap(db);
     SyncScan scan = ScanSyncFolder(self.folder, applied);
+    if (Rewound(self, scan)) {
+        TakeNewIdentity(db, self);
+        self = ReadSelf(db);
+        applied = AppliedMap(db);
+        scan = ScanSyncFolder(self.folder, applied);
+    }
+    report.written = WriteOutbox(db, self);
     {
         const QMutexLocker lock(&g_saidMutex);
         for (const QString &path : std::as_const(scan.unreadable)) {

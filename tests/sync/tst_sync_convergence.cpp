@@ -617,7 +617,77 @@ private Q_SLOTS:
         }
     }
 
+    // A computer's database put back from an old backup: its log in the
+    // folder runs past what the database knows it wrote. Nothing written
+    // after the backup is lost, what it makes after the restore reaches the
+    // others, and sync goes on.
+    void restoredFromOldBackupLosesNothing()
+    {
+        try {
+            RestoredFromOldBackupLosesNothing();
+        } catch (const CppSQLite3Exception &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+    }
+
 private:
+    void RestoredFromOldBackupLosesNothing()
+    {
+        MakeComputers(u"r"_s, {0, 0});
+        JoinAll();
+        const Computer &a = m_computers[0];
+        const Computer &b = m_computers[1];
+        FakeSyncEngine engine(m_random);
+        const auto exchange = [&] {
+            for (int round = 0; round < 4; ++round) {
+                SyncOne(a);
+                SyncOne(b);
+                engine.Deliver(a, b, false);
+                engine.Deliver(b, a, false);
+            }
+        };
+        const auto note = [](const Computer &c, const QString &title) {
+            Exec(c.db, u"insert into Memo (MemoTime, Title, Content) values ('2026-12-16', ?, 'x')"_s,
+                 {title});
+        };
+        note(a, u"before-1"_s);
+        note(b, u"before-2"_s);
+        exchange();
+        const QString backup = m_dir.filePath(u"rA-backup.db3"_s);
+        Exec(a.db, u"VACUUM INTO ?"_s, {backup});
+        // After the backup: more on both, an edit and a delete of the old.
+        note(a, u"after-1"_s);
+        note(a, u"after-2"_s);
+        Exec(a.db, u"update Memo set Content='edited after' where Title='before-2'"_s);
+        note(b, u"after-3"_s);
+        exchange();
+        Exec(b.db, u"delete from Memo where Title='after-2'"_s);
+        exchange();
+
+        // The backup is put back in place of the database.
+        QVERIFY(QFile::remove(a.db));
+        QVERIFY(QFile::copy(backup, a.db));
+        QCOMPARE(Column(a.db, u"select count(*) from Memo"_s).value(0), u"2"_s);
+        note(a, u"restored-1"_s);
+        exchange();
+        note(a, u"restored-2"_s);
+        note(b, u"after-4"_s);
+        exchange();
+
+        const QStringList expected = {u"after-1"_s,    u"after-3"_s,    u"after-4"_s,
+                                      u"before-1"_s,   u"before-2"_s,   u"restored-1"_s,
+                                      u"restored-2"_s};
+        for (const Computer &c : std::as_const(m_computers)) {
+            QCOMPARE(Column(c.db, u"select Title from Memo order by Title"_s), expected);
+            QCOMPARE(Column(c.db, u"select Content from Memo where Title='before-2'"_s).value(0),
+                     u"edited after"_s);
+        }
+        CheckConverged();
+        // The restored database goes on as a computer of its own; its IDs
+        // stay apart from those it made before.
+        QCOMPARE(Column(b.db, u"select count(*) from SyncPeer"_s).value(0), u"2"_s);
+    }
+
     void UpgradeChangesNoRowJoiningKeepsEvery()
     {
         QTemporaryDir dir(ScratchBase() + u"/kestrova-join-XXXXXX"_s);

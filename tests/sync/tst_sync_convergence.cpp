@@ -587,13 +587,6 @@ private Q_SLOTS:
 
     void convergesUnderFaults()
     {
-        // Still open: under concurrent edits and deletes the computers' conflict
-        // lists can differ, an edit that met a delete can be neither kept nor
-        // listed, and journal records made in the same second on two
-        // computers can end with different fields. Sync stays out of the
-        // settings page until these hold; SYNC_STRICT=1 runs them.
-        if (qEnvironmentVariableIsEmpty("SYNC_STRICT"))
-            QSKIP("known divergence under concurrent edits and deletes (SYNC_STRICT=1 runs it)");
         try {
             ConvergesUnderFaults();
         } catch (const CppSQLite3Exception &e) {
@@ -603,13 +596,6 @@ private Q_SLOTS:
 
     void compactionLosesNothing()
     {
-        // Still open: under concurrent edits and deletes the computers' conflict
-        // lists can differ, an edit that met a delete can be neither kept nor
-        // listed, and journal records made in the same second on two
-        // computers can end with different fields. Sync stays out of the
-        // settings page until these hold; SYNC_STRICT=1 runs them.
-        if (qEnvironmentVariableIsEmpty("SYNC_STRICT"))
-            QSKIP("known divergence under concurrent edits and deletes (SYNC_STRICT=1 runs it)");
         try {
             CompactionLosesNothing();
         } catch (const CppSQLite3Exception &e) {
@@ -880,6 +866,21 @@ private:
                         }
             }
         };
+        // Until no computer writes or reads anything: what a computer writes
+        // while applying (the values it saw lose, its records moved to new
+        // keys) takes another round to reach the others.
+        auto settle = [&] {
+            for (int round = 0; round < 12; ++round) {
+                bool moved = false;
+                for (const Computer &c : std::as_const(m_computers)) {
+                    const SyncRunReport r = SyncNow(Database(c.db));
+                    moved = moved || r.written > 0 || r.applied > 0 || r.waiting > 0;
+                }
+                if (!moved)
+                    return;
+                exchange({0, 1, 2});
+            }
+        };
         exchange({0, 1, 2}); // every computer's state is known before any is compacted
         ops(300, {0, 1, 2});
         exchange({0, 1, 2});
@@ -888,6 +889,9 @@ private:
             return QDir(dir).entryList({u"*.kcs"_s}, QDir::Files).size();
         };
         // Everyone read everything: a sync removes the computer's old files.
+        for (int i = 0; i < 6 && logFiles(aLog) > 0; ++i)
+            exchange({0, 1, 2});
+        settle();
         for (int i = 0; i < 6 && logFiles(aLog) > 0; ++i)
             exchange({0, 1, 2});
         QCOMPARE(logFiles(aLog), 0);
@@ -903,8 +907,11 @@ private:
         ops(100, {2});
         for (int i = 0; i < 6 && logFiles(aLog) > 0; ++i)
             exchange({0, 1, 2});
+        settle();
         CheckConverged();
         CheckOracle();
+        for (int i = 0; i < 6 && logFiles(aLog) > 0; ++i)
+            exchange({0, 1, 2});
         QCOMPARE(logFiles(aLog), 0);
     }
 };

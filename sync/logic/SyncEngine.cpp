@@ -513,8 +513,21 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
                 continue;
             }
             const RowClock known = ReadClock(s, c.table, c.key);
-            if (known.found && !Knows(file, known.creator))
-                ctx.skipped.insert(HandledKey(c.table, c.key));
+            if (known.found) {
+                if (!Knows(file, known.creator))
+                    ctx.skipped.insert(HandledKey(c.table, c.key));
+                continue;
+            }
+            // Deleted here: an edit brings back the deleted record only when
+            // its writer knew that record, not another one under the key.
+            BindText(tomb, 1, c.table);
+            BindText(tomb, 2, c.key);
+            if (sqlite3_step(tomb) == SQLITE_ROW) {
+                const QString creator = ColumnString(tomb, 0);
+                if (!creator.isEmpty() && !Knows(file, creator))
+                    ctx.skipped.insert(HandledKey(c.table, c.key));
+            }
+            sqlite3_reset(tomb);
         }
         const int rc = sqlite3changeset_apply_v2(
             h, static_cast<int>(file.changeset.size()), const_cast<char *>(file.changeset.data()),

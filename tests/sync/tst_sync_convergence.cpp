@@ -897,6 +897,8 @@ private:
         QCOMPARE(logFiles(aLog), 0);
         QCOMPARE(Column(m_computers[0].db, u"select count(*) from SyncOutbox"_s).value(0), u"0"_s);
         CheckConverged();
+        if (QTest::currentTestFailed())
+            return; // the files as they diverged, for SYNC_KEEP
         // The third computer is away: what it has not read stays.
         ops(200, {0, 1});
         exchange({0, 1});

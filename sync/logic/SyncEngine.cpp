@@ -435,9 +435,9 @@ QList<QJsonValue> ReadRow(Statements &s, const TableInfo &info, const QString &k
     return row;
 }
 
-// An edit made elsewhere of this computer's record before it moved to a new
-// key: it reaches the record there, as this computer's own edit (so every
-// computer gets it the same way). A field changed there meanwhile keeps the
+// An edit or delete made elsewhere of this computer's record before it moved
+// to a new key: it reaches the record there, as this computer's own change
+// (so every computer gets it the same way). A field changed there meanwhile keeps the
 // later write; the other value is kept as lost.
 void Forward(Statements &s, const SyncLogFile &file, const Change &c, const QString &clock,
              Outcome &out)
@@ -449,6 +449,21 @@ void Forward(Statements &s, const SyncLogFile &file, const Change &c, const QStr
     const QList<QJsonValue> current = ReadRow(s, info, to);
     if (current.isEmpty())
         return;
+    if (c.op == SQLITE_DELETE) {
+        // Deleted as its writer saw it: gone; changed there since: the
+        // change is kept, as for any delete that meets an edit. (A journal
+        // record's creation time moved with its code.)
+        for (int i = 0; i < info.columns.size(); ++i) {
+            if (!info.key[i] && info.columns[i] != u"CreateDate"_s &&
+                !SameValue(c.oldv.value(i), current.value(i)))
+                return;
+        }
+        sqlite3_stmt *del =
+            s.Get(u"DELETE FROM "_s + Quoted(info.name) + u" WHERE "_s + KeyWhere(info));
+        BindKey(del, 1, info, to);
+        s.Run(del);
+        return;
+    }
     const RowClock rc = ReadClock(s, c.table, to);
     QList<std::pair<int, QJsonValue>> sets;
     for (int i = 0; i < info.columns.size() && i < c.newv.size(); ++i) {
@@ -579,7 +594,7 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
                 continue;
             const QString key = HandledKey(c.table, c.key);
             if (ctx.skipped.contains(key)) {
-                if (c.op == SQLITE_UPDATE)
+                if (c.op != SQLITE_INSERT)
                     forward.append(c);
                 if (ctx.handled.contains(key))
                     continue; // met a conflict and was left out

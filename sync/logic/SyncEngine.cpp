@@ -760,6 +760,10 @@ void WriteState(CppSQLite3DB &db, const SyncSettings &self, const QString &path)
     state.lastSeq = self.lastSeq;
     state.written = NowText(path);
     state.applied = AppliedMap(db);
+    CppSQLite3Query q = db.Query(u"select Computer from SyncPeer where Slot = -1;"_s);
+    for (; !q.AtEnd(); q.Next())
+        state.retired.append(q.ColumnText(0));
+    q.Finalize();
     WriteFileAtomically(SyncLogRoot(self.folder) + u'/' + self.computer + u"/state.json"_s,
                         EncodeState(state));
 }
@@ -784,6 +788,17 @@ int Compact(CppSQLite3DB &db, const SyncSettings &self, const SyncScan &scan, qi
     for (const QString &peer : AppliedMap(db).keys()) {
         if (!readOfMine.contains(peer))
             readOfMine.insert(peer, 0);
+    }
+    // An id a computer no longer writes under (it went back to a backup and
+    // goes on under a new one) reads nothing more.
+    for (const SyncState &state : scan.states) {
+        for (const QString &id : state.retired)
+            readOfMine.remove(id);
+    }
+    {
+        CppSQLite3Query q = db.Query(u"select Computer from SyncPeer where Slot = -1;"_s);
+        for (; !q.AtEnd(); q.Next())
+            readOfMine.remove(q.ColumnText(0));
     }
     if (readOfMine.isEmpty())
         return 0; // a computer alone keeps its log for the one that joins next

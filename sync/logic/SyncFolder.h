@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 QString SyncLogRoot(const QString &folder);
 
@@ -43,6 +44,7 @@ struct SyncState
     qint64 lastSeq = 0;
     QString written;
     QHash<QString, qint64> applied; // computer -> highest seq applied
+    QStringList retired; // ids this computer wrote under before (a backup put back)
 };
 
 struct SyncScan

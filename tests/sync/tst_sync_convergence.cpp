@@ -112,6 +112,7 @@ public:
     void Deliver(const Computer &from, const Computer &to, bool faults)
     {
         const QDir src(SyncLogRoot(from.folder));
+        const QString fromId = OwnId(from);
         QDirIterator it(src.path(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -130,7 +131,7 @@ public:
             const bool log = rel.endsWith(u".kcs"_s);
             if (log && !DecodeLogFile(bytes))
                 continue;
-            if (!log && !rel.startsWith(OwnId(from) + u'/'))
+            if (!log && !rel.startsWith(fromId + u'/'))
                 continue;
             QFile existing(target);
             if (existing.open(QIODevice::ReadOnly)) {
@@ -166,13 +167,8 @@ public:
         }
     }
 
-    static QString OwnId(const Computer &c)
-    {
-        static QHash<QString, QString> ids;
-        if (!ids.contains(c.db))
-            ids.insert(c.db, ReadSyncSettings(Database(c.db))->computer);
-        return ids.value(c.db);
-    }
+    // Read each time: a computer put back from a backup goes on under a new id.
+    static QString OwnId(const Computer &c) { return ReadSyncSettings(Database(c.db))->computer; }
 
     // Deletions of a computer's own files reach the other copies.
     void MirrorDeletions(const Computer &owner, const QString &computerId, const Computer &to)
@@ -628,6 +624,10 @@ private:
             for (int round = 0; round < 4; ++round) {
                 SyncOne(a);
                 SyncOne(b);
+                // A computer's removal of its own old files reaches the
+                // other copy before that copy could send them back.
+                engine.MirrorDeletions(a, FakeSyncEngine::OwnId(a), b);
+                engine.MirrorDeletions(b, FakeSyncEngine::OwnId(b), a);
                 engine.Deliver(a, b, false);
                 engine.Deliver(b, a, false);
             }
@@ -669,9 +669,15 @@ private:
                      u"edited after"_s);
         }
         CheckConverged();
-        // The restored database goes on as a computer of its own; its IDs
-        // stay apart from those it made before.
+        // The restored database goes on as a computer of its own.
         QCOMPARE(Column(b.db, u"select count(*) from SyncPeer"_s).value(0), u"2"_s);
+        // The id it wrote under before reads nothing more: it does not hold
+        // back the others' compaction.
+        SetSyncCompactionAge(0);
+        exchange();
+        const QString bLog =
+            SyncLogRoot(b.folder) + u'/' + ReadSyncSettings(Database(b.db))->computer;
+        QCOMPARE(QDir(bLog).entryList({u"*.kcs"_s}, QDir::Files).size(), 0);
     }
 
     void UpgradeChangesNoRowJoiningKeepsEvery()

@@ -615,6 +615,9 @@ private Q_SLOTS:
 private:
     void RestoredFromOldBackupLosesNothing()
     {
+        // A backup younger than the compaction age: the log it was taken
+        // from is still in the folder.
+        SetSyncCompactionAge(qint64(14) * 24 * 3600 * 1000);
         MakeComputers(u"r"_s, {0, 0});
         JoinAll();
         const Computer &a = m_computers[0];

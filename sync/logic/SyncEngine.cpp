@@ -28,6 +28,11 @@ namespace {
 
 // Tables whose key is a name the user gives: the same key made twice is one
 // record. In the others a key names one record made on one computer.
+// The kept conflicts travel like the user's tables: every computer writes the
+// values it saw lose into its own log, so every computer ends with the same
+// list, whichever order the changes reached it in.
+const QString kConflictTable = u"SyncConflict"_s;
+
 bool MergesByKey(const QString &table)
 {
     return table == u"Project"_s || table == u"ImportedTrade"_s || table == u"ImportRule"_s ||
@@ -95,6 +100,8 @@ int OnConflict(void *context, int kind, sqlite3_changeset_iter *it)
     auto *ctx = static_cast<ApplyContext *>(context);
     try {
         Change c = Read(ctx->db, it);
+        if (c.table == kConflictTable)
+            return SQLITE_CHANGESET_OMIT; // noted here already
         ctx->handled.insert(HandledKey(c.table, c.key));
         if (ctx->skipped.contains(HandledKey(c.table, c.key)))
             return SQLITE_CHANGESET_OMIT;
@@ -179,10 +186,18 @@ void InsertRow(Statements &s, const TableInfo &info, const QList<QJsonValue> &ro
     s.Run(stmt);
 }
 
+struct Displaced
+{
+    QString table;
+    QList<QJsonValue> row;
+    QJsonArray moves; // the keys it had, each with its creator then
+};
+
 struct Outcome
 {
     int conflicts = 0;
-    QList<std::pair<QString, QList<QJsonValue>>> ownDisplaced; // table, row
+    QList<Displaced> ownDisplaced;
+    bool recorded = false; // this computer wrote a changeset of its own
 };
 
 // Every field the change writes takes the later of its value and this one's.
@@ -221,10 +236,14 @@ void MergeFields(Statements &s, const Change &c, const QList<QJsonValue> &curren
     WriteClock(s, c.table, c.key, rc);
 }
 
-// An edit of a record deleted here meanwhile: a field it wins (its write is
-// later than the deleted record's) brings the record back with the edit; an
+// An edit of a record deleted here meanwhile (its editor did not know of the
+// delete): a field it wins (its write is later than the deleted record's)
+// brings the record back with the edit, the other fields as they were. An
 // edit whose every field the deleter's version had a later write of is a
-// value that lost, and the record stays deleted.
+// value that lost, and the record stays deleted. Where the edit arrives
+// first it is the same: a won field makes the delete meet a changed record,
+// and the delete is left out; a lost one leaves the record as the deleter
+// saw it, and the delete goes in.
 void Resurrect(Statements &s, const Change &c, const QString &clock, Outcome &out)
 {
     const TableInfo &info = Table(s.Db(), c.table);
@@ -277,7 +296,7 @@ void Resurrect(Statements &s, const Change &c, const QString &clock, Outcome &ou
 }
 
 void Collide(Statements &s, const Change &c, const QList<QJsonValue> &current, const QString &clock,
-             qint64 seq, const QString &self, Outcome &out)
+             qint64 seq, const QSet<QString> &own, Outcome &out)
 {
     const TableInfo &info = Table(s.Db(), c.table);
     bool same = true;
@@ -288,13 +307,23 @@ void Collide(Statements &s, const Change &c, const QList<QJsonValue> &current, c
         return;
     }
     RowClock rc = ReadClock(s, c.table, c.key);
-    if (clock <= CreatorClock(rc.creator))
-        return; // this record keeps the key; the other's maker moves it
+    if (clock <= CreatorClock(rc.creator)) {
+        // This record keeps the key; the other's maker moves it. One this
+        // database made under an id it no longer writes under (it went back
+        // to a backup) is moved here.
+        if (own.contains(ClockComputer(clock)))
+            out.ownDisplaced.append(
+                {c.table, c.newv, QJsonArray{QJsonArray{c.key, CreatorText(clock, seq)}}});
+        return;
+    }
     // The key's record becomes the incoming one. Edits made to the one it
     // displaces travel with it: its maker moves it with them, and they are
     // not applied to the record now under the key (see Knows).
-    if (ClockComputer(CreatorClock(rc.creator)) == self)
-        out.ownDisplaced.append({c.table, current});
+    if (own.contains(ClockComputer(CreatorClock(rc.creator)))) {
+        QJsonArray moves = rc.clocks.value(u"@moves"_s).toArray();
+        moves.append(QJsonArray{c.key, rc.creator});
+        out.ownDisplaced.append({c.table, current, moves});
+    }
     QList<std::pair<int, QJsonValue>> sets;
     for (int i = 0; i < info.columns.size(); ++i) {
         if (!info.key[i])
@@ -323,17 +352,34 @@ bool Knows(const SyncLogFile &file, const QString &creator)
 
 // This computer's record that lost its key moves to a new one: an ID of its
 // own slot, or the next free second's record code.
-void MoveOwnRecord(Statements &s, const QString &table, QList<QJsonValue> row)
+QString KeyText(const QJsonArray &values)
+{
+    return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+}
+
+// Returns the record's new key as text; empty when it was not moved.
+QString MoveOwnRecord(Statements &s, const QString &table, QList<QJsonValue> row)
 {
     const TableInfo &info = Table(s.Db(), table);
     if (info.idKeyed) {
-        InsertRow(s, info, row, false);
-        return;
+        // A new ID of this computer's slot, as the database gives one (its
+        // rule is off while others' changes go in).
+        const int keyAt = static_cast<int>(info.key.indexOf(true));
+        sqlite3_stmt *stmt =
+            s.Get(u"select (coalesce(max("_s + Quoted(info.columns[keyAt]) + u"), 0) / %1 + 1) * "
+                  u"%1 + (select coalesce(Slot, 0) from SyncSelf) from "_s.arg(kSyncSlotCount) +
+                  Quoted(info.name));
+        sqlite3_step(stmt);
+        const qint64 id = sqlite3_column_int64(stmt, 0);
+        sqlite3_reset(stmt);
+        row[keyAt] = id;
+        InsertRow(s, info, row);
+        return KeyText({id});
     }
     const int codeAt = static_cast<int>(info.columns.indexOf(u"AccountCode"_s));
     const int createdAt = static_cast<int>(info.columns.indexOf(u"CreateDate"_s));
     if (codeAt < 0)
-        return;
+        return {};
     const auto [next, created] =
         FreeRecordCode(row[codeAt].toString(), [&s](const QString &candidate) {
             sqlite3_stmt *stmt = s.Get(u"select count(*) from Account where AccountCode=?"_s);
@@ -347,6 +393,95 @@ void MoveOwnRecord(Statements &s, const QString &table, QList<QJsonValue> row)
     if (!created.isEmpty() && createdAt >= 0)
         row[createdAt] = created;
     InsertRow(s, info, row);
+    QJsonArray key;
+    for (int i = 0; i < info.columns.size(); ++i) {
+        if (info.key[i])
+            key.append(row.value(i));
+    }
+    return KeyText(key);
+}
+
+// Where this computer moved its record that lost `key`: the key of the
+// record it became, when the writer of `file` knew the record it was.
+QString MovedTo(Statements &s, const SyncLogFile &file, const QString &table, const QString &key)
+{
+    sqlite3_stmt *stmt =
+        s.Get(u"select r.Pk, json_extract(m.value, '$[1]') from SyncRowClock r, "
+              u"json_each(r.Clocks, '$.\"@moves\"') m where r.Tbl=? and "
+              u"json_extract(r.Clocks, '$.\"@moves\"') is not null and "
+              u"json_extract(m.value, '$[0]')=?"_s);
+    BindText(stmt, 1, table);
+    BindText(stmt, 2, key);
+    QString found;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (Knows(file, ColumnString(stmt, 1)))
+            found = ColumnString(stmt, 0);
+    }
+    sqlite3_reset(stmt);
+    return found;
+}
+
+QList<QJsonValue> ReadRow(Statements &s, const TableInfo &info, const QString &key)
+{
+    sqlite3_stmt *stmt =
+        s.Get(u"SELECT * FROM "_s + Quoted(info.name) + u" WHERE "_s + KeyWhere(info));
+    BindKey(stmt, 1, info, key);
+    QList<QJsonValue> row;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            row.append(ToJson(sqlite3_column_value(stmt, i)));
+    }
+    sqlite3_reset(stmt);
+    return row;
+}
+
+// An edit or delete made elsewhere of this computer's record before it moved
+// to a new key: it reaches the record there, as this computer's own change
+// (so every computer gets it the same way). A field changed there meanwhile keeps the
+// later write; the other value is kept as lost.
+void Forward(Statements &s, const SyncLogFile &file, const Change &c, const QString &clock,
+             Outcome &out)
+{
+    const QString to = MovedTo(s, file, c.table, c.key);
+    if (to.isEmpty())
+        return;
+    const TableInfo &info = Table(s.Db(), c.table);
+    const QList<QJsonValue> current = ReadRow(s, info, to);
+    if (current.isEmpty())
+        return;
+    if (c.op == SQLITE_DELETE) {
+        // Deleted as its writer saw it: gone; changed there since: the
+        // change is kept, as for any delete that meets an edit. (A journal
+        // record's creation time moved with its code.)
+        for (int i = 0; i < info.columns.size(); ++i) {
+            if (!info.key[i] && info.columns[i] != u"CreateDate"_s &&
+                !SameValue(c.oldv.value(i), current.value(i)))
+                return;
+        }
+        sqlite3_stmt *del =
+            s.Get(u"DELETE FROM "_s + Quoted(info.name) + u" WHERE "_s + KeyWhere(info));
+        BindKey(del, 1, info, to);
+        s.Run(del);
+        return;
+    }
+    const RowClock rc = ReadClock(s, c.table, to);
+    QList<std::pair<int, QJsonValue>> sets;
+    for (int i = 0; i < info.columns.size() && i < c.newv.size(); ++i) {
+        if (info.key[i] || c.newv[i].isUndefined() || SameValue(c.newv[i], current.value(i)))
+            continue;
+        const QString local = ColumnClock(rc, info.columns[i]);
+        if (SameValue(c.oldv.value(i), current.value(i))) {
+            sets.append({i, c.newv[i]});
+        } else if (clock > local) {
+            NoteLoser(s, c.table, to, info.columns[i], local, current.value(i), clock);
+            ++out.conflicts;
+            sets.append({i, c.newv[i]});
+        } else {
+            NoteLoser(s, c.table, to, info.columns[i], clock, c.newv[i], local);
+            ++out.conflicts;
+        }
+    }
+    UpdateColumns(s, info, to, sets);
 }
 
 QHash<QString, qint64> AppliedMap(CppSQLite3DB &db)
@@ -371,12 +506,43 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
         ApplyContext ctx;
         ctx.db = h;
         const QList<Change> changes = ReadAll(h, file.changeset);
+        const QString fileClock = ClockText(file.hlc, file.computer);
+        sqlite3_stmt *tomb = s.Get(u"select Creator from SyncTombstone where Tbl=? and Pk=?"_s);
         for (const Change &c : changes) {
-            if (c.op == SQLITE_INSERT || MergesByKey(c.table))
+            if (MergesByKey(c.table) || c.table == kConflictTable)
                 continue;
+            if (c.op == SQLITE_INSERT) {
+                // A record made under the key of a later one deleted here
+                // that its maker did not know of: the deleted one keeps the
+                // key (an edit made meanwhile brings it back), and the new
+                // one's maker moves it, as where the later one was not deleted.
+                BindText(tomb, 1, c.table);
+                BindText(tomb, 2, c.key);
+                if (sqlite3_step(tomb) == SQLITE_ROW) {
+                    const QString creator = ColumnString(tomb, 0);
+                    if (!creator.isEmpty() && !Knows(file, creator) &&
+                        fileClock < CreatorClock(creator))
+                        ctx.skipped.insert(HandledKey(c.table, c.key));
+                }
+                sqlite3_reset(tomb);
+                continue;
+            }
             const RowClock known = ReadClock(s, c.table, c.key);
-            if (known.found && !Knows(file, known.creator))
-                ctx.skipped.insert(HandledKey(c.table, c.key));
+            if (known.found) {
+                if (!Knows(file, known.creator))
+                    ctx.skipped.insert(HandledKey(c.table, c.key));
+                continue;
+            }
+            // Deleted here: an edit brings back the deleted record only when
+            // its writer knew that record, not another one under the key.
+            BindText(tomb, 1, c.table);
+            BindText(tomb, 2, c.key);
+            if (sqlite3_step(tomb) == SQLITE_ROW) {
+                const QString creator = ColumnString(tomb, 0);
+                if (!creator.isEmpty() && !Knows(file, creator))
+                    ctx.skipped.insert(HandledKey(c.table, c.key));
+            }
+            sqlite3_reset(tomb);
         }
         const int rc = sqlite3changeset_apply_v2(
             h, static_cast<int>(file.changeset.size()), const_cast<char *>(file.changeset.data()),
@@ -384,6 +550,28 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
         if (rc != SQLITE_OK || ctx.failed)
             ThrowSqlite(h, rc != SQLITE_OK ? rc : SQLITE_ERROR);
         const QString clock = ClockText(file.hlc, file.computer);
+        QSet<QString> own{self.computer};
+        {
+            sqlite3_stmt *retired = s.Get(u"select Computer from SyncPeer where Slot = -1"_s);
+            while (sqlite3_step(retired) == SQLITE_ROW)
+                own.insert(ColumnString(retired, 0));
+            sqlite3_reset(retired);
+        }
+        // What this computer does of its own while applying (the values it
+        // saw lose, its records moved to new keys, edits forwarded to them)
+        // becomes a changeset of its own.
+        sqlite3_session *session = nullptr;
+        if (sqlite3session_create(h, "main", &session) != SQLITE_OK)
+            ThrowSqlite(h, SQLITE_NOMEM);
+        const auto dropSession = qScopeGuard([&session] {
+            if (session)
+                sqlite3session_delete(session);
+        });
+        {
+            const QByteArray name = kConflictTable.toUtf8();
+            if (sqlite3session_attach(session, name.constData()) != SQLITE_OK)
+                ThrowSqlite(h, SQLITE_ERROR);
+        }
         for (const Deferred &d : std::as_const(ctx.deferred)) {
             switch (d.kind) {
             case Deferred::Merge:
@@ -396,19 +584,29 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
                 MergeFields(s, d.change, d.current, clock, false, out);
                 break;
             case Deferred::Collision:
-                Collide(s, d.change, d.current, clock, file.seq, self.computer, out);
+                Collide(s, d.change, d.current, clock, file.seq, own, out);
                 break;
             }
         }
+        QList<Change> forward;
         for (const Change &c : changes) {
+            if (c.table == kConflictTable)
+                continue;
             const QString key = HandledKey(c.table, c.key);
             if (ctx.skipped.contains(key)) {
+                if (c.op != SQLITE_INSERT)
+                    forward.append(c);
                 if (ctx.handled.contains(key))
                     continue; // met a conflict and was left out
                 // Went in without a conflict: taken back out.
                 const TableInfo &info = Table(h, c.table);
                 if (c.op == SQLITE_DELETE) {
                     InsertRow(s, info, c.oldv);
+                } else if (c.op == SQLITE_INSERT) {
+                    sqlite3_stmt *del = s.Get(u"DELETE FROM "_s + Quoted(info.name) +
+                                              u" WHERE "_s + KeyWhere(info));
+                    BindKey(del, 1, info, c.key);
+                    s.Run(del);
                 } else {
                     QList<std::pair<int, QJsonValue>> back;
                     for (int i = 0; i < info.columns.size(); ++i) {
@@ -436,35 +634,45 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
         sqlite3_stmt *clockUp = s.Get(u"update SyncSelf set Hlc=max(Hlc, ?), Applying=0"_s);
         sqlite3_bind_int64(clockUp, 1, file.hlc);
         s.Run(clockUp);
-        if (!out.ownDisplaced.isEmpty()) {
-            // Recorded as this computer's change, so every computer gets the
-            // record under its new key.
-            sqlite3_session *session = nullptr;
-            if (sqlite3session_create(h, "main", &session) != SQLITE_OK)
-                ThrowSqlite(h, SQLITE_NOMEM);
-            for (const QString &table : SyncedTables()) {
-                const QByteArray name = table.toUtf8();
-                sqlite3session_attach(session, name.constData());
-            }
-            try {
-                for (const auto &[table, row] : std::as_const(out.ownDisplaced))
-                    MoveOwnRecord(s, table, row);
-                int size = 0;
-                void *data = nullptr;
-                const int src = sqlite3session_changeset(session, &size, &data);
-                const QByteArray changes = src == SQLITE_OK && data
-                                               ? QByteArray(static_cast<const char *>(data), size)
-                                               : QByteArray();
-                sqlite3_free(data);
-                sqlite3session_delete(session);
-                session = nullptr;
-                if (!changes.isEmpty())
-                    RecordLocalChanges(h, changes, SyncNowMs(path));
-            } catch (...) {
-                if (session)
-                    sqlite3session_delete(session);
-                throw;
-            }
+        // Recorded as this computer's change, so every computer gets the
+        // record under its new key.
+        for (const QString &table : SyncedTables()) {
+            const QByteArray name = table.toUtf8();
+            sqlite3session_attach(session, name.constData());
+        }
+        QList<std::pair<QString, Displaced>> moved; // new key, record
+        for (const Displaced &d : std::as_const(out.ownDisplaced)) {
+            const QString to = MoveOwnRecord(s, d.table, d.row);
+            if (!to.isEmpty())
+                moved.append({to, d});
+        }
+        for (const Change &c : std::as_const(forward))
+            Forward(s, file, c, clock, out);
+        int size = 0;
+        void *data = nullptr;
+        const int src = sqlite3session_changeset(session, &size, &data);
+        const QByteArray changes2 = src == SQLITE_OK && data
+                                        ? QByteArray(static_cast<const char *>(data), size)
+                                        : QByteArray();
+        sqlite3_free(data);
+        if (src != SQLITE_OK)
+            ThrowSqlite(h, src);
+        sqlite3session_delete(session);
+        session = nullptr;
+        if (!changes2.isEmpty()) {
+            RecordLocalChanges(h, changes2, SyncNowMs(path));
+            out.recorded = true;
+        }
+        // The moved record remembers where it came from, for edits made
+        // elsewhere before the move (Forward).
+        for (const auto &[to, d] : std::as_const(moved)) {
+            sqlite3_stmt *mark = s.Get(u"update SyncRowClock set Clocks=json_set(Clocks, "
+                                       u"'$.\"@moves\"', json(?)) where Tbl=? and Pk=?"_s);
+            BindText(mark, 1,
+                     QString::fromUtf8(QJsonDocument(d.moves).toJson(QJsonDocument::Compact)));
+            BindText(mark, 2, d.table);
+            BindText(mark, 3, to);
+            s.Run(mark);
         }
         Exec(h, "COMMIT");
     } catch (...) {
@@ -552,6 +760,10 @@ void WriteState(CppSQLite3DB &db, const SyncSettings &self, const QString &path)
     state.lastSeq = self.lastSeq;
     state.written = NowText(path);
     state.applied = AppliedMap(db);
+    CppSQLite3Query q = db.Query(u"select Computer from SyncPeer where Slot = -1;"_s);
+    for (; !q.AtEnd(); q.Next())
+        state.retired.append(q.ColumnText(0));
+    q.Finalize();
     WriteFileAtomically(SyncLogRoot(self.folder) + u'/' + self.computer + u"/state.json"_s,
                         EncodeState(state));
 }
@@ -576,6 +788,17 @@ int Compact(CppSQLite3DB &db, const SyncSettings &self, const SyncScan &scan, qi
     for (const QString &peer : AppliedMap(db).keys()) {
         if (!readOfMine.contains(peer))
             readOfMine.insert(peer, 0);
+    }
+    // An id a computer no longer writes under (it went back to a backup and
+    // goes on under a new one) reads nothing more.
+    for (const SyncState &state : scan.states) {
+        for (const QString &id : state.retired)
+            readOfMine.remove(id);
+    }
+    {
+        CppSQLite3Query q = db.Query(u"select Computer from SyncPeer where Slot = -1;"_s);
+        for (; !q.AtEnd(); q.Next())
+            readOfMine.remove(q.ColumnText(0));
     }
     if (readOfMine.isEmpty())
         return 0; // a computer alone keeps its log for the one that joins next
@@ -760,6 +983,93 @@ SyncSettings JoinAsNewComputer(const Database &database, const QString &folder, 
     return Join(database, folder, name, true);
 }
 
+namespace {
+
+// Whether this database went back in time (a backup put back, an older copy
+// of the file): the folder holds more of its log than it knows it wrote.
+bool Rewound(const SyncSettings &self, const SyncScan &scan)
+{
+    for (const SyncLogFile &f : scan.files) {
+        if (f.computer == self.computer && f.seq > self.lastSeq)
+            return true;
+    }
+    for (const SyncState &state : scan.states) {
+        if (state.computer == self.computer ? state.lastSeq > self.lastSeq
+                                            : state.applied.value(self.computer) > self.lastSeq)
+            return true;
+    }
+    return false;
+}
+
+// A database that went back goes on as a new computer of the group: what it
+// wrote before it went back stays another computer's log, read here like any
+// other (so nothing written after the backup is lost), and its own numbers
+// start again under a new id and slot, so no file is written twice under
+// one name.
+void TakeNewIdentity(CppSQLite3DB &db, const SyncSettings &self)
+{
+    const QString computer = NewComputerId();
+    const int slot = FreeSlot(self.folder, db);
+    const QString oldDir = SyncLogRoot(self.folder) + u'/' + self.computer + u'/';
+    SqlTransaction t(db);
+    // Its changesets not in the folder as they are (made after the backup
+    // was put back, under numbers the old log already used) go on under the
+    // new id, numbered from 1; their clocks in the bookkeeping with them.
+    QList<std::pair<qint64, qint64>> moved; // seq, hlc
+    {
+        CppSQLite3Query q = db.Query(u"select Seq, Hlc, Data from SyncOutbox where Written=0 "
+                                     u"order by Seq;"_s);
+        for (; !q.AtEnd(); q.Next()) {
+            const qint64 seq = q.ColumnText(0).toLongLong();
+            QFile existing(oldDir + LogFileName(seq));
+            if (existing.open(QIODevice::ReadOnly)) {
+                const auto there = DecodeLogFile(existing.readAll());
+                if (there && there->changeset == q.ColumnBlob(2))
+                    continue; // written before the backup was made
+            }
+            moved.append({seq, q.ColumnText(1).toLongLong()});
+        }
+    }
+    // Its old log is read from where the backup stops; a slot of -1 marks
+    // an id this database wrote under before.
+    const qint64 backupSeq = moved.isEmpty() ? self.lastSeq : moved.first().first - 1;
+    db.ExecuteChecked(
+        u"insert or replace into SyncPeer (Computer, Name, Applied, LastHlc, Slot) "
+        u"select Computer, Name, ?, Hlc, -1 from SyncSelf where One=1;"_s,
+        {QString::number(backupSeq)});
+    db.ExecuteChecked(u"delete from SyncOutbox where Written=1;"_s);
+    qint64 next = 0;
+    for (const auto &[seq, hlc] : std::as_const(moved)) {
+        ++next;
+        const QString was = ClockText(hlc, self.computer);
+        const QString now = ClockText(hlc, computer);
+        const QStringList values = {was, now, was + u'#' + QString::number(seq),
+                                    now + u'#' + QString::number(next)};
+        db.ExecuteChecked(u"update SyncRowClock set Clocks=replace(Clocks, ?1, ?2), Creator=case "
+                          u"when Creator=?3 then ?4 else Creator end where instr(Clocks, ?1) > "
+                          u"0 or Creator=?3;"_s,
+                          values);
+        db.ExecuteChecked(u"update SyncTombstone set Clocks=replace(Clocks, ?1, ?2), Creator=case "
+                          u"when Creator=?3 then ?4 else Creator end, Deleted=replace(Deleted, "
+                          u"?1, ?2) where instr(Clocks, ?1) > 0 or Creator=?3 or Deleted=?1;"_s,
+                          values);
+        db.ExecuteChecked(u"update or ignore SyncConflict set Loser=replace(Loser, ?1, ?2), "
+                          u"Winner=replace(Winner, ?1, ?2) where Loser=?1 or Winner=?1;"_s,
+                          values.first(2));
+        // It had read its own log as far as the backup held it.
+        db.ExecuteChecked(u"update SyncOutbox set Seq=?, Seen=json_set(Seen, ?, cast(? as integer)) where Seq=?;"_s,
+                          {QString::number(-next), u"$.\""_s + self.computer + u'"',
+                           QString::number(backupSeq), QString::number(seq)});
+    }
+    db.ExecuteChecked(u"delete from SyncOutbox where Seq > 0;"_s);
+    db.ExecuteChecked(u"update SyncOutbox set Seq=-Seq;"_s);
+    db.ExecuteChecked(u"update SyncSelf set Computer=?, Slot=?, LastSeq=? where One=1;"_s,
+                      {computer, QString::number(slot), QString::number(next)});
+    t.Commit();
+}
+
+} // namespace
+
 SyncRunReport SyncNow(const Database &database)
 {
     SyncRunReport report;
@@ -769,10 +1079,15 @@ SyncRunReport SyncNow(const Database &database)
     SyncSettings self = ReadSelf(db);
     if (self.folder.isEmpty())
         return report;
-    report.written = WriteOutbox(db, self);
-
     QHash<QString, qint64> applied = AppliedMap(db);
     SyncScan scan = ScanSyncFolder(self.folder, applied);
+    if (Rewound(self, scan)) {
+        TakeNewIdentity(db, self);
+        self = ReadSelf(db);
+        applied = AppliedMap(db);
+        scan = ScanSyncFolder(self.folder, applied);
+    }
+    report.written = WriteOutbox(db, self);
     {
         const QMutexLocker lock(&g_saidMutex);
         for (const QString &path : std::as_const(scan.unreadable)) {
@@ -802,14 +1117,15 @@ SyncRunReport SyncNow(const Database &database)
             const Outcome out = ApplyFile(db, pending[i], self, database.Path());
             report.conflicts += out.conflicts;
             ++report.applied;
-            for (const Change &c : ReadAll(db.Handle(), pending[i].changeset))
-                tables.insert(c.table);
-            applied[pending[i].computer] = pending[i].seq;
-            if (!out.ownDisplaced.isEmpty()) {
-                for (const auto &[table, row] : out.ownDisplaced)
-                    tables.insert(table);
-                self = ReadSelf(db);
+            for (const Change &c : ReadAll(db.Handle(), pending[i].changeset)) {
+                if (c.table != kConflictTable)
+                    tables.insert(c.table);
             }
+            applied[pending[i].computer] = pending[i].seq;
+            for (const Displaced &d : out.ownDisplaced)
+                tables.insert(d.table);
+            if (out.recorded)
+                self = ReadSelf(db);
             pending.removeAt(i);
             --i;
             progress = true;

@@ -7,12 +7,20 @@
 // writer had read (the header's "seen"), so two changes meet as conflicts only
 // when neither computer knew of the other. Then each field takes the value of
 // its latest write by hybrid logical clock, ties broken by computer id; the
-// value that lost is kept in SyncConflict. A record deleted on one computer
-// and edited on another comes back with the edit. Two computers making the
-// same item (or import rule, trade number) end with one; two computers making
-// different records under one key (a note's ID, a journal record's code made
-// in the same second) keep both: the record made later keeps the key, and the
-// computer that made the other moves it to a new key of its own.
+// value that lost is kept in SyncConflict, and the computer that saw it lose
+// writes that into its own log too, so every computer ends with the same
+// list whatever order the changes reached it in. A record deleted on one
+// computer and edited on another comes back with the edit where the edit
+// wins a field (one that lost every field is kept as lost). Two computers
+// making the same item (or import rule, trade number) end with one; two
+// computers making different records under one key (a note's ID, a journal
+// record's code made in the same second) keep both: the record made later
+// keeps the key, also against one deleted meanwhile that its maker did not
+// know of, and the computer that made the other moves it to a new key of its
+// own; edits made elsewhere of the record it was reach it there through that
+// computer. A database put back from an old backup (its log in the folder
+// runs past what it knows it wrote) goes on as a new computer and reads what
+// it wrote after the backup from its old log.
 #pragma once
 
 #include "data/logic/Database.h"

@@ -126,7 +126,10 @@ QByteArray EncodeState(const SyncState &state)
         {u"format"_s, 1},        {u"computer"_s, state.computer}, {u"name"_s, state.name},
         {u"slot"_s, state.slot}, {u"lastSeq"_s, state.lastSeq},   {u"written"_s, state.written},
         {u"applied"_s, applied}};
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    QJsonObject out = o;
+    if (!state.retired.isEmpty()) // read as nothing by a reader that predates it
+        out.insert(u"retired"_s, QJsonArray::fromStringList(state.retired));
+    return QJsonDocument(out).toJson(QJsonDocument::Compact);
 }
 
 namespace {
@@ -147,6 +150,8 @@ std::optional<SyncState> DecodeState(const QByteArray &bytes)
     const QJsonObject applied = o.value(u"applied"_s).toObject();
     for (auto it = applied.begin(); it != applied.end(); ++it)
         s.applied.insert(it.key(), it.value().toInteger());
+    for (const QJsonValue &id : o.value(u"retired"_s).toArray())
+        s.retired.append(id.toString());
     return s;
 }
 
@@ -183,6 +188,10 @@ SyncScan ScanSyncFolder(const QString &folder, const QHash<QString, qint64> &app
                     for (auto it = state->applied.cbegin(); it != state->applied.cend(); ++it)
                         kept.applied[it.key()] = std::max(kept.applied.value(it.key()), it.value());
                     kept.lastSeq = std::max(kept.lastSeq, state->lastSeq);
+                    for (const QString &id : state->retired) {
+                        if (!kept.retired.contains(id))
+                            kept.retired.append(id);
+                    }
                     if (state->written > kept.written) {
                         kept.written = state->written;
                         kept.name = state->name;

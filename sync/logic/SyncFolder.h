@@ -7,7 +7,8 @@
 // A log file is one line of JSON (format, computer, name, seq, hlc, seen:
 // how far it had read every other computer's log, written, size and sha256
 // of the changeset), a newline, then the changeset as SQLite's session
-// extension made it. Files are written under a dot name and renamed into
+// extension made it: the synced tables' changes, and the rows of SyncConflict
+// its writer added (values it saw lose). Files are written under a dot name and renamed into
 // place, so a reader sees a whole file or none; a file that arrives in parts
 // fails its size or checksum and is read again later. The sync engine's
 // conflict copies ("x.sync-conflict-....kcs", "x (conflicted copy).kcs") are
@@ -19,6 +20,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 QString SyncLogRoot(const QString &folder);
 
@@ -42,6 +44,7 @@ struct SyncState
     qint64 lastSeq = 0;
     QString written;
     QHash<QString, qint64> applied; // computer -> highest seq applied
+    QStringList retired; // ids this computer wrote under before (a backup put back)
 };
 
 struct SyncScan

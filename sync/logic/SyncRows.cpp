@@ -290,6 +290,8 @@ QString ColumnClock(const RowClock &clock, const QString &column)
 
 void NoteApplied(Statements &s, const Change &c, const QString &clock, qint64 seq)
 {
+    if (c.table == u"SyncConflict"_s)
+        return; // the kept conflicts have no bookkeeping of their own
     const TableInfo &info = Table(s.Db(), c.table);
     if (c.op == SQLITE_INSERT) {
         RowClock rc;

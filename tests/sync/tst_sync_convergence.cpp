@@ -112,6 +112,7 @@ public:
     void Deliver(const Computer &from, const Computer &to, bool faults)
     {
         const QDir src(SyncLogRoot(from.folder));
+        const QString fromId = OwnId(from);
         QDirIterator it(src.path(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -130,7 +131,7 @@ public:
             const bool log = rel.endsWith(u".kcs"_s);
             if (log && !DecodeLogFile(bytes))
                 continue;
-            if (!log && !rel.startsWith(OwnId(from) + u'/'))
+            if (!log && !rel.startsWith(fromId + u'/'))
                 continue;
             QFile existing(target);
             if (existing.open(QIODevice::ReadOnly)) {
@@ -166,13 +167,8 @@ public:
         }
     }
 
-    static QString OwnId(const Computer &c)
-    {
-        static QHash<QString, QString> ids;
-        if (!ids.contains(c.db))
-            ids.insert(c.db, ReadSyncSettings(Database(c.db))->computer);
-        return ids.value(c.db);
-    }
+    // Read each time: a computer put back from a backup goes on under a new id.
+    static QString OwnId(const Computer &c) { return ReadSyncSettings(Database(c.db))->computer; }
 
     // Deletions of a computer's own files reach the other copies.
     void MirrorDeletions(const Computer &owner, const QString &computerId, const Computer &to)
@@ -587,13 +583,6 @@ private Q_SLOTS:
 
     void convergesUnderFaults()
     {
-        // Still open: under concurrent edits and deletes the computers' conflict
-        // lists can differ, an edit that met a delete can be neither kept nor
-        // listed, and journal records made in the same second on two
-        // computers can end with different fields. Sync stays out of the
-        // settings page until these hold; SYNC_STRICT=1 runs them.
-        if (qEnvironmentVariableIsEmpty("SYNC_STRICT"))
-            QSKIP("known divergence under concurrent edits and deletes (SYNC_STRICT=1 runs it)");
         try {
             ConvergesUnderFaults();
         } catch (const CppSQLite3Exception &e) {
@@ -603,13 +592,6 @@ private Q_SLOTS:
 
     void compactionLosesNothing()
     {
-        // Still open: under concurrent edits and deletes the computers' conflict
-        // lists can differ, an edit that met a delete can be neither kept nor
-        // listed, and journal records made in the same second on two
-        // computers can end with different fields. Sync stays out of the
-        // settings page until these hold; SYNC_STRICT=1 runs them.
-        if (qEnvironmentVariableIsEmpty("SYNC_STRICT"))
-            QSKIP("known divergence under concurrent edits and deletes (SYNC_STRICT=1 runs it)");
         try {
             CompactionLosesNothing();
         } catch (const CppSQLite3Exception &e) {
@@ -617,7 +599,90 @@ private Q_SLOTS:
         }
     }
 
+    // A computer's database put back from an old backup: its log in the
+    // folder runs past what the database knows it wrote. Nothing written
+    // after the backup is lost, what it makes after the restore reaches the
+    // others, and sync goes on.
+    void restoredFromOldBackupLosesNothing()
+    {
+        try {
+            RestoredFromOldBackupLosesNothing();
+        } catch (const CppSQLite3Exception &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+    }
+
 private:
+    void RestoredFromOldBackupLosesNothing()
+    {
+        // A backup younger than the compaction age: the log it was taken
+        // from is still in the folder.
+        SetSyncCompactionAge(qint64(14) * 24 * 3600 * 1000);
+        MakeComputers(u"r"_s, {0, 0});
+        JoinAll();
+        const Computer &a = m_computers[0];
+        const Computer &b = m_computers[1];
+        FakeSyncEngine engine(m_random);
+        const auto exchange = [&] {
+            for (int round = 0; round < 4; ++round) {
+                SyncOne(a);
+                SyncOne(b);
+                // A computer's removal of its own old files reaches the
+                // other copy before that copy could send them back.
+                engine.MirrorDeletions(a, FakeSyncEngine::OwnId(a), b);
+                engine.MirrorDeletions(b, FakeSyncEngine::OwnId(b), a);
+                engine.Deliver(a, b, false);
+                engine.Deliver(b, a, false);
+            }
+        };
+        const auto note = [](const Computer &c, const QString &title) {
+            Exec(c.db, u"insert into Memo (MemoTime, Title, Content) values ('2026-12-16', ?, 'x')"_s,
+                 {title});
+        };
+        note(a, u"before-1"_s);
+        note(b, u"before-2"_s);
+        exchange();
+        const QString backup = m_dir.filePath(u"rA-backup.db3"_s);
+        Exec(a.db, u"VACUUM INTO ?"_s, {backup});
+        // After the backup: more on both, an edit and a delete of the old.
+        note(a, u"after-1"_s);
+        note(a, u"after-2"_s);
+        Exec(a.db, u"update Memo set Content='edited after' where Title='before-2'"_s);
+        note(b, u"after-3"_s);
+        exchange();
+        Exec(b.db, u"delete from Memo where Title='after-2'"_s);
+        exchange();
+
+        // The backup is put back in place of the database.
+        QVERIFY(QFile::remove(a.db));
+        QVERIFY(QFile::copy(backup, a.db));
+        QCOMPARE(Column(a.db, u"select count(*) from Memo"_s).value(0), u"2"_s);
+        note(a, u"restored-1"_s);
+        exchange();
+        note(a, u"restored-2"_s);
+        note(b, u"after-4"_s);
+        exchange();
+
+        const QStringList expected = {u"after-1"_s,    u"after-3"_s,    u"after-4"_s,
+                                      u"before-1"_s,   u"before-2"_s,   u"restored-1"_s,
+                                      u"restored-2"_s};
+        for (const Computer &c : std::as_const(m_computers)) {
+            QCOMPARE(Column(c.db, u"select Title from Memo order by Title"_s), expected);
+            QCOMPARE(Column(c.db, u"select Content from Memo where Title='before-2'"_s).value(0),
+                     u"edited after"_s);
+        }
+        CheckConverged();
+        // The restored database goes on as a computer of its own.
+        QCOMPARE(Column(b.db, u"select count(*) from SyncPeer"_s).value(0), u"2"_s);
+        // The id it wrote under before reads nothing more: it does not hold
+        // back the others' compaction.
+        SetSyncCompactionAge(0);
+        exchange();
+        const QString bLog =
+            SyncLogRoot(b.folder) + u'/' + ReadSyncSettings(Database(b.db))->computer;
+        QCOMPARE(QDir(bLog).entryList({u"*.kcs"_s}, QDir::Files).size(), 0);
+    }
+
     void UpgradeChangesNoRowJoiningKeepsEvery()
     {
         QTemporaryDir dir(ScratchBase() + u"/kestrova-join-XXXXXX"_s);
@@ -810,6 +875,21 @@ private:
                         }
             }
         };
+        // Until no computer writes or reads anything: what a computer writes
+        // while applying (the values it saw lose, its records moved to new
+        // keys) takes another round to reach the others.
+        auto settle = [&] {
+            for (int round = 0; round < 12; ++round) {
+                bool moved = false;
+                for (const Computer &c : std::as_const(m_computers)) {
+                    const SyncRunReport r = SyncNow(Database(c.db));
+                    moved = moved || r.written > 0 || r.applied > 0 || r.waiting > 0;
+                }
+                if (!moved)
+                    return;
+                exchange({0, 1, 2});
+            }
+        };
         exchange({0, 1, 2}); // every computer's state is known before any is compacted
         ops(300, {0, 1, 2});
         exchange({0, 1, 2});
@@ -820,9 +900,14 @@ private:
         // Everyone read everything: a sync removes the computer's old files.
         for (int i = 0; i < 6 && logFiles(aLog) > 0; ++i)
             exchange({0, 1, 2});
+        settle();
+        for (int i = 0; i < 6 && logFiles(aLog) > 0; ++i)
+            exchange({0, 1, 2});
         QCOMPARE(logFiles(aLog), 0);
         QCOMPARE(Column(m_computers[0].db, u"select count(*) from SyncOutbox"_s).value(0), u"0"_s);
         CheckConverged();
+        if (QTest::currentTestFailed())
+            return; // the files as they diverged, for SYNC_KEEP
         // The third computer is away: what it has not read stays.
         ops(200, {0, 1});
         exchange({0, 1});
@@ -833,8 +918,11 @@ private:
         ops(100, {2});
         for (int i = 0; i < 6 && logFiles(aLog) > 0; ++i)
             exchange({0, 1, 2});
+        settle();
         CheckConverged();
         CheckOracle();
+        for (int i = 0; i < 6 && logFiles(aLog) > 0; ++i)
+            exchange({0, 1, 2});
         QCOMPARE(logFiles(aLog), 0);
     }
 };

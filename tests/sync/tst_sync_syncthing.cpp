@@ -1,13 +1,22 @@
 // Two real Syncthing instances on this machine (own homes, ports on
 // 127.0.0.1, no discovery, relays, NAT traversal or usage reports, each given
 // the other's address) share one folder between two Kestrova databases: an
-// income booked in one shows in the other's journal. Skipped with a message
-// where Syncthing is missing or cannot start.
+// income booked in one shows in the other's journal; the same record edited
+// on both while one instance has the folder paused (through Syncthing's REST
+// API) ends with one winner and the other value kept as lost, on both.
+// Skipped with a message where Syncthing is missing or cannot start.
 #include "data/logic/CppSQLite3.h"
 #include "data/logic/SchemaUpgrade.h"
 #include "sync/logic/SyncEngine.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -68,6 +77,59 @@ class TestSyncSyncthing : public QObject
     QTemporaryDir m_dir;
     Instance m_a;
     Instance m_b;
+    QString m_dbA;
+    QString m_dbB; // set once both instances run and the databases joined
+    QNetworkAccessManager m_net;
+
+    // Sets the shared folder's "paused" on one instance through its REST API
+    // (the config's API key); false when the instance did not take it.
+    bool PauseFolder(const Instance &i, bool paused)
+    {
+        QNetworkRequest request(
+            QUrl(u"http://127.0.0.1:%1/rest/config/folders/kestrova"_s.arg(i.gui)));
+        request.setRawHeader("X-API-Key", "kestrova-test");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+        request.setTransferTimeout(15000);
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{u"paused"_s, paused}}).toJson(QJsonDocument::Compact);
+        // The REST server answers once the instance is up: asked again a while.
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            QNetworkReply *reply = m_net.sendCustomRequest(request, "PATCH", body);
+            QEventLoop loop;
+            connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+            loop.exec();
+            const int status =
+                reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            reply->deleteLater();
+            if (reply->isFinished() && status == 200)
+                return true;
+            if (!reply->isFinished())
+                reply->abort();
+            QTest::qWait(500);
+        }
+        return false;
+    }
+
+    static QString Value(const QString &path, const QString &sql)
+    {
+        CppSQLite3DB db;
+        db.Open(path);
+        CppSQLite3Query q = db.Query(sql);
+        const QString v = q.AtEnd() ? QString() : q.ColumnText(0);
+        q.Finalize();
+        db.Close();
+        return v;
+    }
+
+    static void Exec(const QString &path, const QString &sql)
+    {
+        CppSQLite3DB db; // as the entry dialog edits: the connection records it
+        db.Open(path);
+        db.ExecuteChecked(sql);
+        db.Close();
+    }
 
     static QProcessEnvironment Env()
     {
@@ -178,6 +240,64 @@ private Q_SLOTS:
             db.Close();
         }
         QVERIFY2(arrived, qPrintable(QString::fromUtf8(m_b.process->readAll().right(800))));
+        m_dbA = dbA;
+        m_dbB = dbB;
+    }
+
+    void editOnBothWhilePausedKeepsTheLoser()
+    {
+        if (m_dbA.isEmpty())
+            QSKIP("needs the two running instances of the case before");
+        // The second computer's Syncthing stops moving the folder: the two
+        // computers are apart.
+        QVERIFY2(PauseFolder(m_b, true), "the folder could not be paused through the REST API");
+        const QString record = u"AccountCode='SZ20261216091500'"_s;
+        Exec(m_dbA, u"update Account set InAmount='9000', Remark='台式机改' where "_s + record);
+        SyncNow(Database(m_dbA));
+        // Time enough for the first instance to offer its file; the paused
+        // one must not take it.
+        QTest::qWait(4000);
+        SyncNow(Database(m_dbB));
+        QCOMPARE(Value(m_dbB, u"select InAmount from Account where "_s + record), u"8800"_s);
+        Exec(m_dbB, u"update Account set InAmount='9100' where "_s + record);
+        SyncNow(Database(m_dbB));
+        QVERIFY2(PauseFolder(m_b, false), "the folder could not be resumed through the REST API");
+
+        // Together again: both end with the later edit, and the earlier
+        // value as lost, the edit of another field kept.
+        const QDeadlineTimer deadline(150000);
+        bool settled = false;
+        while (!deadline.hasExpired() && !settled) {
+            QTest::qWait(1000);
+            if (m_a.process->state() != QProcess::Running ||
+                m_b.process->state() != QProcess::Running)
+                QFAIL("a syncthing instance stopped");
+            SyncNow(Database(m_dbA));
+            SyncNow(Database(m_dbB));
+            settled = Value(m_dbA, u"select InAmount from Account where "_s + record) ==
+                          u"9100"_s &&
+                      Value(m_dbB, u"select Remark from Account where "_s + record) ==
+                          u"台式机改"_s &&
+                      SyncConflicts(Database(m_dbA)).size() == 1 &&
+                      SyncConflicts(Database(m_dbB)).size() == 1;
+        }
+        QVERIFY2(settled, qPrintable(u"not settled: A "_s +
+                                     Value(m_dbA, u"select InAmount || ' ' || Remark from "
+                                                  u"Account where "_s +
+                                                      record) +
+                                     u", B "_s +
+                                     Value(m_dbB, u"select InAmount || ' ' || Remark from "
+                                                  u"Account where "_s +
+                                                      record)));
+        for (const QString &db : {m_dbA, m_dbB}) {
+            QCOMPARE(Value(db, u"select InAmount from Account where "_s + record), u"9100"_s);
+            const QList<SyncConflictEntry> lost = SyncConflicts(Database(db));
+            QCOMPARE(lost.size(), 1);
+            QCOMPARE(lost[0].table, u"Account"_s);
+            QCOMPARE(lost[0].column, u"InAmount"_s);
+            QCOMPARE(lost[0].value, u"[\"9000\"]"_s);
+            QCOMPARE(lost[0].loserName, u"台式机"_s);
+        }
     }
 };
 

@@ -14,9 +14,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QProgressDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QWindow>
 
@@ -61,7 +61,8 @@ SchemaUpgradeResult UpgradeShowingProgress(const Database &database)
         if (p.total > 0) {
             progress.setMaximum(static_cast<int>(std::min<qint64>(p.total, INT_MAX)));
             progress.setValue(static_cast<int>(std::min(p.done, p.total)));
-            progress.setLabelText(QStringLiteral("正在建立查找索引：%1 / %2 条记录…").arg(p.done).arg(p.total));
+            progress.setLabelText(
+                QStringLiteral("正在建立查找索引：%1 / %2 条记录…").arg(p.done).arg(p.total));
         } else {
             progress.setMaximum(0); // busy, how long unknown
             progress.setValue(0);

@@ -1,8 +1,9 @@
 #include "bookkeeping/logic/EntryHistory.h"
 
 #include "data/logic/CppSQLite3.h"
+#include "data/logic/KeptStatement.h"
 
-#include <sqlite3.h>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstring>
@@ -29,50 +30,18 @@
 // text, as UTF-8, which is how SQLite keeps it.
 struct HistoryLookUp::Statements
 {
-    explicit Statements(sqlite3 *db) : m_db(db) {}
-    ~Statements()
+    explicit Statements(sqlite3 *db)
+        : lead(db, "select Text from EntryHistoryUse where Field=?1 and Lead=?2 "
+                   "order by Uses desc, Text;"),
+          range(db, "select Text, Uses from EntryHistoryUse where Field=?1 and Text>=?2 "
+                    "and Text<?3 order by Text;"),
+          sorted(db, "select Text from EntryHistoryUse where Field=?1 and Text>=?2 "
+                     "and Text<?3 order by Uses desc, Text limit ?4;")
     {
-        for (sqlite3_stmt *stmt : m_stmts)
-            sqlite3_finalize(stmt);
     }
-    Statements(const Statements &) = delete;
-    Statements &operator=(const Statements &) = delete;
-
-    // Each prepared at its first use: a look-up made once prepares only
-    // what it runs.
-    // ?1 field, ?2 first character: by use
-    sqlite3_stmt *Lead()
-    {
-        return Get(0, "select Text from EntryHistoryUse where Field=?1 and Lead=?2 "
-                      "order by Uses desc, Text;");
-    }
-    // ?1 field, ?2 low, ?3 high: by text
-    sqlite3_stmt *Range()
-    {
-        return Get(1, "select Text, Uses from EntryHistoryUse where Field=?1 and Text>=?2 "
-                      "and Text<?3 order by Text;");
-    }
-    // the same by use, ?4 limit
-    sqlite3_stmt *Sorted()
-    {
-        return Get(2, "select Text from EntryHistoryUse where Field=?1 and Text>=?2 "
-                      "and Text<?3 order by Uses desc, Text limit ?4;");
-    }
-
-private:
-    sqlite3_stmt *Get(int which, const char *sql)
-    {
-        if (!m_stmts[which]) {
-            const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT,
-                                              &m_stmts[which], nullptr);
-            if (rc != SQLITE_OK)
-                throw CppSQLite3Exception(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
-        }
-        return m_stmts[which];
-    }
-
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmts[3] = {nullptr, nullptr, nullptr};
+    KeptStatement lead;   // ?1 field, ?2 first character: by use
+    KeptStatement range;  // ?1 field, ?2 low, ?3 high: by text
+    KeptStatement sorted; // the same by use, ?4 limit
 };
 
 namespace {
@@ -80,27 +49,15 @@ namespace {
 // Texts of the first character looked at in use order at most (way 2).
 constexpr int kLeadLooks = 384;
 
-QByteArrayView ColumnUtf8(sqlite3_stmt *stmt, int column)
+// Steps `stmt` while `row` asks for more; the statement is reset and its
+// bindings cleared however the run ends. Throws on a failure.
+template <typename Row> void Each(KeptStatement &stmt, Row row)
 {
-    return {reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-            sqlite3_column_bytes(stmt, column)};
-}
-
-// Steps `stmt` while `row` asks for more; then resets it and clears its
-// bindings (nothing may point at a text that goes). Throws on a failure.
-template <typename Row> void Each(sqlite3 *db, sqlite3_stmt *stmt, Row row)
-{
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const auto reset = qScopeGuard([&stmt] { stmt.Reset(); });
+    while (stmt.Step()) {
         if (!row())
             break;
     }
-    const QString failure =
-        rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (!failure.isNull())
-        throw CppSQLite3Exception(rc, failure);
 }
 
 // The length in bytes of the first character of UTF-8 text.
@@ -141,7 +98,6 @@ QStringList HistoryLookUp::Completions(HistoryField field, const QString &prefix
         }
         if (!m_statements)
             m_statements = std::make_unique<Statements>(m_db->Handle());
-        sqlite3 *db = m_db->Handle();
         const char *kind = field == HistoryField::Company ? "c" : "r";
         const QByteArray text = prefix.toUtf8();
         const qsizetype leadBytes = FirstCharacterBytes(text);
@@ -152,17 +108,17 @@ QStringList HistoryLookUp::Completions(HistoryField field, const QString &prefix
             // The texts of the first character in use order; those with the
             // prefix, until `limit` of them or `looks` texts looked at.
             // True when it found `limit` (or read every text).
-            sqlite3_stmt *stmt = m_statements->Lead();
-            sqlite3_bind_text(stmt, 1, kind, 1, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 2, text.constData(), int(leadBytes), SQLITE_STATIC);
+            KeptStatement &stmt = m_statements->lead;
+            stmt.BindUtf8(1, QByteArrayView(kind, 1));
+            stmt.BindUtf8(2, QByteArrayView(text.constData(), leadBytes));
             int looked = 0;
             bool all = true;
-            Each(db, stmt, [&] {
+            Each(stmt, [&] {
                 if (looks >= 0 && looked++ >= looks) {
                     all = false;
                     return false;
                 }
-                const QByteArrayView t = ColumnUtf8(stmt, 0);
+                const QByteArrayView t = stmt.Utf8(0);
                 if (t.startsWith(QByteArrayView(text)))
                     offer(t);
                 return out.size() < limit;
@@ -175,10 +131,10 @@ QStringList HistoryLookUp::Completions(HistoryField field, const QString &prefix
         }
         // U+10FFFF: after every text that starts with the prefix
         const QByteArray high = text + "\xF4\x8F\xBF\xBF";
-        const auto bindRange = [&](sqlite3_stmt *stmt) {
-            sqlite3_bind_text(stmt, 1, kind, 1, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 2, text.constData(), int(text.size()), SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 3, high.constData(), int(high.size()), SQLITE_STATIC);
+        const auto bindRange = [&](KeptStatement &stmt) {
+            stmt.BindUtf8(1, QByteArrayView(kind, 1));
+            stmt.BindUtf8(2, text);
+            stmt.BindUtf8(3, high);
         };
         // 1. A short range, ordered here.
         struct Found
@@ -188,14 +144,14 @@ QStringList HistoryLookUp::Completions(HistoryField field, const QString &prefix
         };
         std::vector<Found> few;
         bool short_ = true;
-        sqlite3_stmt *range = m_statements->Range();
+        KeptStatement &range = m_statements->range;
         bindRange(range);
-        Each(db, range, [&] {
+        Each(range, [&] {
             if (int(few.size()) == limit) {
                 short_ = false;
                 return false;
             }
-            few.push_back({ColumnUtf8(range, 0).toByteArray(), sqlite3_column_int64(range, 1)});
+            few.push_back({range.Utf8(0).toByteArray(), range.Int64(1)});
             return true;
         });
         if (short_) {
@@ -215,11 +171,11 @@ QStringList HistoryLookUp::Completions(HistoryField field, const QString &prefix
             return out;
         // 3. The range ordered by the engine.
         out.clear();
-        sqlite3_stmt *stmt = m_statements->Sorted();
+        KeptStatement &stmt = m_statements->sorted;
         bindRange(stmt);
-        sqlite3_bind_int(stmt, 4, limit);
-        Each(db, stmt, [&] {
-            offer(ColumnUtf8(stmt, 0));
+        stmt.BindInt(4, limit);
+        Each(stmt, [&] {
+            offer(stmt.Utf8(0));
             return true;
         });
         return out;

@@ -295,15 +295,15 @@ void CDlgZiJinLiuShui::OnImportBill()
                 const Database database = m_database;
                 const QString taken = *stamp;
                 std::optional<CppSQLite3Exception> failure;
-                const std::optional<QString> error = RunWriteWithProgress(
-                    this, QStringLiteral("正在撤销导入…"), booked,
-                    [&](const std::function<void(int)> &) {
-                        try {
-                            (void)UndoImport(database, taken);
-                        } catch (const CppSQLite3Exception &e) {
-                            failure = e;
-                        }
-                    });
+                const std::optional<QString> error =
+                    RunWriteWithProgress(this, QStringLiteral("正在撤销导入…"), booked,
+                                         [&](const std::function<void(int)> &) {
+                                             try {
+                                                 (void)UndoImport(database, taken);
+                                             } catch (const CppSQLite3Exception &e) {
+                                                 failure = e;
+                                             }
+                                         });
                 if (failure)
                     throw *failure;
                 if (error)

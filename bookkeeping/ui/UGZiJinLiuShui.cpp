@@ -75,7 +75,7 @@ void CUGZiJinLiuShui::DropRows()
 void CUGZiJinLiuShui::ReloadKeepingPlace()
 {
     if (m_dropped || !m_loadedFrom.isValid())
-        return; // read again when shown
+        return;                         // read again when shown
     const QString code = m_currentCode; // a copy: the reload clears the member
     Reload(m_loadedFrom, m_loadedTo, code);
 }

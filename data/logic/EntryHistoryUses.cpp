@@ -94,9 +94,10 @@ void EntryHistoryBulkAdd::Finish()
 {
     if (m_trigger.isEmpty())
         return; // a file without the counts: nothing to keep in step
-    CppSQLite3Statement add(m_db, u"INSERT INTO EntryHistoryUse (Field, Text, Lead, Uses) "
-                                  u"VALUES (?1, ?2, substr(?2, 1, 1), ?3) ON CONFLICT (Field, Text) "
-                                  u"DO UPDATE SET Uses = Uses + excluded.Uses;"_s);
+    CppSQLite3Statement add(m_db,
+                            u"INSERT INTO EntryHistoryUse (Field, Text, Lead, Uses) "
+                            u"VALUES (?1, ?2, substr(?2, 1, 1), ?3) ON CONFLICT (Field, Text) "
+                            u"DO UPDATE SET Uses = Uses + excluded.Uses;"_s);
     for (const auto &[key, counts] :
          {std::pair{u"c"_s, &m_companies}, std::pair{u"r"_s, &m_remarks}}) {
         for (auto it = counts->cbegin(); it != counts->cend(); ++it)

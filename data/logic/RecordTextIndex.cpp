@@ -127,13 +127,14 @@ void CreateRecordTextIndex(CppSQLite3DB &db)
             }
             if (count == 0)
                 break;
-            db.ExecuteChecked(u"INSERT INTO "_s + f.fts + u"(rowid, "_s + f.fields + u") SELECT ID, "_s +
-                                  f.fields + u" FROM "_s + f.table + part + u';',
+            db.ExecuteChecked(u"INSERT INTO "_s + f.fts + u"(rowid, "_s + f.fields +
+                                  u") SELECT ID, "_s + f.fields + u" FROM "_s + f.table + part +
+                                  u';',
                               {last, next});
-            db.ExecuteChecked(u"INSERT INTO RecordTails "_s +
-                                  TailRows(f.table, f.fieldList, f.table, u" from "_s + f.table + part) +
-                                  u";"_s,
-                              {last, next});
+            db.ExecuteChecked(
+                u"INSERT INTO RecordTails "_s +
+                    TailRows(f.table, f.fieldList, f.table, u" from "_s + f.table + part) + u";"_s,
+                {last, next});
             done += count;
             last = next;
             ReportSchemaUpgradeProgress(done, total);

@@ -366,7 +366,8 @@ QString MoveOwnRecord(Statements &s, const QString &table, QList<QJsonValue> row
         // rule is off while others' changes go in).
         const int keyAt = static_cast<int>(info.key.indexOf(true));
         sqlite3_stmt *stmt =
-            s.Get(u"select (coalesce(max("_s + Quoted(info.columns[keyAt]) + u"), 0) / %1 + 1) * "
+            s.Get(u"select (coalesce(max("_s + Quoted(info.columns[keyAt]) +
+                  u"), 0) / %1 + 1) * "
                   u"%1 + (select coalesce(Slot, 0) from SyncSelf) from "_s.arg(kSyncSlotCount) +
                   Quoted(info.name));
         sqlite3_step(stmt);
@@ -405,11 +406,10 @@ QString MoveOwnRecord(Statements &s, const QString &table, QList<QJsonValue> row
 // record it became, when the writer of `file` knew the record it was.
 QString MovedTo(Statements &s, const SyncLogFile &file, const QString &table, const QString &key)
 {
-    sqlite3_stmt *stmt =
-        s.Get(u"select r.Pk, json_extract(m.value, '$[1]') from SyncRowClock r, "
-              u"json_each(r.Clocks, '$.\"@moves\"') m where r.Tbl=? and "
-              u"json_extract(r.Clocks, '$.\"@moves\"') is not null and "
-              u"json_extract(m.value, '$[0]')=?"_s);
+    sqlite3_stmt *stmt = s.Get(u"select r.Pk, json_extract(m.value, '$[1]') from SyncRowClock r, "
+                               u"json_each(r.Clocks, '$.\"@moves\"') m where r.Tbl=? and "
+                               u"json_extract(r.Clocks, '$.\"@moves\"') is not null and "
+                               u"json_extract(m.value, '$[0]')=?"_s);
     BindText(stmt, 1, table);
     BindText(stmt, 2, key);
     QString found;
@@ -603,8 +603,8 @@ Outcome ApplyFile(CppSQLite3DB &db, const SyncLogFile &file, const SyncSettings 
                 if (c.op == SQLITE_DELETE) {
                     InsertRow(s, info, c.oldv);
                 } else if (c.op == SQLITE_INSERT) {
-                    sqlite3_stmt *del = s.Get(u"DELETE FROM "_s + Quoted(info.name) +
-                                              u" WHERE "_s + KeyWhere(info));
+                    sqlite3_stmt *del = s.Get(u"DELETE FROM "_s + Quoted(info.name) + u" WHERE "_s +
+                                              KeyWhere(info));
                     BindKey(del, 1, info, c.key);
                     s.Run(del);
                 } else {
@@ -1033,10 +1033,9 @@ void TakeNewIdentity(CppSQLite3DB &db, const SyncSettings &self)
     // Its old log is read from where the backup stops; a slot of -1 marks
     // an id this database wrote under before.
     const qint64 backupSeq = moved.isEmpty() ? self.lastSeq : moved.first().first - 1;
-    db.ExecuteChecked(
-        u"insert or replace into SyncPeer (Computer, Name, Applied, LastHlc, Slot) "
-        u"select Computer, Name, ?, Hlc, -1 from SyncSelf where One=1;"_s,
-        {QString::number(backupSeq)});
+    db.ExecuteChecked(u"insert or replace into SyncPeer (Computer, Name, Applied, LastHlc, Slot) "
+                      u"select Computer, Name, ?, Hlc, -1 from SyncSelf where One=1;"_s,
+                      {QString::number(backupSeq)});
     db.ExecuteChecked(u"delete from SyncOutbox where Written=1;"_s);
     qint64 next = 0;
     for (const auto &[seq, hlc] : std::as_const(moved)) {
@@ -1057,9 +1056,10 @@ void TakeNewIdentity(CppSQLite3DB &db, const SyncSettings &self)
                           u"Winner=replace(Winner, ?1, ?2) where Loser=?1 or Winner=?1;"_s,
                           values.first(2));
         // It had read its own log as far as the backup held it.
-        db.ExecuteChecked(u"update SyncOutbox set Seq=?, Seen=json_set(Seen, ?, cast(? as integer)) where Seq=?;"_s,
-                          {QString::number(-next), u"$.\""_s + self.computer + u'"',
-                           QString::number(backupSeq), QString::number(seq)});
+        db.ExecuteChecked(
+            u"update SyncOutbox set Seq=?, Seen=json_set(Seen, ?, cast(? as integer)) where Seq=?;"_s,
+            {QString::number(-next), u"$.\""_s + self.computer + u'"', QString::number(backupSeq),
+             QString::number(seq)});
     }
     db.ExecuteChecked(u"delete from SyncOutbox where Seq > 0;"_s);
     db.ExecuteChecked(u"update SyncOutbox set Seq=-Seq;"_s);

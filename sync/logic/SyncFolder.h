@@ -44,7 +44,7 @@ struct SyncState
     qint64 lastSeq = 0;
     QString written;
     QHash<QString, qint64> applied; // computer -> highest seq applied
-    QStringList retired; // ids this computer wrote under before (a backup put back)
+    QStringList retired;            // ids this computer wrote under before (a backup put back)
 };
 
 struct SyncScan

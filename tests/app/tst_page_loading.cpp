@@ -31,12 +31,12 @@
 #include <QDate>
 #include <QFile>
 #include <QProgressDialog>
-#include <QTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -459,13 +459,12 @@ void PageLoadingTest::longUpgradeAtStartShowsProgress()
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
         ++ticks;
-        const auto *progress = qobject_cast<QProgressDialog *>(
-            [] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (w->objectName() == u"SchemaUpgradeProgress"_s && w->isVisible())
-                        return w;
-                return static_cast<QWidget *>(nullptr);
-            }());
+        const auto *progress = qobject_cast<QProgressDialog *>([] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"SchemaUpgradeProgress"_s && w->isVisible())
+                    return w;
+            return static_cast<QWidget *>(nullptr);
+        }());
         if (!progress || progress->maximum() <= 0)
             return;
         if (ticksWhenShown < 0)
@@ -490,8 +489,9 @@ void PageLoadingTest::longUpgradeAtStartShowsProgress()
     CppSQLite3DB db;
     db.Open(path);
     QCOMPARE(db.QueryInt(u"PRAGMA user_version;"_s), ProgramSchemaVersion());
-    QCOMPARE(db.QueryInt(u"select count(*) from MemoText where MemoText match '\"apples 11999\"';"_s),
-             11);
+    QCOMPARE(
+        db.QueryInt(u"select count(*) from MemoText where MemoText match '\"apples 11999\"';"_s),
+        11);
 }
 
 QTEST_MAIN(PageLoadingTest)

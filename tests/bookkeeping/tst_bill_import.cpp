@@ -9,10 +9,10 @@
 #include "data/logic/CppSQLite3.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -521,7 +521,6 @@ void TestBillImport::codesCountOnPastThoseTaken()
              "SZ20240402000000@2024-04-02 00:00:00;SZ20240402000001@2024-04-02 00:00:01"_qs);
 }
 
-
 namespace {
 
 // An Alipay bill of `rows` payments of 40 companies, each with its own trade
@@ -547,25 +546,28 @@ QByteArray ManyPayments(int rows)
 // The statements of the journal's and the counts' indexes and triggers.
 QString SchemaOfJournal(const Fixture &db)
 {
-    return db.Row(u"select group_concat(name || ':' || sql, ';') from (select name, sql from "
-                  u"sqlite_master where tbl_name in ('Account', 'EntryHistoryUse', "
-                  u"'ImportedTrade') order by name);"_s)
+    return db
+        .Row(u"select group_concat(name || ':' || sql, ';') from (select name, sql from "
+             u"sqlite_master where tbl_name in ('Account', 'EntryHistoryUse', "
+             u"'ImportedTrade') order by name);"_s)
         .value(0);
 }
 
 // The completion's counts, and what counting the records gives.
 QString Counts(const Fixture &db)
 {
-    return db.Row(u"select group_concat(Field || Text || Lead || Uses, ';') from (select * from "
-                  u"EntryHistoryUse order by Field, Text);"_s)
+    return db
+        .Row(u"select group_concat(Field || Text || Lead || Uses, ';') from (select * from "
+             u"EntryHistoryUse order by Field, Text);"_s)
         .value(0);
 }
 QString Recounted(const Fixture &db)
 {
-    return db.Row(u"select group_concat(f || t || substr(t, 1, 1) || n, ';') from ("
-                  u"select 'c' f, CompanyName t, count(*) n from Account where CompanyName<>'' "
-                  u"group by CompanyName union all select 'r', Remark, count(*) from Account "
-                  u"where Remark<>'' group by Remark order by 1, 2);"_s)
+    return db
+        .Row(u"select group_concat(f || t || substr(t, 1, 1) || n, ';') from ("
+             u"select 'c' f, CompanyName t, count(*) n from Account where CompanyName<>'' "
+             u"group by CompanyName union all select 'r', Remark, count(*) from Account "
+             u"where Remark<>'' group by Remark order by 1, 2);"_s)
         .value(0);
 }
 
@@ -573,7 +575,7 @@ QString Recounted(const Fixture &db)
 
 void TestBillImport::bigImportKeepsSchemaAndCounts_data()
 {
-    QTest::addColumn<int>("journal"); // records there before
+    QTest::addColumn<int>("journal");  // records there before
     QTest::addColumn<int>("cancelAt"); // -1: never; else the progress call that says stop
     QTest::newRow("into an empty journal") << 0 << -1;
     QTest::newRow("into a journal of fewer records") << 30 << -1;
@@ -591,10 +593,11 @@ void TestBillImport::bigImportKeepsSchemaAndCounts()
     QFETCH(int, cancelAt);
     constexpr int kRows = 6000;
     Fixture db;
-    db.Exec(u"with recursive n(i) as (select 1 union all select i+1 from n where i<?1) "
-            u"insert into Account select '2023-01-01', 'SZ2023'||i, '餐饮', '支出', '0', '1', "
-            u"'备注'||(i%50), '2023-01-01 00:00:00', '示例商户'||(i%60) from n where i<=?1;"_s
-                .replace(u"?1"_s, QString::number(journal)));
+    db.Exec(
+        u"with recursive n(i) as (select 1 union all select i+1 from n where i<?1) "
+        u"insert into Account select '2023-01-01', 'SZ2023'||i, '餐饮', '支出', '0', '1', "
+        u"'备注'||(i%50), '2023-01-01 00:00:00', '示例商户'||(i%60) from n where i<=?1;"_s.replace(
+            u"?1"_s, QString::number(journal)));
     const QString schema = SchemaOfJournal(db);
     const QString counts = Counts(db);
     QVERIFY(schema.contains(u"EntryHistoryUseInsert"_s));
@@ -603,10 +606,8 @@ void TestBillImport::bigImportKeepsSchemaAndCounts()
     const QList<ImportRow> rows = Prepared(db, ParseBill(ManyPayments(kRows)).rows);
     QCOMPARE(rows.size(), kRows);
     int calls = 0;
-    const ImportResult r =
-        BookImport(db.Path(), rows, QDateTime(QDate(2024, 4, 1), QTime(9, 0)), [&](int, int) {
-            return cancelAt < 0 || calls++ < cancelAt;
-        });
+    const ImportResult r = BookImport(db.Path(), rows, QDateTime(QDate(2024, 4, 1), QTime(9, 0)),
+                                      [&](int, int) { return cancelAt < 0 || calls++ < cancelAt; });
     QCOMPARE(SchemaOfJournal(db), schema);
     QCOMPARE(db.Row(u"pragma integrity_check;"_s).value(0), u"ok"_s);
     if (cancelAt >= 0) {
@@ -626,7 +627,8 @@ void TestBillImport::bigImportKeepsSchemaAndCounts()
     QCOMPARE(Counts(db), Recounted(db));
     // A second import finds every row booked.
     const QList<ImportRow> again = Prepared(db, ParseBill(ManyPayments(kRows)).rows);
-    QVERIFY(std::all_of(again.begin(), again.end(), [](const ImportRow &x) { return x.duplicate; }));
+    QVERIFY(
+        std::all_of(again.begin(), again.end(), [](const ImportRow &x) { return x.duplicate; }));
     QCOMPARE(BookImport(db.Path(), again, QDateTime(QDate(2024, 4, 1), QTime(10, 0))).booked, 0);
 }
 

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -636,7 +637,8 @@ private:
             }
         };
         const auto note = [](const Computer &c, const QString &title) {
-            Exec(c.db, u"insert into Memo (MemoTime, Title, Content) values ('2026-12-16', ?, 'x')"_s,
+            Exec(c.db,
+                 u"insert into Memo (MemoTime, Title, Content) values ('2026-12-16', ?, 'x')"_s,
                  {title});
         };
         note(a, u"before-1"_s);
@@ -663,9 +665,8 @@ private:
         note(b, u"after-4"_s);
         exchange();
 
-        const QStringList expected = {u"after-1"_s,    u"after-3"_s,    u"after-4"_s,
-                                      u"before-1"_s,   u"before-2"_s,   u"restored-1"_s,
-                                      u"restored-2"_s};
+        const QStringList expected = {u"after-1"_s,  u"after-3"_s,    u"after-4"_s,   u"before-1"_s,
+                                      u"before-2"_s, u"restored-1"_s, u"restored-2"_s};
         for (const Computer &c : std::as_const(m_computers)) {
             QCOMPARE(Column(c.db, u"select Title from Memo order by Title"_s), expected);
             QCOMPARE(Column(c.db, u"select Content from Memo where Title='before-2'"_s).value(0),
@@ -687,7 +688,13 @@ private:
     {
         QTemporaryDir dir(ScratchBase() + u"/kestrova-join-XXXXXX"_s);
         const QString path = dir.filePath(u"old.db3"_s);
-        const auto before = SchemaMigrations().first(SchemaMigrations().size() - 1);
+        // The file as it stands just before the step that adds the sync tables.
+        const auto all = SchemaMigrations();
+        const auto step = std::find_if(all.begin(), all.end(), [](const SchemaMigration &m) {
+            return m.apply == &CreateSyncTables;
+        });
+        QVERIFY(step != all.end());
+        const auto before = all.first(static_cast<size_t>(step - all.begin()));
         QCOMPARE(UpgradeSchema(Database(path), before).state, SchemaState::Current);
         const QString insert =
             u"insert into Account (AccountDate, AccountCode, ProjectName, AccountType, InAmount, "
@@ -750,7 +757,8 @@ private:
             return out;
         };
         const QStringList old = dump();
-        const SchemaUpgradeResult upgraded = UpgradeSchema(Database(path));
+        const SchemaUpgradeResult upgraded =
+            UpgradeSchema(Database(path), all.first(before.size() + 1));
         QCOMPARE(upgraded.state, SchemaState::Current);
         QVERIFY(!upgraded.syncMember); // start-up records nothing for it
         QCOMPARE(dump(), old);

@@ -10,20 +10,20 @@
 #include "sync/logic/SyncEngine.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -100,8 +100,7 @@ class TestSyncSyncthing : public QObject
             connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
             QTimer::singleShot(20000, &loop, &QEventLoop::quit);
             loop.exec();
-            const int status =
-                reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             reply->deleteLater();
             if (reply->isFinished() && status == 200)
                 return true;
@@ -274,12 +273,11 @@ private Q_SLOTS:
                 QFAIL("a syncthing instance stopped");
             SyncNow(Database(m_dbA));
             SyncNow(Database(m_dbB));
-            settled = Value(m_dbA, u"select InAmount from Account where "_s + record) ==
-                          u"9100"_s &&
-                      Value(m_dbB, u"select Remark from Account where "_s + record) ==
-                          u"台式机改"_s &&
-                      SyncConflicts(Database(m_dbA)).size() == 1 &&
-                      SyncConflicts(Database(m_dbB)).size() == 1;
+            settled =
+                Value(m_dbA, u"select InAmount from Account where "_s + record) == u"9100"_s &&
+                Value(m_dbB, u"select Remark from Account where "_s + record) == u"台式机改"_s &&
+                SyncConflicts(Database(m_dbA)).size() == 1 &&
+                SyncConflicts(Database(m_dbB)).size() == 1;
         }
         QVERIFY2(settled, qPrintable(u"not settled: A "_s +
                                      Value(m_dbA, u"select InAmount || ' ' || Remark from "

@@ -20,16 +20,25 @@ bool FilterSelectsKind(const QString &filter)
     return !filter.isEmpty() && filter != QStringLiteral("全部");
 }
 
+namespace {
+
+// The items of the kind the filter names (全部: every item).
+CppSQLite3Query QueryProjects(CppSQLite3DB &db, const QString &filter)
+{
+    return FilterSelectsKind(filter)
+               ? db.Query(QStringLiteral("select * from Project where AccountType=?;"), {filter})
+               : db.Query(QStringLiteral("select * from Project ;"));
+}
+
+} // namespace
+
 void ReadProjects(const Database &database, const QString &filter, QList<ProjectItem> &out,
                   const std::function<bool()> &cancelled)
 {
     CppSQLite3DB db;
     db.SetCancelCheck(cancelled);
     db.Open(database);
-    CppSQLite3Query q =
-        FilterSelectsKind(filter)
-            ? db.Query(QStringLiteral("select * from Project where AccountType=?;"), {filter})
-            : db.Query(QStringLiteral("select * from Project ;"));
+    CppSQLite3Query q = QueryProjects(db, filter);
     for (; !q.AtEnd(); q.Next()) {
         out.append({q.ColumnText(QStringLiteral("ProjectName")),
                     q.ColumnText(QStringLiteral("AccountType")),
@@ -45,10 +54,7 @@ void ReadProjectRows(const Database &database, const QString &filter, TextRows &
     CppSQLite3DB db;
     db.SetCancelCheck(cancelled);
     db.Open(database);
-    CppSQLite3Query q =
-        FilterSelectsKind(filter)
-            ? db.Query(QStringLiteral("select * from Project where AccountType=?;"), {filter})
-            : db.Query(QStringLiteral("select * from Project ;"));
+    CppSQLite3Query q = QueryProjects(db, filter);
     const int columns[] = {q.ColumnIndex(QStringLiteral("ProjectName")),
                            q.ColumnIndex(QStringLiteral("AccountType")),
                            q.ColumnIndex(QStringLiteral("ShuoMing"))};

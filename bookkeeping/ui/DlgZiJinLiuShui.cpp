@@ -32,6 +32,17 @@
 using bookui::Dlu;
 
 namespace {
+
+// What stopped a write run behind a progress dialog, thrown on this thread:
+// the database's failure, else the run's own.
+void ThrowWriteFailure(const std::optional<CppSQLite3Exception> &failure,
+                       const std::optional<QString> &error)
+{
+    if (failure)
+        throw *failure;
+    if (error)
+        throw CppSQLite3Exception(CPPSQLITE_ERROR, *error);
+}
 CGdipButton *PictureButton(QWidget *parent, int png, int id, QPoint at)
 {
     auto *b = new CGdipButton(parent, png, id);
@@ -304,10 +315,7 @@ void CDlgZiJinLiuShui::OnImportBill()
                                                  failure = e;
                                              }
                                          });
-                if (failure)
-                    throw *failure;
-                if (error)
-                    throw CppSQLite3Exception(CPPSQLITE_ERROR, *error);
+                ThrowWriteFailure(failure, error);
             },
             [this, stamp, rows, saveTime] {
                 const Database database = m_database;
@@ -323,10 +331,7 @@ void CDlgZiJinLiuShui::OnImportBill()
                             failure = e;
                         }
                     });
-                if (failure)
-                    throw *failure;
-                if (error)
-                    throw CppSQLite3Exception(CPPSQLITE_ERROR, *error);
+                ThrowWriteFailure(failure, error);
                 if (result.cancelled)
                     throw UndoCancelled{};
                 *stamp = result.stamp;

@@ -23,7 +23,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -43,16 +45,25 @@ SchemaUpgradeResult UpgradeShowingProgress(const Database &database)
 {
     std::optional<SchemaUpgradeResult> result;
     QEventLoop loop;
-    std::thread worker([&result, &loop, database] {
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    std::thread worker([&result, &loop, &finished, database] {
         result = UpgradeSchema(database);
-        // The loop outlives this: the thread is joined after the loop ends.
+        finished.set_value();
+        // The loop outlives this: the thread is joined before it goes.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+    // Nearly every start has nothing or little to do: it waits here, and no
+    // event of the start-up is handled before the file is ready.
+    if (done.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready) {
+        worker.join();
+        return *result;
+    }
     QProgressDialog progress(QStringLiteral("正在更新数据库，请稍候…"), QString(), 0, 0);
     progress.setObjectName(QStringLiteral("SchemaUpgradeProgress"));
     progress.setWindowTitle(QApplication::applicationName());
     progress.setCancelButton(nullptr);
-    progress.setMinimumDuration(400);
+    progress.setMinimumDuration(100); // 0.4 s after the upgrade began
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     QTimer poll;

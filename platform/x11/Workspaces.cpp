@@ -18,6 +18,8 @@ namespace {
 // How long the window manager gets to act on a request; generous, since a
 // busy session answers late and a false failure shows the user an error box.
 constexpr int kWaitMs = 5000;
+// How long a name written is given to stand before it is written again.
+constexpr qint64 kRenameMs = 250;
 
 struct Session
 {
@@ -194,7 +196,9 @@ bool Append(const QString &name)
                 const QStringList now = s.RawNames();
                 return now.size() > count && now.at(count) == name;
             },
-            static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+            // A short look each time: a manager still starting writes its own
+            // names over ours, and only writing ours again makes it stand.
+            static_cast<int>(qBound<qint64>(1, deadline.remainingTime(), kRenameMs)));
         if (named) {
             // A late default name from the window manager may still follow.
             s.WaitFor([] { return false; }, 50);

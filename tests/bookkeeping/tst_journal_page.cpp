@@ -255,22 +255,41 @@ void TestJournalPage::presetsAndPickers()
     QCOMPARE(page.Grid()->RecordCount(), 1);
 }
 
+// Four records on the page, the third one clicked and current.
+struct OnThirdRecord
+{
+    OnThirdRecord()
+    {
+        WaitLoaded(page.Grid());
+        page.show();
+        ClickCell(grid, 3, 1);
+        code = grid->CurrentCode();
+    }
+    static QString Filled(Fixture &f)
+    {
+        for (int i = 1; i <= 4; ++i)
+            f.AddAccount(Today(), QStringLiteral("SZ%1").arg(i), "a", "收入", QString::number(i),
+                         "0");
+        return f.Path();
+    }
+    Fixture f;
+    Database database{Filled(f)};
+    CDlgZiJinLiuShui page{database};
+    CUGZiJinLiuShui *grid = page.Grid();
+    QString code;
+};
+
 // Records another computer made arrive while the user is on a record: the
 // page reads again and the same record stays current; a delete asked about
 // while that happens deletes the record asked about. Other tables do not
 // make the journal read again.
 void TestJournalPage::recordsFromSyncKeepTheCurrentRecord()
 {
-    Fixture f;
-    for (int i = 1; i <= 4; ++i)
-        f.AddAccount(Today(), QStringLiteral("SZ%1").arg(i), "a", "收入", QString::number(i), "0");
-    Database database(f.Path());
-    CDlgZiJinLiuShui page(database);
-    WaitLoaded(page.Grid());
-    page.show();
-    CUGZiJinLiuShui *grid = page.Grid();
-    ClickCell(grid, 3, 1);
-    const QString code = grid->CurrentCode();
+    OnThirdRecord on;
+    Fixture &f = on.f;
+    CDlgZiJinLiuShui &page = on.page;
+    CUGZiJinLiuShui *grid = on.grid;
+    const QString code = on.code;
     QVERIFY(!code.isEmpty());
 
     page.OnRecordsSynced({QStringLiteral("Memo")});
@@ -299,16 +318,11 @@ void TestJournalPage::recordsFromSyncKeepTheCurrentRecord()
 
 void TestJournalPage::deleteAsksByRowNumberAndReloads()
 {
-    Fixture f;
-    for (int i = 1; i <= 4; ++i)
-        f.AddAccount(Today(), QStringLiteral("SZ%1").arg(i), "a", "收入", QString::number(i), "0");
-    Database database(f.Path());
-    CDlgZiJinLiuShui page(database);
-    WaitLoaded(page.Grid());
-    page.show();
-    CUGZiJinLiuShui *grid = page.Grid();
-    ClickCell(grid, 3, 1);
-    const QString code = grid->CurrentCode();
+    OnThirdRecord on;
+    Fixture &f = on.f;
+    CDlgZiJinLiuShui &page = on.page;
+    CUGZiJinLiuShui *grid = on.grid;
+    const QString code = on.code;
 
     BoxSeen box;
     AnswerNextBox(&box, QMessageBox::Cancel);
